@@ -1,0 +1,42 @@
+#include "engine/core/ref.h"
+
+#include <cassert>
+
+namespace engine {
+namespace {
+std::vector<Ref*>& poolObjects() {
+  static std::vector<Ref*> objects;
+  return objects;
+}
+}  // namespace
+
+Ref::~Ref() {
+  if (alive_) *alive_ = false;
+}
+
+void Ref::release() {
+  assert(refCount_ > 0);
+  if (--refCount_ == 0) delete this;
+}
+
+Ref* Ref::autorelease() {
+  AutoreleasePool::add(this);
+  return this;
+}
+
+std::shared_ptr<bool> Ref::aliveFlag() {
+  if (!alive_) alive_ = std::make_shared<bool>(true);
+  return alive_;
+}
+
+void AutoreleasePool::add(Ref* ref) { poolObjects().push_back(ref); }
+
+void AutoreleasePool::drain() {
+  std::vector<Ref*> batch;
+  batch.swap(poolObjects());
+  for (Ref* r : batch) r->release();
+}
+
+size_t AutoreleasePool::pending() { return poolObjects().size(); }
+
+}  // namespace engine
