@@ -1,0 +1,72 @@
+#pragma once
+// Resource lookup. A name such as "maps/level3.tmx" or "Swap.mp3" is resolved against an
+// ordered list of search paths ("maps", "sound", ...) inside an ordered list of resource
+// roots (the generated asset folder first, then the authored assets/): for each search
+// path in order, and finally the empty path, each root in order is tried as
+// root/searchpath/name. The first file that exists wins.
+//
+// Asset names come from data files, so a relative name with a ".." component (or anything
+// that would leave a root) is refused with one log line. Absolute names are returned as
+// they are when the file exists; they come from the command line or the program itself.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/value.h"
+
+namespace engine {
+
+class FileUtils {
+ public:
+  static FileUtils& getInstance();
+
+  // Resource roots, tried in order. Defaults: SPROUT_GENERATED_ASSETS, SPROUT_AUTHORED_ASSETS.
+  void setResourceRoots(const std::vector<std::string>& roots);
+  const std::vector<std::string>& resourceRoots() const { return roots_; }
+  // Puts a root in front of the others (the level tool's --data DIR).
+  void addResourceRootFront(const std::string& dir);
+
+  // Search paths inside each root, tried in order, then the root itself.
+  void setSearchPaths(const std::vector<std::string>& paths);
+  void addSearchPath(const std::string& path, bool front = false);
+  const std::vector<std::string>& searchPaths() const { return searchPaths_; }
+
+  // The full path of the first match, or "" when the name is not found or refused.
+  std::string fullPathForFilename(const std::string& name) const;
+  bool isFileExist(const std::string& name) const;
+
+  // Whole-file reads through fullPathForFilename. A missing file logs one line and gives
+  // an empty result; `ok` (when given) tells an empty file from a missing one.
+  std::vector<uint8_t> getDataFromFile(const std::string& name, bool* ok = nullptr) const;
+  std::string getStringFromFile(const std::string& name, bool* ok = nullptr) const;
+  // Property lists: the root dict / array, or an empty container (with a log line).
+  ValueMap getValueMapFromFile(const std::string& name) const;
+  ValueVector getValueVectorFromFile(const std::string& name) const;
+
+  // The user's data folder: SPROUT_DATA_DIR, else $XDG_DATA_HOME/sprout, else
+  // ~/.local/share/sprout. setWritableDir overrides all of them (tests). The folder is
+  // created on first request. Ends without a slash.
+  std::string writableDir() const;
+  void setWritableDir(const std::string& dir);
+
+  // Helpers for paths (no resource lookup).
+  static bool isAbsolutePath(const std::string& path);
+  static bool pathExists(const std::string& path);  // a regular file on disk
+  static std::string directoryOf(const std::string& path);  // "a/b/c.tmx" -> "a/b"
+  // Joins and normalises "a/./b//c"; returns "" when ".." would climb above the start.
+  static std::string joinRelative(const std::string& base, const std::string& rel);
+  // True for a relative name without "..", empty components are fine ("a//b").
+  static bool isSafeRelativeName(const std::string& name);
+  // Reads a file from disk by its full path (no lookup); false when unreadable.
+  static bool readFile(const std::string& fullPath, std::string& out);
+  // Writes atomically (temp file + rename); false on failure.
+  static bool writeFileAtomic(const std::string& fullPath, const std::string& data);
+
+ private:
+  FileUtils();
+  std::vector<std::string> roots_;
+  std::vector<std::string> searchPaths_;
+  std::string writableDirOverride_;
+};
+
+}  // namespace engine
