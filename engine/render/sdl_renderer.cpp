@@ -1,0 +1,228 @@
+#include "engine/render/sdl_renderer.h"
+
+#include <SDL.h>
+
+#include "engine/core/log.h"
+#include "engine/render/image_loader.h"
+#include "engine/scene/texture.h"
+
+namespace engine {
+
+namespace {
+
+SDL_BlendMode toSdl(BlendMode blend) {
+  switch (blend) {
+    case BlendMode::Additive: return SDL_BLENDMODE_ADD;
+    case BlendMode::Opaque: return SDL_BLENDMODE_NONE;
+    case BlendMode::Normal: break;
+  }
+  return SDL_BLENDMODE_BLEND;
+}
+
+}  // namespace
+
+std::unique_ptr<SdlRenderer> SdlRenderer::createWindow(const std::string& title, int width,
+                                                       int height) {
+  if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    SPROUT_LOGE("render", "no display: %s", SDL_GetError());
+    return nullptr;
+  }
+  std::unique_ptr<SdlRenderer> r(new SdlRenderer());
+  r->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                width, height, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
+  if (!r->window_) {
+    SPROUT_LOGE("render", "cannot open a %dx%d window: %s", width, height, SDL_GetError());
+    return nullptr;
+  }
+  r->renderer_ = SDL_CreateRenderer(r->window_, -1, SDL_RENDERER_ACCELERATED);
+  if (!r->renderer_) r->renderer_ = SDL_CreateRenderer(r->window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!r->renderer_ || !r->init()) {
+    SPROUT_LOGE("render", "cannot create a renderer: %s", SDL_GetError());
+    return nullptr;
+  }
+  return r;
+}
+
+std::unique_ptr<SdlRenderer> SdlRenderer::createOffscreen(int width, int height) {
+  std::unique_ptr<SdlRenderer> r(new SdlRenderer());
+  r->target_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+  if (!r->target_) {
+    SPROUT_LOGE("render", "cannot make a %dx%d surface: %s", width, height, SDL_GetError());
+    return nullptr;
+  }
+  r->renderer_ = SDL_CreateSoftwareRenderer(r->target_);
+  if (!r->renderer_ || !r->init()) {
+    SPROUT_LOGE("render", "cannot create a software renderer: %s", SDL_GetError());
+    return nullptr;
+  }
+  return r;
+}
+
+bool SdlRenderer::init() {
+  initImageCodecs();
+  int w = 0, h = 0;
+  if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) return false;
+  setViewport(0, 0, static_cast<float>(w), static_cast<float>(h), w, h);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  return true;
+}
+
+SdlRenderer::~SdlRenderer() {
+  for (Texture2D* t : uploaded_) {
+    if (t->backendOwner() == this) t->setBackendHandle(nullptr, nullptr);
+  }
+  uploaded_.clear();
+  if (renderer_) SDL_DestroyRenderer(renderer_);  // frees the SDL textures with it
+  if (window_) SDL_DestroyWindow(window_);
+  if (target_) SDL_FreeSurface(target_);
+}
+
+void SdlRenderer::outputResized() {
+  int w = 0, h = 0;
+  if (SDL_GetRendererOutputSize(renderer_, &w, &h) == 0)
+    setViewport(visX_, visY_, visW_, visH_, w, h);
+}
+
+void SdlRenderer::beginFrame(uint8_t r, uint8_t g, uint8_t b) {
+  Renderer::beginFrame(r, g, b);
+  inFrame_ = true;
+  batchVerts_.clear();
+  batchIndices_.clear();
+  batchTexture_ = nullptr;
+  batchGpu_ = nullptr;
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer_, r, g, b, 255);
+  SDL_RenderClear(renderer_);
+}
+
+void SdlRenderer::endFrame() {
+  flush();
+  if (!pendingShot_.empty()) {
+    std::string path;
+    path.swap(pendingShot_);
+    auto done = std::move(pendingShotDone_);
+    pendingShotDone_ = nullptr;
+    SDL_Surface* shot = readPixels();
+    bool ok = shot && writePng(shot, path);
+    if (shot) SDL_FreeSurface(shot);
+    if (ok) SPROUT_LOGI("render", "screenshot written to %s", path.c_str());
+    if (done) done(ok);
+  }
+  inFrame_ = false;
+  SDL_RenderPresent(renderer_);
+}
+
+void SdlRenderer::requestScreenshot(const std::string& path, std::function<void(bool)> done) {
+  pendingShot_ = path;
+  pendingShotDone_ = std::move(done);
+}
+
+SDL_Surface* SdlRenderer::readPixels() {
+  flush();
+  int w = 0, h = 0;
+  if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) return nullptr;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+  if (!s) return nullptr;
+  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) != 0) {
+    SPROUT_LOGE("render", "cannot read the frame back: %s", SDL_GetError());
+    SDL_FreeSurface(s);
+    return nullptr;
+  }
+  return s;
+}
+
+bool SdlRenderer::saveScreenshot(const std::string& path) {
+  if (!inFrame_ && !target_) {
+    SPROUT_LOGW("render", "screenshot %s: a shown window frame cannot be read back; "
+                "request it before the frame ends", path.c_str());
+    return false;
+  }
+  SDL_Surface* shot = readPixels();
+  bool ok = shot && writePng(shot, path);
+  if (shot) SDL_FreeSurface(shot);
+  return ok;
+}
+
+void SdlRenderer::releaseTexture(Texture2D* texture) {
+  if (!texture) return;
+  if (texture == batchTexture_) flush();
+  if (texture->backendOwner() == this && texture->backendHandle())
+    SDL_DestroyTexture(static_cast<SDL_Texture*>(texture->backendHandle()));
+  texture->setBackendHandle(nullptr, nullptr);
+  uploaded_.erase(texture);
+}
+
+SDL_Texture* SdlRenderer::gpuTexture(Texture2D* texture) {
+  if (texture->backendOwner() == this && texture->backendHandle())
+    return static_cast<SDL_Texture*>(texture->backendHandle());
+  SDL_Surface* pixels = texture->surface();
+  SDL_Surface* decoded = nullptr;
+  if (!pixels && !texture->fullPath().empty()) {
+    // Loaded while nothing showed pixels: decode again now that something does.
+    decoded = decodeImageFile(texture->fullPath());
+    pixels = decoded;
+  }
+  if (!pixels) return nullptr;
+  SDL_Texture* gpu = SDL_CreateTextureFromSurface(renderer_, pixels);
+  if (decoded) SDL_FreeSurface(decoded);
+  if (!gpu) {
+    SPROUT_LOGE("render", "cannot upload %s: %s", texture->name().c_str(), SDL_GetError());
+    return nullptr;
+  }
+  SDL_SetTextureScaleMode(gpu, texture->smooth() ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+  texture->setBackendHandle(gpu, this);
+  uploaded_.insert(texture);
+  // Pictures from files can be decoded again; generated ones keep their pixels.
+  if (!texture->fullPath().empty()) texture->dropPixels();
+  return gpu;
+}
+
+void SdlRenderer::submit(Texture2D* texture, const Vertex* v, int vertexCount,
+                         const uint16_t* indices, int indexCount, BlendMode blend) {
+  SDL_Texture* gpu = nullptr;
+  if (texture) {
+    gpu = gpuTexture(texture);
+    if (!gpu) return;  // nothing to show for it (the sprite draws its own placeholder)
+  }
+  if (texture != batchTexture_ || blend != batchBlend_ || batchVerts_.size() + vertexCount > 60000)
+    flush();
+  batchTexture_ = texture;
+  batchGpu_ = gpu;
+  batchBlend_ = blend;
+  const int base = static_cast<int>(batchVerts_.size());
+  const float sx = pixW_ / visW_;
+  const float sy = pixH_ / visH_;
+  for (int i = 0; i < vertexCount; ++i) {
+    SDL_Vertex out;
+    out.position.x = (v[i].x - visX_) * sx;
+    out.position.y = pixH_ - (v[i].y - visY_) * sy;
+    out.color = SDL_Color{v[i].r, v[i].g, v[i].b, v[i].a};
+    out.tex_coord.x = v[i].u;
+    out.tex_coord.y = v[i].v;
+    batchVerts_.push_back(out);
+  }
+  for (int i = 0; i < indexCount; ++i) batchIndices_.push_back(base + indices[i]);
+}
+
+void SdlRenderer::flush() {
+  if (batchIndices_.empty()) {
+    batchVerts_.clear();
+    return;
+  }
+  if (batchGpu_) {
+    SDL_SetTextureBlendMode(batchGpu_, toSdl(batchBlend_));
+  } else {
+    SDL_SetRenderDrawBlendMode(renderer_, toSdl(batchBlend_));
+  }
+  if (SDL_RenderGeometry(renderer_, batchGpu_, batchVerts_.data(), static_cast<int>(batchVerts_.size()),
+                         batchIndices_.data(), static_cast<int>(batchIndices_.size())) != 0) {
+    static bool reported = false;
+    if (!reported) SPROUT_LOGE("render", "SDL_RenderGeometry failed: %s", SDL_GetError());
+    reported = true;
+  }
+  ++stats_.batches;
+  batchVerts_.clear();
+  batchIndices_.clear();
+}
+
+}  // namespace engine
