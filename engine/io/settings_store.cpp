@@ -1,0 +1,574 @@
+#include "engine/io/settings_store.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <strings.h>
+
+#include "engine/core/log.h"
+#include "engine/io/file_utils.h"
+
+namespace engine {
+
+namespace {
+
+const char* kTag = "store";
+
+const char* kCreateTable =
+    "CREATE TABLE IF NOT EXISTS settings("
+    "key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)";
+
+bool isDamageCode(int rc) {
+  int primary = rc & 0xff;
+  return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+// Makes every missing folder of a file's parent path.
+void makeParentDirs(const std::string& filePath) {
+  std::string dir = FileUtils::directoryOf(filePath);
+  if (dir.empty()) return;
+  std::string partial;
+  size_t pos = 0;
+  while (pos <= dir.size()) {
+    size_t next = dir.find('/', pos);
+    if (next == std::string::npos) next = dir.size();
+    partial = dir.substr(0, next);
+    if (!partial.empty()) ::mkdir(partial.c_str(), 0755);
+    pos = next + 1;
+  }
+}
+
+bool fileExists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+// Text → number conversions used when a key was stored as a string.
+bool parseWholeInt(const std::string& s, long long& out) {
+  if (s.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  long long v = std::strtoll(s.c_str(), &end, 10);
+  if (errno != 0 || end == s.c_str()) return false;
+  while (*end == ' ' || *end == '\t') ++end;
+  if (*end != '\0') return false;
+  out = v;
+  return true;
+}
+
+bool parseWholeDouble(const std::string& s, double& out) {
+  if (s.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  double v = std::strtod(s.c_str(), &end);
+  if (errno != 0 || end == s.c_str() || !std::isfinite(v)) return false;
+  while (*end == ' ' || *end == '\t') ++end;
+  if (*end != '\0') return false;
+  out = v;
+  return true;
+}
+
+bool parseBoolText(const std::string& s, bool& out) {
+  const char* c = s.c_str();
+  if (!strcasecmp(c, "true") || !strcasecmp(c, "yes")) { out = true; return true; }
+  if (!strcasecmp(c, "false") || !strcasecmp(c, "no")) { out = false; return true; }
+  double d;
+  if (parseWholeDouble(s, d)) { out = d != 0.0; return true; }
+  return false;
+}
+
+std::string formatFloat(double v) {
+  char buf[40];
+  for (int precision = 6; precision <= 17; ++precision) {
+    std::snprintf(buf, sizeof buf, "%.*g", precision, v);
+    if (std::strtod(buf, nullptr) == v) break;
+  }
+  return buf;
+}
+
+}  // namespace
+
+// Prepared statements kept for the life of a connection.
+struct StoreStatements {
+  sqlite3_stmt* select = nullptr;
+  sqlite3_stmt* upsert = nullptr;
+  sqlite3_stmt* remove = nullptr;
+};
+
+namespace {
+// One set of statements per open connection (there is one store per process).
+StoreStatements g_stmts;
+std::set<std::string> g_reportedBadKeys;
+
+void finalizeStatements() {
+  sqlite3_finalize(g_stmts.select);
+  sqlite3_finalize(g_stmts.upsert);
+  sqlite3_finalize(g_stmts.remove);
+  g_stmts = StoreStatements{};
+}
+
+// Returns SQLITE_OK or the first failing code; *what receives the step that failed.
+int prepareStatements(sqlite3* db, std::string* what) {
+  int rc = sqlite3_prepare_v2(db, "SELECT type, value FROM settings WHERE key = ?1", -1,
+                              &g_stmts.select, nullptr);
+  if (rc == SQLITE_OK)
+    rc = sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO settings(key, type, value) VALUES(?1, ?2, ?3)",
+                            -1, &g_stmts.upsert, nullptr);
+  if (rc == SQLITE_OK)
+    rc = sqlite3_prepare_v2(db, "DELETE FROM settings WHERE key = ?1", -1, &g_stmts.remove, nullptr);
+  if (rc != SQLITE_OK && what) *what = std::string("prepare: ") + sqlite3_errmsg(db);
+  return rc;
+}
+
+// Reads one row's type and value column into a typed Value; false for a row whose stored
+// value does not fit its type (such a row reads as absent).
+bool decodeRow(int type, sqlite3_stmt* st, int col, Value& out) {
+  int storage = sqlite3_column_type(st, col);
+  switch (type) {
+    case 1:
+    case 2: {
+      if (storage != SQLITE_INTEGER) return false;
+      long long v = sqlite3_column_int64(st, col);
+      if (type == 1) {
+        if (v < INT_MIN || v > INT_MAX) return false;
+        out = Value(static_cast<int>(v));
+      } else {
+        out = Value(v != 0);
+      }
+      return true;
+    }
+    case 3: {
+      if (storage != SQLITE_FLOAT && storage != SQLITE_INTEGER) return false;
+      double d = sqlite3_column_double(st, col);
+      if (!std::isfinite(d)) return false;
+      out = Value(d);
+      return true;
+    }
+    case 4: {
+      if (storage != SQLITE_TEXT) return false;
+      const unsigned char* text = sqlite3_column_text(st, col);
+      int n = sqlite3_column_bytes(st, col);
+      out = Value(std::string(text ? reinterpret_cast<const char*>(text) : "", static_cast<size_t>(n)));
+      return true;
+    }
+    default: return false;
+  }
+}
+
+void reportBadKey(const std::string& key) {
+  if (g_reportedBadKeys.insert(key).second)
+    SPROUT_LOGW(kTag, "settings key '%s' holds an unreadable value; using the default", key.c_str());
+}
+
+}  // namespace
+
+SettingsStore& SettingsStore::getInstance() {
+  static SettingsStore instance;
+  return instance;
+}
+
+SettingsStore::~SettingsStore() { close(); }
+
+std::string SettingsStore::defaultPath() const {
+  const char* env = std::getenv("SPROUT_STORE");
+  if (env && *env) return env;
+  return FileUtils::getInstance().writableDir() + "/settings.db";
+}
+
+std::string SettingsStore::path() const { return pathSet_ ? path_ : defaultPath(); }
+
+void SettingsStore::setPath(const std::string& path) {
+  close();
+  path_ = path;
+  pathSet_ = !path.empty();
+  triedOpen_ = false;
+}
+
+bool SettingsStore::open(const std::string& path) {
+  setPath(path);
+  triedOpen_ = true;
+  return openAt(this->path());
+}
+
+void SettingsStore::close() {
+  finalizeStatements();
+  if (db_) {
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+  }
+  memory_.clear();
+  triedOpen_ = false;
+  g_reportedBadKeys.clear();
+}
+
+bool SettingsStore::ensureOpen() {
+  if (db_) return true;
+  if (triedOpen_) return false;  // fell back to memory for this run
+  triedOpen_ = true;
+  return openAt(path());
+}
+
+namespace {
+
+// Opens and configures a connection; on failure returns the code and why.
+int openConnection(const std::string& path, sqlite3** out, std::string* why) {
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (rc != SQLITE_OK) {
+    *why = db ? sqlite3_errmsg(db) : "cannot open";
+    sqlite3_close_v2(db);
+    return rc;
+  }
+  sqlite3_extended_result_codes(db, 0);
+  sqlite3_busy_timeout(db, 3000);
+  // WAL with full syncs: a committed set survives a killed process (and a power cut).
+  const char* setup[] = {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL", kCreateTable};
+  for (const char* sql : setup) {
+    char* err = nullptr;
+    rc = sqlite3_exec(db, sql, nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
+      *why = err ? err : sqlite3_errstr(rc);
+      sqlite3_free(err);
+      sqlite3_close_v2(db);
+      return rc;
+    }
+  }
+  // A quick structural check catches a torn or overwritten file before the game reads it.
+  sqlite3_stmt* check = nullptr;
+  rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check, nullptr);
+  if (rc == SQLITE_OK) {
+    rc = sqlite3_step(check);
+    if (rc == SQLITE_ROW) {
+      const unsigned char* res = sqlite3_column_text(check, 0);
+      std::string result = res ? reinterpret_cast<const char*>(res) : "";
+      if (result != "ok") {
+        *why = "integrity check: " + result;
+        rc = SQLITE_CORRUPT;
+      } else {
+        rc = SQLITE_OK;
+      }
+    } else if (rc == SQLITE_DONE) {
+      rc = SQLITE_OK;
+    } else {
+      *why = sqlite3_errmsg(db);
+    }
+  } else {
+    *why = sqlite3_errmsg(db);
+  }
+  sqlite3_finalize(check);
+  if (rc != SQLITE_OK) {
+    sqlite3_close_v2(db);
+    return rc;
+  }
+  *out = db;
+  return SQLITE_OK;
+}
+
+// Reads every row that can still be read from a damaged store (best effort).
+std::vector<std::pair<std::string, Value>> salvageRows(const std::string& path) {
+  std::vector<std::pair<std::string, Value>> rows;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    sqlite3_close_v2(db);
+    return rows;
+  }
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db, "SELECT key, type, value FROM settings", -1, &st, nullptr) == SQLITE_OK) {
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      if (sqlite3_column_type(st, 0) != SQLITE_TEXT) continue;
+      const unsigned char* k = sqlite3_column_text(st, 0);
+      Value v;
+      if (k && decodeRow(sqlite3_column_int(st, 1), st, 2, v))
+        rows.emplace_back(reinterpret_cast<const char*>(k), std::move(v));
+    }
+  }
+  sqlite3_finalize(st);
+  sqlite3_close_v2(db);
+  return rows;
+}
+
+// Moves the damaged file (and its journal) to <path>.corrupt-<n>; returns the new name or "".
+std::string moveAside(const std::string& path) {
+  for (int n = 1; n < 10000; ++n) {
+    std::string target = path + ".corrupt-" + std::to_string(n);
+    if (fileExists(target)) continue;
+    if (std::rename(path.c_str(), target.c_str()) != 0) return "";
+    std::string wal = path + "-wal";
+    if (fileExists(wal)) std::rename(wal.c_str(), (target + "-wal").c_str());
+    ::unlink((path + "-shm").c_str());
+    ::unlink((path + "-journal").c_str());
+    return target;
+  }
+  return "";
+}
+
+}  // namespace
+
+bool SettingsStore::openAt(const std::string& path) {
+  finalizeStatements();
+  if (db_) {
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+  }
+  memory_.clear();
+  makeParentDirs(path);
+
+  std::string why;
+  sqlite3* db = nullptr;
+  int rc = openConnection(path, &db, &why);
+  if (rc == SQLITE_OK) {
+    db_ = db;
+    rc = prepareStatements(db_, &why);
+    if (rc == SQLITE_OK) return true;
+    // The file is a database but its settings table has another shape: treat as damaged.
+    finalizeStatements();
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    rc = SQLITE_CORRUPT;
+  }
+
+  int primary = rc & 0xff;
+  bool damaged = isDamageCode(rc) || primary == SQLITE_ERROR || primary == SQLITE_CANTOPEN ||
+                 primary == SQLITE_IOERR || primary == SQLITE_FORMAT;
+  if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED || !fileExists(path)) damaged = false;
+
+  if (damaged) {
+    auto rows = salvageRows(path);
+    std::string aside = moveAside(path);
+    if (!aside.empty()) {
+      rc = openConnection(path, &db, &why);
+      if (rc == SQLITE_OK && prepareStatements(db, &why) == SQLITE_OK) {
+        db_ = db;
+        for (const auto& row : rows) {
+          Kind kind = row.second.type() == Value::Type::Int    ? Kind::Int
+                      : row.second.type() == Value::Type::Bool ? Kind::Bool
+                      : row.second.type() == Value::Type::Float ? Kind::Float
+                                                                : Kind::String;
+          writeRow(row.first, kind, row.second);
+        }
+        SPROUT_LOGE(kTag, "settings store %s was damaged (%s); moved it to %s and started %s",
+                    path.c_str(), why.empty() ? "unreadable" : why.c_str(), aside.c_str(),
+                    rows.empty() ? "an empty store"
+                                 : (std::string("a new store with the ") + std::to_string(rows.size()) +
+                                    " keys that could be read").c_str());
+        return true;
+      }
+      finalizeStatements();
+      if (rc == SQLITE_OK) sqlite3_close_v2(db);
+      db_ = nullptr;
+    }
+  }
+  SPROUT_LOGE(kTag, "settings store %s cannot be opened (%s); keeping settings in memory for this run",
+              path.c_str(), why.empty() ? sqlite3_errstr(rc) : why.c_str());
+  return false;
+}
+
+bool SettingsStore::readRow(const std::string& key, Kind& kind, Value& value) {
+  auto mem = memory_.find(key);
+  if (mem != memory_.end()) {
+    value = mem->second;
+  } else {
+    if (!ensureOpen()) return false;
+    sqlite3_stmt* st = g_stmts.select;
+    sqlite3_reset(st);
+    sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    int rc = sqlite3_step(st);
+    if (rc == SQLITE_DONE) {
+      sqlite3_reset(st);
+      return false;
+    }
+    if (rc != SQLITE_ROW) {
+      SPROUT_LOGE(kTag, "reading settings key '%s' failed: %s", key.c_str(), sqlite3_errmsg(db_));
+      sqlite3_reset(st);
+      if (isDamageCode(rc)) openAt(path());  // salvage what can be read and carry on
+      return false;
+    }
+    bool ok = decodeRow(sqlite3_column_int(st, 0), st, 1, value);
+    sqlite3_reset(st);
+    if (!ok) {
+      reportBadKey(key);
+      return false;
+    }
+  }
+  switch (value.type()) {
+    case Value::Type::Int: kind = Kind::Int; break;
+    case Value::Type::Bool: kind = Kind::Bool; break;
+    case Value::Type::Float: kind = Kind::Float; break;
+    default: kind = Kind::String; break;
+  }
+  return true;
+}
+
+void SettingsStore::writeRow(const std::string& key, Kind kind, const Value& value) {
+  if (!db_ && !ensureOpen()) {
+    memory_[key] = value;
+    return;
+  }
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    sqlite3_stmt* st = g_stmts.upsert;
+    sqlite3_reset(st);
+    sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int(st, 2, static_cast<int>(kind));
+    switch (kind) {
+      case Kind::Int: sqlite3_bind_int64(st, 3, value.asInt()); break;
+      case Kind::Bool: sqlite3_bind_int64(st, 3, value.asBool() ? 1 : 0); break;
+      case Kind::Float: sqlite3_bind_double(st, 3, value.asDouble()); break;
+      case Kind::String: {
+        const std::string s = value.asString();
+        sqlite3_bind_text(st, 3, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+        break;
+      }
+    }
+    int rc = sqlite3_step(st);
+    sqlite3_reset(st);
+    if (rc == SQLITE_DONE) {
+      memory_.erase(key);
+      return;
+    }
+    SPROUT_LOGE(kTag, "writing settings key '%s' failed: %s", key.c_str(), sqlite3_errmsg(db_));
+    if (attempt == 0 && isDamageCode(rc) && openAt(path())) continue;
+    break;
+  }
+  // Keep the value for this run so the game stays consistent with what it just set.
+  memory_[key] = value;
+}
+
+int SettingsStore::getIntegerForKey(const std::string& key, int defaultValue) {
+  Kind kind;
+  Value v;
+  if (!readRow(key, kind, v)) return defaultValue;
+  switch (kind) {
+    case Kind::Int:
+    case Kind::Bool: return v.asInt();
+    case Kind::Float: {
+      double d = v.asDouble();
+      if (d >= 2147483648.0 || d < -2147483648.0) return defaultValue;
+      return static_cast<int>(d);
+    }
+    case Kind::String: {
+      long long n;
+      double d;
+      bool b;
+      const std::string& s = v.asString();
+      if (parseWholeInt(s, n)) return (n < INT_MIN || n > INT_MAX) ? defaultValue : static_cast<int>(n);
+      if (parseWholeDouble(s, d)) return (d >= 2147483648.0 || d < -2147483648.0) ? defaultValue : static_cast<int>(d);
+      if (parseBoolText(s, b)) return b ? 1 : 0;
+      return defaultValue;
+    }
+  }
+  return defaultValue;
+}
+
+bool SettingsStore::getBoolForKey(const std::string& key, bool defaultValue) {
+  Kind kind;
+  Value v;
+  if (!readRow(key, kind, v)) return defaultValue;
+  if (kind == Kind::String) {
+    bool b;
+    return parseBoolText(v.asString(), b) ? b : defaultValue;
+  }
+  return v.asBool();
+}
+
+float SettingsStore::getFloatForKey(const std::string& key, float defaultValue) {
+  Kind kind;
+  Value v;
+  if (!readRow(key, kind, v)) return defaultValue;
+  if (kind == Kind::String) {
+    double d;
+    bool b;
+    if (parseWholeDouble(v.asString(), d)) return static_cast<float>(d);
+    if (parseBoolText(v.asString(), b)) return b ? 1.f : 0.f;
+    return defaultValue;
+  }
+  return static_cast<float>(v.asDouble());
+}
+
+std::string SettingsStore::getStringForKey(const std::string& key, const std::string& defaultValue) {
+  Kind kind;
+  Value v;
+  if (!readRow(key, kind, v)) return defaultValue;
+  switch (kind) {
+    case Kind::String: return v.asString();
+    case Kind::Bool: return v.asBool() ? "true" : "false";
+    case Kind::Int: return std::to_string(v.asInt());
+    case Kind::Float: return formatFloat(v.asDouble());
+  }
+  return defaultValue;
+}
+
+void SettingsStore::setIntegerForKey(const std::string& key, int value) { writeRow(key, Kind::Int, Value(value)); }
+void SettingsStore::setBoolForKey(const std::string& key, bool value) { writeRow(key, Kind::Bool, Value(value)); }
+void SettingsStore::setFloatForKey(const std::string& key, float value) {
+  if (!std::isfinite(value)) {
+    SPROUT_LOGW(kTag, "settings key '%s': refusing to store a non-finite number", key.c_str());
+    return;
+  }
+  writeRow(key, Kind::Float, Value(static_cast<double>(value)));
+}
+void SettingsStore::setStringForKey(const std::string& key, const std::string& value) {
+  writeRow(key, Kind::String, Value(value));
+}
+
+bool SettingsStore::hasKey(const std::string& key) {
+  Kind kind;
+  Value v;
+  return readRow(key, kind, v);
+}
+
+void SettingsStore::deleteKey(const std::string& key) {
+  memory_.erase(key);
+  if (!ensureOpen()) return;
+  sqlite3_stmt* st = g_stmts.remove;
+  sqlite3_reset(st);
+  sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+  int rc = sqlite3_step(st);
+  sqlite3_reset(st);
+  if (rc != SQLITE_DONE)
+    SPROUT_LOGE(kTag, "deleting settings key '%s' failed: %s", key.c_str(), sqlite3_errmsg(db_));
+}
+
+void SettingsStore::flush() {
+  if (!ensureOpen()) return;
+  // Every set is already committed and synced; folding the log into the main file keeps
+  // the database self-contained for tools that copy it.
+  int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  if (rc != SQLITE_OK && rc != SQLITE_BUSY)
+    SPROUT_LOGW(kTag, "flushing the settings store failed: %s", sqlite3_errmsg(db_));
+}
+
+ValueMap SettingsStore::allKeys() {
+  ValueMap all;
+  if (ensureOpen()) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db_, "SELECT key, type, value FROM settings ORDER BY key", -1, &st, nullptr) ==
+        SQLITE_OK) {
+      int rc;
+      while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        if (sqlite3_column_type(st, 0) != SQLITE_TEXT) continue;
+        const unsigned char* k = sqlite3_column_text(st, 0);
+        std::string key(reinterpret_cast<const char*>(k), static_cast<size_t>(sqlite3_column_bytes(st, 0)));
+        Value v;
+        if (decodeRow(sqlite3_column_int(st, 1), st, 2, v))
+          all[key] = std::move(v);
+        else
+          reportBadKey(key);
+      }
+      if (rc != SQLITE_DONE)
+        SPROUT_LOGE(kTag, "listing the settings store failed: %s", sqlite3_errmsg(db_));
+    }
+    sqlite3_finalize(st);
+  }
+  for (const auto& kv : memory_) all[kv.first] = kv.second;
+  return all;
+}
+
+}  // namespace engine
