@@ -1,0 +1,6 @@
+#include "engine/core/log.h"
+#include "game/platform/sdk_util.h"
+
+void SDKUtil::showLoadingOverlay() {}
+
+void SDKUtil::removeLoadingOverlay() {}
