@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/log.h"
+#include "engine/render/quad.h"
 
 namespace engine {
 
@@ -63,6 +64,12 @@ void Renderer::drawTriangles(Texture2D* texture, const Vertex* v, int vertexCoun
 void Renderer::drawQuad(Texture2D* texture, const Vertex quad[4], BlendMode blend) {
   static const uint16_t kIndices[6] = {0, 1, 2, 2, 1, 3};
   drawTriangles(texture, quad, 4, kIndices, 6, blend);
+}
+
+void Renderer::fillRect(const Rect& local, const AffineTransform& world, const Color4B& color) {
+  Vertex q[4];
+  makeQuad(q, world, local, QuadUV(), color);
+  drawQuad(nullptr, q, BlendMode::Normal);
 }
 
 bool Renderer::saveScreenshot(const std::string& path) {

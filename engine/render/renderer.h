@@ -11,9 +11,12 @@
 // HeadlessRenderer (draws nothing, counts what it was asked to draw).
 //
 // One renderer is "current" at a time (the Director's); textures ask it whether decoded
-// pixels are worth keeping (a headless run keeps only the sizes).
+// pixels are worth keeping (a headless run keeps only the sizes). With no renderer
+// installed the Director skips drawing altogether.
 #include <cstdint>
 #include <string>
+
+#include "engine/core/math.h"
 
 namespace engine {
 
@@ -69,9 +72,12 @@ class Renderer {
                      int indexCount, BlendMode blend = BlendMode::Normal);
   // A quad given as bottom-left, bottom-right, top-left, top-right.
   void drawQuad(Texture2D* texture, const Vertex quad[4], BlendMode blend = BlendMode::Normal);
+  // A solid rectangle given in the node's own space, placed by `world`, in `color` (whose
+  // alpha is already the displayed opacity).
+  virtual void fillRect(const Rect& local, const AffineTransform& world, const Color4B& color);
 
   // Decoded pixels are kept for upload only when the back end shows them.
-  virtual bool keepsPixels() const = 0;
+  virtual bool keepsPixels() const { return false; }
 
   // Writes the last finished frame as a PNG. False (with a log line) when the back end has
   // no pixels or the file cannot be written.
@@ -86,7 +92,7 @@ class Renderer {
   Renderer() = default;
   // Called for geometry that survived culling.
   virtual void submit(Texture2D* texture, const Vertex* v, int vertexCount, const uint16_t* indices,
-                      int indexCount, BlendMode blend) = 0;
+                      int indexCount, BlendMode blend) {}
 
   RenderStats stats_;
   float visX_ = 0, visY_ = 0, visW_ = 800, visH_ = 1280;

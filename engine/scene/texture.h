@@ -6,6 +6,7 @@
 // A headless run decodes a file only to learn its size and keeps no pixels.
 #include <string>
 
+#include "engine/core/math.h"
 #include "engine/core/ref.h"
 
 struct SDL_Surface;
@@ -24,6 +25,7 @@ class Texture2D : public Ref {
 
   int width() const { return width_; }
   int height() const { return height_; }
+  Size getContentSize() const { return Size(static_cast<float>(width_), static_cast<float>(height_)); }
   // The name it was loaded under (the texture cache key), for logs and tools.
   const std::string& name() const { return name_; }
   // The full path it was decoded from ("" for generated textures); lets a renderer that

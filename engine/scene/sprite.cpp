@@ -1,0 +1,229 @@
+#include "engine/scene/sprite.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <map>
+
+#include "engine/core/log.h"
+#include "engine/render/quad.h"
+#include "engine/render/ttf_fonts.h"
+#include "engine/scene/sprite_frame_cache.h"
+#include "engine/scene/texture_cache.h"
+
+namespace engine {
+
+namespace {
+
+template <class T, class Init>
+T* finishCreate(T* obj, Init&& init) {
+  if (!init(obj)) {
+    obj->release();
+    return nullptr;
+  }
+  obj->autorelease();
+  return obj;
+}
+
+// Captions of placeholders, drawn once per name with the system font.
+Texture2D* captionTexture(const std::string& caption) {
+  static std::map<std::string, Ptr<Texture2D>> captions;
+  auto it = captions.find(caption);
+  if (it != captions.end()) return it->second.get();
+  Texture2D* t = nullptr;
+  if (auto* font = TtfFonts::instance().systemFont(12)) {
+    if (SDL_Surface* s = TtfFonts::render(font, caption, TextAlign::Center))
+      t = Texture2D::createWithSurface(s, "(placeholder) " + caption);
+  }
+  captions[caption] = t;
+  return t;
+}
+
+}  // namespace
+
+Sprite::Sprite() { setAnchorPointInternal(Vec2(0.5f, 0.5f)); }
+
+Sprite* Sprite::create() {
+  return finishCreate(new Sprite(), [](Sprite* s) { return s->init(); });
+}
+Sprite* Sprite::create(const std::string& file) {
+  return finishCreate(new Sprite(), [&](Sprite* s) { return s->initWithFile(file); });
+}
+Sprite* Sprite::create(const std::string& file, const Rect& rect) {
+  return finishCreate(new Sprite(), [&](Sprite* s) {
+    if (!s->initWithFile(file)) return false;
+    if (!s->placeholder_) s->setTextureRect(rect);
+    return true;
+  });
+}
+Sprite* Sprite::createWithSpriteFrameName(const std::string& frameName) {
+  return finishCreate(new Sprite(), [&](Sprite* s) { return s->initWithSpriteFrameName(frameName); });
+}
+Sprite* Sprite::createWithSpriteFrame(SpriteFrame* frame) {
+  if (!frame) return nullptr;
+  return finishCreate(new Sprite(), [&](Sprite* s) { return s->initWithSpriteFrame(frame); });
+}
+Sprite* Sprite::createWithTexture(Texture2D* texture) {
+  if (!texture) return nullptr;
+  return finishCreate(new Sprite(), [&](Sprite* s) {
+    return s->initWithTexture(texture, Rect(Vec2(), texture->getContentSize()));
+  });
+}
+Sprite* Sprite::createWithTexture(Texture2D* texture, const Rect& rect, bool rotated) {
+  if (!texture) return nullptr;
+  return finishCreate(new Sprite(), [&](Sprite* s) { return s->initWithTexture(texture, rect, rotated); });
+}
+
+bool Sprite::init() { return Node::init(); }
+
+bool Sprite::initWithFile(const std::string& file) {
+  if (!init()) return false;
+  setTexture(file);
+  return true;
+}
+
+bool Sprite::initWithSpriteFrameName(const std::string& frameName) {
+  if (!init()) return false;
+  setSpriteFrame(frameName);
+  return true;
+}
+
+bool Sprite::initWithSpriteFrame(SpriteFrame* frame) {
+  if (!init()) return false;
+  setSpriteFrame(frame);
+  return true;
+}
+
+bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated) {
+  if (!init()) return false;
+  setSpriteFrame(SpriteFrame::create(texture, rect, rotated, Vec2(), rect.size));
+  if (texture) textureName_ = texture->name();
+  return true;
+}
+
+void Sprite::becomePlaceholder(const std::string& name) {
+  frame_ = nullptr;
+  placeholder_ = true;
+  textureName_ = name;
+  setContentSize(Size(kPlaceholderSize, kPlaceholderSize));
+}
+
+void Sprite::setTexture(const std::string& file) {
+  if (file.empty()) {
+    TextureCache::getInstance()->reportMissing("(empty name)", "no file name given");
+    becomePlaceholder(file);
+    return;
+  }
+  Texture2D* t = TextureCache::getInstance()->addImage(file);
+  if (!t) {
+    becomePlaceholder(file);
+    return;
+  }
+  setTexture(t);
+  textureName_ = file;
+}
+
+void Sprite::setTexture(Texture2D* texture) {
+  if (!texture) {
+    becomePlaceholder(textureName_);
+    return;
+  }
+  SpriteFrame* f = SpriteFrame::create(texture, Rect(Vec2(), texture->getContentSize()));
+  f->setName(texture->name());
+  setSpriteFrame(f);
+}
+
+void Sprite::setSpriteFrame(const std::string& frameName) {
+  if (SpriteFrame* f = SpriteFrameCache::getInstance()->getSpriteFrameByName(frameName)) {
+    setSpriteFrame(f);
+    textureName_ = frameName;
+    return;
+  }
+  // Not an atlas frame: perhaps a picture of that name.
+  setTexture(frameName);
+}
+
+void Sprite::setSpriteFrame(SpriteFrame* frame) {
+  if (!frame) {
+    becomePlaceholder(textureName_);
+    return;
+  }
+  frame_ = frame;
+  textureName_ = frame->getName();
+  placeholder_ = !frame->getTexture();
+  setContentSize(frame->getOriginalSize());
+}
+
+void Sprite::setTextureRect(const Rect& rect, bool rotated) { setTextureRect(rect, rotated, rect.size); }
+
+void Sprite::setTextureRect(const Rect& rect, bool rotated, const Size& untrimmedSize) {
+  Texture2D* t = getTexture();
+  std::string name = textureName_;
+  SpriteFrame* f = SpriteFrame::create(t, rect, rotated, Vec2(), untrimmedSize);
+  f->setName(name);
+  frame_ = f;
+  placeholder_ = !t;
+  setContentSize(f->getOriginalSize());
+}
+
+const Rect& Sprite::getTextureRect() const {
+  static const Rect none;
+  return frame_ ? frame_->getRect() : none;
+}
+
+void Sprite::drawFrame(Renderer& renderer, const AffineTransform& world, const Color4B& color) {
+  Texture2D* t = frame_ ? frame_->getTexture() : nullptr;
+  if (!t) return;
+  const Rect& r = frame_->getRect();
+  const Size& cs = getContentSize();
+  const Size& orig = frame_->getOriginalSize();
+  // The trimmed picture sits inside the untrimmed box, moved by the frame's offset; the box
+  // itself is stretched over the content size when someone changed it.
+  float sx = orig.width > 0 ? cs.width / orig.width : 1;
+  float sy = orig.height > 0 ? cs.height / orig.height : 1;
+  float ox = frame_->getOffset().x, oy = frame_->getOffset().y;
+  if (flippedX_) ox = -ox;
+  if (flippedY_) oy = -oy;
+  float x0 = (orig.width - r.size.width) / 2 + ox;
+  float y0 = (orig.height - r.size.height) / 2 + oy;
+  Rect local(x0 * sx, y0 * sy, r.size.width * sx, r.size.height * sy);
+  QuadUV uv = flipUV(regionUV(r, frame_->isRotated(), static_cast<float>(t->width()),
+                              static_cast<float>(t->height())),
+                     flippedX_, flippedY_);
+  Vertex q[4];
+  makeQuad(q, world, local, uv, color);
+  renderer.drawQuad(t, q, blend_);
+}
+
+void Sprite::drawPlaceholder(Renderer& renderer, const AffineTransform& world, const Rect& local,
+                             const std::string& caption, uint8_t opacity) {
+  drawSolidRect(renderer, world, local, Color4B(255, 0, 255, static_cast<uint8_t>(opacity / 4)));
+  drawRectOutline(renderer, world, local, 3, Color4B(255, 0, 255, opacity));
+  if (caption.empty() || !renderer.keepsPixels()) return;
+  Texture2D* text = captionTexture(caption);
+  if (!text) return;
+  float tw = static_cast<float>(text->width()), th = static_cast<float>(text->height());
+  float fit = std::min(1.f, (local.size.width - 8) / std::max(1.f, tw));
+  if (fit <= 0) return;
+  Rect box(local.getMidX() - tw * fit / 2, local.getMidY() - th * fit / 2, tw * fit, th * fit);
+  Vertex q[4];
+  makeQuad(q, world, box, QuadUV(), Color4B(255, 255, 255, opacity));
+  renderer.drawQuad(text, q);
+}
+
+void Sprite::draw(Renderer& renderer, const AffineTransform& world, uint8_t opacity) {
+  if (placeholder_) {
+    drawPlaceholder(renderer, world, Rect(Vec2(), getContentSize()), textureName_, opacity);
+    return;
+  }
+  drawFrame(renderer, world, Color4B(getDisplayedColor(), opacity));
+}
+
+std::string Sprite::describe() const {
+  std::string d = Node::describe();
+  d += " sprite=\"" + textureName_ + "\"";
+  if (placeholder_) d += " (placeholder)";
+  return d;
+}
+
+}  // namespace engine
