@@ -7,6 +7,11 @@
 #include <cstdlib>
 #include <map>
 
+#include <jansson.h>
+#include <sys/stat.h>
+
+#include "engine/io/settings_store.h"
+
 namespace cli {
 namespace {
 
@@ -89,6 +94,90 @@ bool parseInt(const std::string& text, int& out) {
   if (text[0] == ' ' || text[0] == '\t') return false;
   out = static_cast<int>(v);
   return true;
+}
+
+}  // namespace cli
+
+// ---- store selection and JSON ------------------------------------------------------------
+
+namespace cli {
+
+bool takeStorePath(Args& args, std::string& path, std::string& error) {
+  path.clear();
+  bool missingValue = false;
+  const bool given = takeOption(args, "store", path, &missingValue);
+  if (missingValue || (given && path.empty())) {
+    error = "--store needs a FILE";
+    return false;
+  }
+  return true;
+}
+
+bool openStore(const std::string& path, bool mustExist, std::string& error) {
+  if (path.empty()) return true;  // the game's own store, opened on first use
+  struct stat info {};
+  const bool exists = ::stat(path.c_str(), &info) == 0;
+  if (exists && !S_ISREG(info.st_mode)) {
+    error = "not a store file: " + path;
+    return false;
+  }
+  if (mustExist && !exists) {
+    error = "no store at " + path;
+    return false;
+  }
+  if (!engine::SettingsStore::getInstance().open(path)) {
+    error = "cannot open the store at " + path;
+    return false;
+  }
+  return true;
+}
+
+namespace {
+
+json_t* toJansson(const engine::Value& value) {
+  using Type = engine::Value::Type;
+  switch (value.type()) {
+    case Type::Null: return json_null();
+    case Type::Bool: return json_boolean(value.asBool());
+    case Type::Int: return json_integer(value.asInt64());
+    case Type::Float: return json_real(value.asDouble());
+    case Type::String: {
+      const std::string text = value.asString();
+      json_t* s = json_stringn(text.data(), text.size());
+      return s ? s : json_null();  // not UTF-8: nothing a caller could read back
+    }
+    case Type::Vector: {
+      json_t* array = json_array();
+      for (const auto& item : value.asVector()) json_array_append_new(array, toJansson(item));
+      return array;
+    }
+    case Type::Map: {
+      json_t* object = json_object();
+      for (const auto& entry : value.asMap())
+        json_object_set_new(object, entry.first.c_str(), toJansson(entry.second));
+      return object;
+    }
+  }
+  return json_null();
+}
+
+std::string dump(json_t* json) {
+  char* text = json_dumps(json, JSON_INDENT(2) | JSON_ENCODE_ANY | JSON_REAL_PRECISION(9));
+  std::string out = text ? text : "null";
+  std::free(text);
+  json_decref(json);
+  return out;
+}
+
+}  // namespace
+
+std::string toJson(const engine::Value& value) { return dump(toJansson(value)); }
+
+std::string toJsonObject(const std::vector<std::pair<std::string, engine::Value>>& members) {
+  json_t* object = json_object();
+  for (const auto& member : members)
+    json_object_set_new(object, member.first.c_str(), toJansson(member.second));
+  return dump(object);
 }
 
 }  // namespace cli

@@ -12,7 +12,10 @@
 // cli::fail). A command may use other codes for results of its own and says so in its usage.
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "engine/core/value.h"
 
 namespace cli {
 
@@ -48,6 +51,19 @@ bool takeFlag(Args& args, const std::string& name);
 
 // Parses a whole decimal int (optional sign, no trailing text, in range).
 bool parseInt(const std::string& text, int& out);
+
+// Removes "--store FILE" from args into path ("" when absent). False (with the reason) when
+// the option is there without a FILE.
+bool takeStorePath(Args& args, std::string& path, std::string& error);
+
+// Points the settings store at path, or leaves it on the desktop game's own store when path
+// is "". With mustExist a missing file is an error rather than a new empty store.
+bool openStore(const std::string& path, bool mustExist, std::string& error);
+
+// JSON text of a value (maps become objects with sorted keys), and of an object whose
+// members keep the given order. Indented by two spaces, no trailing newline.
+std::string toJson(const engine::Value& value);
+std::string toJsonObject(const std::vector<std::pair<std::string, engine::Value>>& members);
 
 }  // namespace cli
 
