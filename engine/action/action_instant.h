@@ -1,0 +1,87 @@
+#pragma once
+// Actions that happen at once, in the frame their turn comes.
+#include <functional>
+
+#include "engine/action/action.h"
+#include "engine/core/math.h"
+
+namespace engine {
+
+// Calls a function. The function may start and stop actions, remove nodes (the target
+// included) and replace the scene.
+class CallFunc : public ActionInstant {
+ public:
+  static CallFunc* create(std::function<void()> fn);
+  bool init(std::function<void()> fn);
+  CallFunc* clone() const override;
+  CallFunc* reverse() const override;
+  void update(double t) override;
+
+ private:
+  std::function<void()> fn_;
+};
+
+// Calls a function with the node the action runs on.
+class CallFuncN : public ActionInstant {
+ public:
+  static CallFuncN* create(std::function<void(Node*)> fn);
+  bool init(std::function<void(Node*)> fn);
+  CallFuncN* clone() const override;
+  CallFuncN* reverse() const override;
+  void update(double t) override;
+
+ private:
+  std::function<void(Node*)> fn_;
+};
+
+class Show : public ActionInstant {
+ public:
+  static Show* create();
+  bool init() { return true; }
+  Show* clone() const override;
+  ActionInstant* reverse() const override;  // Hide
+  void update(double t) override;
+};
+
+class Hide : public ActionInstant {
+ public:
+  static Hide* create();
+  bool init() { return true; }
+  Hide* clone() const override;
+  ActionInstant* reverse() const override;  // Show
+  void update(double t) override;
+};
+
+class ToggleVisibility : public ActionInstant {
+ public:
+  static ToggleVisibility* create();
+  bool init() { return true; }
+  ToggleVisibility* clone() const override;
+  ToggleVisibility* reverse() const override;
+  void update(double t) override;
+};
+
+// Removes the node from its parent (which usually destroys it, with its actions).
+class RemoveSelf : public ActionInstant {
+ public:
+  static RemoveSelf* create();
+  bool init() { return true; }
+  RemoveSelf* clone() const override;
+  RemoveSelf* reverse() const override;
+  void update(double t) override;
+};
+
+// Sets the position.
+class Place : public ActionInstant {
+ public:
+  static Place* create(const Vec2& position);
+  bool init(const Vec2& position);
+  Place* clone() const override;
+  Place* reverse() const override;
+  void update(double t) override;
+
+ private:
+  Vec2 position_;
+};
+
+}  // namespace engine

@@ -1,0 +1,333 @@
+#pragma once
+// Actions that take time, and the actions that combine others.
+//
+// "To" actions end on the given value; "By" actions end on the start value plus the change.
+// All of them take their start value from the node when they start, not when they are made.
+#include <initializer_list>
+#include <vector>
+
+#include "engine/action/action.h"
+#include "engine/core/math.h"
+
+namespace engine {
+
+class MoveBy : public ActionInterval {
+ public:
+  static MoveBy* create(float duration, const Vec2& delta);
+  bool init(float duration, const Vec2& delta);
+  MoveBy* clone() const override;
+  MoveBy* reverse() const override;
+  void startWithTarget(Node* target) override;
+  void update(double t) override;
+
+ protected:
+  Vec2 delta_;
+  Vec2 start_;
+  Vec2 end_;
+};
+
+class MoveTo : public MoveBy {
+ public:
+  static MoveTo* create(float duration, const Vec2& position);
+  bool init(float duration, const Vec2& position);
+  MoveTo* clone() const override;
+  MoveTo* reverse() const override;  // none
+  void startWithTarget(Node* target) override;
+
+ private:
+  Vec2 goal_;
+};
+
+// Hops `jumps` times along the way, each hop `height` high (a parabola per hop).
+class JumpBy : public ActionInterval {
+ public:
+  static JumpBy* create(float duration, const Vec2& delta, float height, int jumps);
+  bool init(float duration, const Vec2& delta, float height, int jumps);
+  JumpBy* clone() const override;
+  JumpBy* reverse() const override;
+  void startWithTarget(Node* target) override;
+  void update(double t) override;
+
+ protected:
+  Vec2 delta_;
+  float height_ = 0;
+  int jumps_ = 1;
+  Vec2 start_;
+  Vec2 end_;
+};
+
+class JumpTo : public JumpBy {
+ public:
+  static JumpTo* create(float duration, const Vec2& position, float height, int jumps);
+  bool init(float duration, const Vec2& position, float height, int jumps);
+  JumpTo* clone() const override;
+  JumpTo* reverse() const override;  // none
+  void startWithTarget(Node* target) override;
+
+ private:
+  Vec2 goal_;
+};
+
+class ScaleTo : public ActionInterval {
+ public:
+  static ScaleTo* create(float duration, float scale);
+  static ScaleTo* create(float duration, float scaleX, float scaleY);
+  bool init(float duration, float scaleX, float scaleY);
+  ScaleTo* clone() const override;
+  ScaleTo* reverse() const override;  // none
+  void startWithTarget(Node* target) override;
+  void update(double t) override;
+
+ protected:
+  float endX_ = 1, endY_ = 1;
+  float startX_ = 1, startY_ = 1;
+};
+
+// Multiplies the scale: ScaleBy(d, 2) doubles it.
+class ScaleBy : public ScaleTo {
+ public:
+  static ScaleBy* create(float duration, float scale);
+  static ScaleBy* create(float duration, float scaleX, float scaleY);
+  bool init(float duration, float scaleX, float scaleY);
+  ScaleBy* clone() const override;
+  ScaleBy* reverse() const override;
+  void startWithTarget(Node* target) override;
+
+ private:
+  float byX_ = 1, byY_ = 1;
+};
+
+// Turns to the given angle the short way round and ends on exactly that angle.
+class RotateTo : public ActionInterval {
+ public:
+  static RotateTo* create(float duration, float degrees);
+  bool init(float duration, float degrees);
+  RotateTo* clone() const override;
+  RotateTo* reverse() const override;  // none
+  void startWithTarget(Node* target) override;
+  void update(double t) override;
+
+ private:
+  float goal_ = 0;
+  float start_ = 0;
+  float diff_ = 0;
+};
+
+// Turns by the given angle (clockwise for positive degrees).
+class RotateBy : public ActionInterval {
+ public:
+  static RotateBy* create(float duration, float degrees);
+  bool init(float duration, float degrees);
+  RotateBy* clone() const override;
+  RotateBy* reverse() const override;
+  void startWithTarget(Node* target) override;
+  void update(double t) override;
+
+ private:
+  float delta_ = 0;
+  float start_ = 0;
+};
+
+class FadeTo : public ActionInterval {
+ public:
+  static FadeTo* create(float duration, uint8_t opacity);
+  bool init(float duration, uint8_t opacity);
+  FadeTo* clone() const override;
+  FadeTo* reverse() const override;  // none
+  void startWithTarget(Node* target) override;
+  void update(double t) override;
+
+ protected:
+  uint8_t to_ = 255;
+  uint8_t from_ = 255;
+};
+
+// From the current opacity to 255.
+class FadeIn : public FadeTo {
+ public:
+  static FadeIn* create(float duration);
+  FadeIn* clone() const override;
+  FadeTo* reverse() const override;  // a FadeOut
+};
+
+// From the current opacity to 0.
+class FadeOut : public FadeTo {
+ public:
+  static FadeOut* create(float duration);
+  FadeOut* clone() const override;
+  FadeTo* reverse() const override;  // a FadeIn
+};
+
+class TintTo : public ActionInterval {
+ public:
+  static TintTo* create(float duration, uint8_t r, uint8_t g, uint8_t b);
+  static TintTo* create(float duration, const Color3B& color);
+  bool init(float duration, const Color3B& color);
+  TintTo* clone() const override;
+  TintTo* reverse() const override;  // none
+  void startWithTarget(Node* target) override;
+  void update(double t) override;
+
+ private:
+  Color3B to_;
+  Color3B from_;
+};
+
+// Adds the (signed) change to each channel, clamped to 0..255 at the end.
+class TintBy : public ActionInterval {
+ public:
+  static TintBy* create(float duration, int16_t dr, int16_t dg, int16_t db);
+  bool init(float duration, int16_t dr, int16_t dg, int16_t db);
+  TintBy* clone() const override;
+  TintBy* reverse() const override;
+  void startWithTarget(Node* target) override;
+  void update(double t) override;
+
+ private:
+  int16_t dr_ = 0, dg_ = 0, db_ = 0;
+  Color3B from_;
+};
+
+// Hides and shows the node `times` times over the duration; the node ends with the
+// visibility it had at the start.
+class Blink : public ActionInterval {
+ public:
+  static Blink* create(float duration, int times);
+  bool init(float duration, int times);
+  Blink* clone() const override;
+  Blink* reverse() const override;
+  void startWithTarget(Node* target) override;
+  void stop() override;
+  void update(double t) override;
+
+ private:
+  int times_ = 1;
+  bool originalVisible_ = true;
+};
+
+// A cubic Bézier path from the start position through two control points to the end.
+struct BezierConfig {
+  Vec2 controlPoint1;
+  Vec2 controlPoint2;
+  Vec2 endPosition;
+};
+
+// Control points and end relative to the start position.
+class BezierBy : public ActionInterval {
+ public:
+  static BezierBy* create(float duration, const BezierConfig& config);
+  bool init(float duration, const BezierConfig& config);
+  BezierBy* clone() const override;
+  BezierBy* reverse() const override;
+  void startWithTarget(Node* target) override;
+  void update(double t) override;
+
+ protected:
+  BezierConfig config_;
+  Vec2 start_;
+  BezierConfig path_;  // relative to start_
+};
+
+// Control points and end in the parent's space.
+class BezierTo : public BezierBy {
+ public:
+  static BezierTo* create(float duration, const BezierConfig& config);
+  bool init(float duration, const BezierConfig& config);
+  BezierTo* clone() const override;
+  BezierTo* reverse() const override;  // none
+  void startWithTarget(Node* target) override;
+
+ private:
+  BezierConfig absolute_;
+};
+
+class DelayTime : public ActionInterval {
+ public:
+  static DelayTime* create(float duration);
+  DelayTime* clone() const override;
+  DelayTime* reverse() const override;
+  void update(double t) override {}
+};
+
+// Runs its parts one after another; each starts with the time its predecessor left over,
+// and parts that take no time (calls, Show, ...) run in the same frame as the step before.
+// Null parts are skipped with a log line.
+class Sequence : public ActionInterval {
+ public:
+  static Sequence* create(std::initializer_list<FiniteTimeAction*> actions);
+  static Sequence* create(const std::vector<FiniteTimeAction*>& actions);
+  static Sequence* createWithTwoActions(FiniteTimeAction* a, FiniteTimeAction* b);
+  bool init(const std::vector<FiniteTimeAction*>& actions);
+
+  Sequence* clone() const override;
+  Sequence* reverse() const override;
+  void startWithTarget(Node* target) override;
+  void stop() override;
+  void update(double t) override;
+  size_t size() const { return parts_.size(); }
+
+ private:
+  std::vector<Ptr<FiniteTimeAction>> parts_;
+  std::vector<double> ends_;  // cumulative end time of each part
+  size_t current_ = 0;        // the first part not finished yet
+  bool currentStarted_ = false;
+};
+
+// Runs its parts together; lasts as long as its longest part (the others wait at their end).
+class Spawn : public ActionInterval {
+ public:
+  static Spawn* create(std::initializer_list<FiniteTimeAction*> actions);
+  static Spawn* create(const std::vector<FiniteTimeAction*>& actions);
+  static Spawn* createWithTwoActions(FiniteTimeAction* a, FiniteTimeAction* b);
+  bool init(const std::vector<FiniteTimeAction*>& actions);
+
+  Spawn* clone() const override;
+  Spawn* reverse() const override;
+  void startWithTarget(Node* target) override;
+  void stop() override;
+  void update(double t) override;
+
+ private:
+  std::vector<Ptr<FiniteTimeAction>> parts_;
+  std::vector<bool> finished_;
+};
+
+// Runs its action `times` times back to back.
+class Repeat : public ActionInterval {
+ public:
+  static Repeat* create(FiniteTimeAction* action, unsigned times);
+  bool init(FiniteTimeAction* action, unsigned times);
+
+  Repeat* clone() const override;
+  Repeat* reverse() const override;
+  void startWithTarget(Node* target) override;
+  void stop() override;
+  void update(double t) override;
+  FiniteTimeAction* getInnerAction() const { return inner_.get(); }
+
+ private:
+  Ptr<FiniteTimeAction> inner_;
+  unsigned times_ = 1;
+  unsigned done_ = 0;  // completed runs
+};
+
+// Runs its action again and again until stopped. Each run starts with the time the last one
+// left over. An action that takes no time runs once per frame.
+class RepeatForever : public ActionInterval {
+ public:
+  static RepeatForever* create(ActionInterval* action);
+  bool init(ActionInterval* action);
+
+  RepeatForever* clone() const override;
+  RepeatForever* reverse() const override;
+  void startWithTarget(Node* target) override;
+  void stop() override;
+  void step(double dt) override;
+  bool isDone() const override { return false; }
+  ActionInterval* getInnerAction() const { return inner_.get(); }
+
+ private:
+  Ptr<ActionInterval> inner_;
+};
+
+}  // namespace engine

@@ -1,0 +1,61 @@
+#pragma once
+// Runs every started action, once per frame, in the order the actions were started.
+//
+// An action started during a frame starts at that frame's time and takes its first step
+// (of zero length) in the same frame's action pass; one started between frames starts at the
+// time of the last frame. Actions of a node that is not running, or paused, do not advance.
+// The manager does not own the nodes: a node that is destroyed removes its actions.
+#include <cstddef>
+#include <vector>
+
+#include "engine/core/ref.h"
+
+namespace engine {
+
+class Action;
+class Node;
+
+class ActionManager {
+ public:
+  ActionManager() = default;
+  ~ActionManager();
+  ActionManager(const ActionManager&) = delete;
+  ActionManager& operator=(const ActionManager&) = delete;
+
+  // Starts the action on the node (startWithTarget is called now). An action that is
+  // already running, or a null action or node, is refused with a log line.
+  void addAction(Action* action, Node* target);
+  void removeAction(Action* action);
+  void removeAllActionsFromTarget(Node* target);
+  // The oldest action of the node with the tag / every one of them.
+  void removeActionByTag(int tag, Node* target);
+  void removeAllActionsByTag(int tag, Node* target);
+  void removeAllActions();
+
+  Action* getActionByTag(int tag, const Node* target) const;
+  int getNumberOfRunningActionsInTarget(const Node* target) const;
+  size_t getNumberOfRunningActions() const;
+
+  // The Director sets the frame's time before the frame's input and timers run, and calls
+  // update once per frame with that time.
+  void setCurrentTime(double now) { now_ = now; }
+  double getCurrentTime() const { return now_; }
+  void update(double now);
+
+ private:
+  struct Entry {
+    Ptr<Action> action;
+    Node* target = nullptr;
+    double last = 0;  // time up to which the action has been stepped
+    bool alive = true;
+  };
+  void kill(Entry& e);
+  void compact();
+
+  std::vector<Entry> entries_;
+  double now_ = 0;
+  int updating_ = 0;
+  size_t dead_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,30 @@
+#pragma once
+// The platform clock: the only code that reads the wall clock. Tests install a FakeClock
+// (engine/testing/fake_clock.h).
+#include <ctime>
+#include <memory>
+
+namespace engine {
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  // Seconds since the epoch.
+  virtual std::time_t now() = 0;
+  // The local calendar fields of a moment.
+  virtual std::tm localTime(std::time_t t) = 0;
+
+  // The clock in use (the system clock unless one was set).
+  static Clock& get();
+  // Installs a clock (null: back to the system clock) and returns the previous one set (null
+  // when that was the built-in system clock).
+  static std::unique_ptr<Clock> set(std::unique_ptr<Clock> clock);
+};
+
+class SystemClock : public Clock {
+ public:
+  std::time_t now() override;
+  std::tm localTime(std::time_t t) override;
+};
+
+}  // namespace engine

@@ -1,0 +1,143 @@
+#pragma once
+// The Director: the running scene, the display settings and the frame step.
+//
+// One frame (stepFrame) runs, in this order:
+//   1. time advances by dt;
+//   2. input queued since the last frame is delivered;
+//   3. timers and per-frame updates, in the order they were scheduled;
+//   4. actions, in the order they were started;
+//   5. a scene change that is due takes place (see replaceScene);
+//   6. the autorelease pool drains;
+//   7. drawing, when a renderer is installed.
+// See engine/runtime/README.md for the exact timing rules.
+//
+// Display: the design resolution has a fixed height. For a frame (window) of W × H pixels and
+// a design resolution of w × h, the visible area is (h · W / H) × h design units with its
+// origin at (0, 0); the window size and the visible size are the same.
+#include <memory>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/core/ref.h"
+
+namespace engine {
+
+class ActionManager;
+class EventDispatcher;
+class Renderer;
+class Scene;
+class Scheduler;
+
+class Director {
+ public:
+  static Director* getInstance();
+  // The Director if one exists, else null (for teardown paths that must not create one).
+  static Director* peekInstance();
+  // Tears the Director down: the scenes exit and are released, timers, actions and listeners
+  // are dropped, the autorelease pool is drained. The next getInstance() starts afresh.
+  static void purge();
+
+  // --- Scenes ---------------------------------------------------------------------------
+  // The first scene: it becomes the running scene at once (onEnter is called now). Later
+  // calls act like replaceScene.
+  void runWithScene(Scene* scene);
+  // Replaces the running scene. Without a fade the swap happens at the end of the current
+  // frame's action pass (or of the next frame when called between frames), so the code that
+  // asked keeps running on a live scene. With a fade of f seconds the old scene stays running
+  // and fades to black; the new scene becomes the running scene in the first frame at or
+  // past request time + f, and then appears out of black over f / 2 (drawing only). Touches
+  // and keys are dropped while the old scene fades. A later request overrides a pending one.
+  void replaceScene(Scene* scene, float fadeSeconds = 0);
+  // Like replaceScene without a fade, but keeps the running scene below the new one.
+  void pushScene(Scene* scene);
+  // Goes back to the scene below (at the same point in the frame). Ignored with a log line
+  // when there is nothing below.
+  void popScene();
+  Scene* getRunningScene() const;
+  size_t getSceneStackSize() const { return stack_.size(); }
+  bool isTransitioning() const { return pending_.active; }
+  // Ends the scenes (they exit and are released); the Director stays usable.
+  void end();
+
+  // --- Display --------------------------------------------------------------------------
+  void setFrameSize(float width, float height);
+  const Size& getFrameSize() const { return frameSize_; }
+  void setDesignResolution(float width, float height);
+  const Size& getDesignResolution() const { return designSize_; }
+  Size getVisibleSize() const { return visibleSize_; }
+  Vec2 getVisibleOrigin() const { return Vec2::ZERO; }
+  Size getWinSize() const { return visibleSize_; }
+  // A window position in pixels (origin top left, y down) in design units.
+  Vec2 convertFrameToDesign(const Vec2& pixel) const;
+  void setDisplayStats(bool on) { displayStats_ = on; }
+  bool isDisplayStats() const { return displayStats_; }
+
+  // --- Loop -----------------------------------------------------------------------------
+  void setAnimationInterval(double seconds);
+  double getAnimationInterval() const { return animationInterval_; }
+  // While stopped, stepFrame does nothing and time stands still.
+  void stopAnimation() { animating_ = false; }
+  void startAnimation() { animating_ = true; }
+  bool isAnimating() const { return animating_; }
+
+  // One frame of dt seconds (negative counts as 0). The back ends call this.
+  void stepFrame(double dt);
+  // Virtual seconds since start (the sum of the frames' dt).
+  double getTime() const { return time_; }
+  unsigned long getTotalFrames() const { return frames_; }
+  bool isInFrame() const { return inFrame_; }
+
+  Scheduler* getScheduler() const { return scheduler_.get(); }
+  ActionManager* getActionManager() const { return actionManager_.get(); }
+  EventDispatcher* getEventDispatcher() const { return eventDispatcher_.get(); }
+
+  // Null (the default) is headless: nothing is drawn and the tree walk is skipped.
+  void setRenderer(Renderer* renderer) { renderer_ = renderer; }
+  Renderer* getRenderer() const { return renderer_; }
+  // The black of a fade transition now (0 = none, 255 = full).
+  uint8_t getTransitionCover() const;
+
+ private:
+  Director();
+  ~Director();
+  Director(const Director&) = delete;
+  Director& operator=(const Director&) = delete;
+
+  enum class Op { Replace, Push, Pop };
+  struct Pending {
+    bool active = false;
+    Op op = Op::Replace;
+    Ptr<Scene> scene;
+    double fade = 0;
+    double start = 0;
+  };
+
+  void request(Op op, Scene* scene, double fade);
+  void finishPending();
+  void enter(Scene* scene);
+  void exit(Scene* scene);
+  void updateVisibleSize();
+  void draw();
+  void teardown();
+
+  std::unique_ptr<Scheduler> scheduler_;
+  std::unique_ptr<ActionManager> actionManager_;
+  std::unique_ptr<EventDispatcher> eventDispatcher_;
+  std::vector<Ptr<Scene>> stack_;
+  Pending pending_;
+  double fadeInStart_ = 0;
+  double fadeInLength_ = 0;
+
+  Size frameSize_{800, 1280};
+  Size designSize_{800, 1280};
+  Size visibleSize_{800, 1280};
+  double animationInterval_ = 1.0 / 60;
+  bool animating_ = true;
+  bool displayStats_ = false;
+  double time_ = 0;
+  unsigned long frames_ = 0;
+  bool inFrame_ = false;
+  Renderer* renderer_ = nullptr;
+};
+
+}  // namespace engine

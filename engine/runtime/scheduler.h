@@ -1,0 +1,118 @@
+#pragma once
+// Timers and per-frame updates, driven by the Director's frame step.
+//
+// Every timer belongs to an owner (a node, a singleton: any address) and has a key unique
+// for that owner. Timers run in the order they were scheduled. An interval timer scheduled at
+// time t fires at t + interval, t + 2·interval, ... exactly (no drift: a 6 s timer fires at
+// 6, 12, 18 s), counting only time during which its owner is not paused; a frame that spans
+// several due times fires it once for each. A per-frame timer (interval 0) and the per-frame
+// update run once in every frame after the one they were scheduled in.
+//
+// Scheduling and unscheduling from inside a callback is safe: a timer removed during the pass
+// does not run again, a timer added during the pass is checked in the same pass (so a
+// one-shot with no delay added by an earlier timer fires in the same frame).
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace engine {
+
+class Ref;
+
+class Scheduler {
+ public:
+  using Callback = std::function<void(float)>;
+  static constexpr unsigned REPEAT_FOREVER = 0xffffffffu;
+
+  Scheduler() = default;
+  ~Scheduler();
+  Scheduler(const Scheduler&) = delete;
+  Scheduler& operator=(const Scheduler&) = delete;
+
+  // Calls `fn(secondsSinceLastCall)` every `interval` seconds (0 or less = every frame).
+  // `repeat` counts the calls after the first (REPEAT_FOREVER: until unscheduled); a positive
+  // `delay` replaces the first interval. The `paused` flag applies when the owner has no
+  // timers yet; otherwise the owner's current pause state is kept. Scheduling an existing
+  // key of the owner replaces that timer (keeping its place) and restarts its count from now.
+  // A Ref owner (a node) is kept alive while its callback runs.
+  void schedule(Callback fn, Ref* owner, float interval, unsigned repeat, float delay,
+                bool paused, const std::string& key);
+  void schedule(Callback fn, const void* owner, float interval, unsigned repeat, float delay,
+                bool paused, const std::string& key);
+  // Shorthands: repeat forever, no delay.
+  void schedule(Callback fn, Ref* owner, float interval, bool paused, const std::string& key);
+  void schedule(Callback fn, const void* owner, float interval, bool paused,
+                const std::string& key);
+
+  // The per-frame update of an owner (one per owner, separate from its keyed timers).
+  void scheduleUpdate(Callback fn, Ref* owner, bool paused);
+  void scheduleUpdate(Callback fn, const void* owner, bool paused);
+  void unscheduleUpdate(const void* owner);
+
+  void unschedule(const std::string& key, const void* owner);
+  void unscheduleAllForTarget(const void* owner);
+  void unscheduleAll();
+  bool isScheduled(const std::string& key, const void* owner) const;
+  bool isUpdateScheduled(const void* owner) const;
+
+  void pauseTarget(const void* owner);
+  void resumeTarget(const void* owner);
+  bool isTargetPaused(const void* owner) const;
+
+  // Thread-safe: runs fn on the main thread at the start of the next frame's timer pass, in
+  // the order of the calls (background loaders deliver their results through this).
+  void performInMainThread(std::function<void()> fn);
+
+  // The Director sets the frame's time before input runs and calls update once per frame.
+  void setCurrentTime(double now) { now_ = now; }
+  double getCurrentTime() const { return now_; }
+  void update(double now);
+
+  size_t getTimerCount() const;
+
+ private:
+  struct Owner {
+    bool paused = false;
+    int timers = 0;
+  };
+  struct Timer {
+    Callback fn;
+    const void* owner = nullptr;
+    Ref* ref = nullptr;  // retained around calls when the owner is a Ref
+    Owner* state = nullptr;
+    std::string key;
+    bool isUpdate = false;
+    double interval = 0;  // <= 0: every frame
+    double delay = 0;
+    unsigned repeat = REPEAT_FOREVER;
+    unsigned fired = 0;
+    double elapsed = 0;   // running (unpaused) time since scheduled
+    double lastFire = 0;  // elapsed at the last call
+    double last = 0;      // frame time up to which elapsed has been counted
+    bool alive = true;
+  };
+  using TimerPtr = std::shared_ptr<Timer>;
+
+  void add(Callback fn, const void* owner, Ref* ref, double interval, unsigned repeat,
+           double delay, bool paused, const std::string& key, bool isUpdate);
+  TimerPtr* find(const void* owner, const std::string& key, bool isUpdate);
+  const Timer* find(const void* owner, const std::string& key, bool isUpdate) const;
+  void kill(Timer& t);
+  void compact();
+  double nextDue(const Timer& t) const;
+  void runTimer(const TimerPtr& t, double now);
+
+  std::vector<TimerPtr> timers_;
+  std::unordered_map<const void*, Owner> owners_;
+  double now_ = 0;
+  int updating_ = 0;
+  size_t dead_ = 0;
+
+  std::mutex mainThreadMutex_;
+  std::vector<std::function<void()>> mainThreadQueue_;
+};
+
+}  // namespace engine

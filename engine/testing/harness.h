@@ -1,0 +1,90 @@
+#pragma once
+// The headless harness used by tests, bots and benchmarks.
+//
+// It starts a fresh Director with no renderer, a fixed frame size and a FakeClock that moves
+// on with the virtual time (each 1/60 s frame advances it by 1/60 s), and tears it all down
+// in its destructor. Touch helpers deliver at once: each queues its input and steps one frame.
+#include <ctime>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/runtime/clock.h"
+#include "engine/runtime/events.h"
+
+namespace engine {
+
+class Application;
+class Director;
+class FakeClock;
+class Node;
+class Scene;
+
+class Harness {
+ public:
+  struct Options {
+    float frameWidth = 800;   // pixels; the visible size follows with a fixed height of 1280
+    float frameHeight = 1280;
+    float designWidth = 800;
+    float designHeight = 1280;
+    double frameSeconds = 1.0 / 60;
+    std::time_t clockStart = 1704110400;  // 2024-01-01 12:00:00 UTC
+    bool clockFollowsFrames = true;
+  };
+
+  Harness();
+  explicit Harness(const Options& options);
+  ~Harness();
+  Harness(const Harness&) = delete;
+  Harness& operator=(const Harness&) = delete;
+
+  Director& director() const;
+  // Runs the scene (replacing the running one without a fade) and steps one frame.
+  void runScene(Scene* scene);
+  Scene* scene() const;
+
+  // Launches an application: calls applicationDidFinishLaunching and steps one frame.
+  bool launch(Application& app);
+  void enterBackground(Application& app);
+  void enterForeground(Application& app);
+
+  // Frames of frameSeconds each.
+  void step(int frames = 1);
+  // As many whole frames as it takes for `seconds` to pass (rounded up).
+  void advance(double seconds);
+  // Steps until pred() holds, at most maxSeconds; true when it held.
+  bool advanceUntil(const std::function<bool()>& pred, double maxSeconds);
+  double time() const;
+  double frameSeconds() const { return options_.frameSeconds; }
+  FakeClock& clock() const { return *clock_; }
+
+  // Touch id 0 in design units; each call steps one frame.
+  void touchDown(const Vec2& p);
+  void touchMove(const Vec2& p);
+  void touchUp(const Vec2& p);
+  void touchCancel();
+  // Down at `from`, `steps` moves evenly to `to`, up at `to`.
+  void drag(const Vec2& from, const Vec2& to, int steps = 10);
+  void tap(const Vec2& p);
+  void pressKey(KeyCode key);  // press and release
+  void pressBack() { pressKey(KeyCode::Back); }
+
+  // Follows getChildByTag from the running scene; null when any link is missing.
+  Node* findByTagPath(std::initializer_list<int> tags) const;
+  Node* findByTagPath(const std::vector<int>& tags) const;
+
+  // What the audio engine was asked to do, in order (empty when no recording back end is
+  // installed).
+  std::vector<std::string> audioLog() const;
+  void clearAudioLog();
+
+ private:
+  Options options_;
+  FakeClock* clock_ = nullptr;  // owned by the Clock service while installed
+  std::unique_ptr<Clock> previousClock_;
+};
+
+}  // namespace engine
