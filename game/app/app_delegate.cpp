@@ -1,0 +1,133 @@
+#include "game/app/app_delegate.h"
+
+#include "engine/core/log.h"
+#include "engine/io/file_utils.h"
+#include "engine/runtime/director.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/sprite_frame_cache.h"
+#include "game/app/game_scene.h"
+#include "game/board/check_point_scene.h"
+#include "game/board/kernel_game.h"
+#include "game/progress/gold_prop_system.h"
+#if __has_include("game/progress/life_system.h")
+#include "game/progress/life_system.h"
+#define SPROUT_HAVE_LIFE_SYSTEM 1
+#endif
+#if __has_include("game/progress/daily_reward_system.h")
+#include "game/progress/daily_reward_system.h"
+#define SPROUT_HAVE_DAILY_REWARD 1
+#endif
+#if __has_include("engine/scene/armature.h")
+#include "engine/scene/armature.h"
+#define SPROUT_HAVE_ARMATURE 1
+#endif
+
+namespace {
+const char* kTag = "app";
+
+void lifeClockCatchUp() {
+#ifdef SPROUT_HAVE_LIFE_SYSTEM
+  LifeSystem::getInstance()->timeAndTime();
+#endif
+}
+
+void lifeClockSave() {
+#ifdef SPROUT_HAVE_LIFE_SYSTEM
+  LifeSystem::getInstance()->setEndTime();
+#endif
+}
+
+void saveStockAndDaily() {
+  GoldPropSystem::getInstance()->SaveGoldPropSystemData();
+#ifdef SPROUT_HAVE_DAILY_REWARD
+  DailyRewardSystem::getInstance()->SaveDailyRewardData();
+#endif
+}
+}  // namespace
+
+AppDelegate::AppDelegate() = default;
+AppDelegate::~AppDelegate() = default;
+
+void AppDelegate::initGLContextAttrs() {
+  engine::GLContextAttrs attrs;
+  attrs.red = attrs.green = attrs.blue = attrs.alpha = 8;
+  attrs.depth = 24;
+  attrs.stencil = 8;
+  engine::Application::setGLContextAttrs(attrs);
+}
+
+const std::vector<std::string>& AppDelegate::searchPaths() {
+  static const std::vector<std::string> paths = {"maps", "font",  "sound", "bg",    "daily", "star",
+                                                 "LevelScene", "Effect", "image", "frame", "Label"};
+  return paths;
+}
+
+void AppDelegate::applySearchPaths() { engine::FileUtils::getInstance().setSearchPaths(searchPaths()); }
+
+void AppDelegate::preloadGameResources() {
+  static const char* const atlases[] = {"plist/PepperBox.plist", "plist/Eff.plist", "plist/star_reward.plist",
+                                        "plist/daily_reward.plist", "plist/super_sell.plist"};
+  engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
+  for (const char* plist : atlases)
+    if (!frames->isSpriteFramesWithFileLoaded(plist)) frames->addSpriteFramesWithFile(plist);
+#ifdef SPROUT_HAVE_ARMATURE
+  static const char* const armatures[] = {"lajiao.ExportJson",
+                                          "huaijuese.ExportJson",
+                                          "animation/chuizi/chuizi.ExportJson",
+                                          "animation/tuishou/tuishou.ExportJson",
+                                          "animation/NewAnimation/NewAnimation.ExportJson",
+                                          "animation/leveldh/leveldh.ExportJson"};
+  for (const char* a : armatures) engine::ArmatureDataManager::getInstance()->addArmatureFileInfo(a);
+#endif
+}
+
+bool AppDelegate::startLevel(int level) {
+  KernelGame::curr_Level = level;
+  engine::Scene* scene = GameScene::createScene();
+  if (!scene) return false;
+  engine::Director* director = engine::Director::getInstance();
+  if (director->getRunningScene())
+    director->replaceScene(scene);
+  else
+    director->runWithScene(scene);
+  return true;
+}
+
+bool AppDelegate::applicationDidFinishLaunching() {
+  setWindowTitle("My Game");
+  applySearchPaths();
+  engine::Director* director = engine::Director::getInstance();
+  director->setDesignResolution(800, 1280);
+  director->setDisplayStats(false);
+  director->setAnimationInterval(1.0 / 60);
+  // Stands in for the loading scene: warm the caches, then start the level.
+  preloadGameResources();
+  lifeClockCatchUp();
+  if (!startLevel(m_startLevel)) {
+    SPROUT_LOGE(kTag, "level %d cannot be started; showing an empty scene", m_startLevel);
+    director->runWithScene(engine::Scene::create());
+  }
+  return true;
+}
+
+void AppDelegate::saveState() {
+  lifeClockSave();
+  saveStockAndDaily();
+}
+
+void AppDelegate::applicationDidEnterBackground() {
+  saveState();
+  engine::Director::getInstance()->stopAnimation();
+}
+
+void AppDelegate::applicationWillEnterForeground() {
+  lifeClockCatchUp();
+  engine::Director::getInstance()->startAnimation();
+}
+
+void AppDelegate::applicationWillTerminate() {
+  lifeClockSave();
+  CheckPointScene::releaseLevels();
+  lifeClockSave();
+  saveStockAndDaily();
+}

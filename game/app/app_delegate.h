@@ -1,0 +1,43 @@
+#pragma once
+// The application delegate: what the engine calls when the app is launched, sent to the
+// background, brought back and torn down.
+//
+// Launch sets the asset search paths, the 800 x 1280 fixed-height design resolution and the
+// 1/60 s frame interval, lets the lives clock catch up and shows the first scene. Until the
+// loading scene and the hub exist, the delegate warms the caches itself and starts a level
+// straight away: level 1, as the finished game does on the first launch, or the level asked
+// for with setStartLevel (the desktop runner's --level N).
+#include <string>
+#include <vector>
+
+#include "engine/runtime/application.h"
+
+class AppDelegate : public engine::Application {
+ public:
+  AppDelegate();
+  ~AppDelegate() override;
+
+  void initGLContextAttrs() override;
+  bool applicationDidFinishLaunching() override;
+  void applicationDidEnterBackground() override;
+  void applicationWillEnterForeground() override;
+  void applicationWillTerminate() override;
+
+  void setStartLevel(int level) { m_startLevel = level; }
+  int startLevel() const { return m_startLevel; }
+
+  // The asset search paths of the game, in their order.
+  static const std::vector<std::string>& searchPaths();
+  // Sets them on FileUtils (also used by the headless tools and tests).
+  static void applySearchPaths();
+  // Registers the texture atlases and armatures the board draws from (what the loading
+  // scene warms up); synchronous. Safe to call more than once.
+  static void preloadGameResources();
+  // Runs the game scene of a level as the first scene; false (and nothing runs) when the
+  // level cannot be started.
+  static bool startLevel(int level);
+
+ private:
+  int m_startLevel = 1;
+  void saveState();
+};

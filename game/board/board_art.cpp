@@ -1,0 +1,70 @@
+#include "game/board/board_art.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "engine/scene/sprite_frame_cache.h"
+#if __has_include("engine/scene/particle_system.h")
+#include "engine/scene/particle_system.h"
+#define SPROUT_HAVE_PARTICLES 1
+#endif
+#if __has_include("engine/scene/animation.h")
+#include "engine/scene/animation.h"
+#define SPROUT_HAVE_ANIMATION 1
+#endif
+
+namespace board_art {
+
+engine::Sprite* makeSprite(const std::string& name) {
+  if (engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(name))
+    return engine::Sprite::createWithSpriteFrameName(name);
+  return engine::Sprite::create(name);
+}
+
+std::string format(const char* pattern, int n) {
+  char buf[96];
+  std::snprintf(buf, sizeof buf, pattern, n);
+  return buf;
+}
+
+std::string format(const char* pattern, int a, int b) {
+  char buf[96];
+  std::snprintf(buf, sizeof buf, pattern, a, b);
+  return buf;
+}
+
+engine::ActionInterval* frameAnimation(const char* pattern, int first, int last, float delay,
+                                       unsigned loops) {
+  // One step per frame: show the frame, then hold it for `delay`.
+  std::vector<engine::FiniteTimeAction*> steps;
+  for (int i = first; i <= last; ++i) {
+    const std::string name = format(pattern, i);
+    steps.push_back(engine::CallFuncN::create([name](engine::Node* node) {
+      if (auto* sprite = dynamic_cast<engine::Sprite*>(node)) sprite->setSpriteFrame(name);
+    }));
+    steps.push_back(engine::DelayTime::create(delay));
+  }
+  engine::Sequence* once = engine::Sequence::create(steps);
+  if (loops == 0) return engine::RepeatForever::create(once);
+  if (loops == 1) return once;
+  return engine::Repeat::create(once, loops);
+}
+
+engine::Node* addParticle(engine::Node* parent, const std::string& plist, const engine::Vec2& position,
+                          float scale, int z, bool autoRemove) {
+#ifdef SPROUT_HAVE_PARTICLES
+  if (!parent) return nullptr;
+  engine::ParticleSystem* p = engine::ParticleSystem::create(plist);
+  if (!p) return nullptr;
+  p->setPosition(position);
+  p->setScale(scale);
+  p->setAutoRemoveOnFinish(autoRemove);
+  parent->addChild(p, z);
+  return p;
+#else
+  (void)parent; (void)plist; (void)position; (void)scale; (void)z; (void)autoRemove;
+  return nullptr;
+#endif
+}
+
+}  // namespace board_art

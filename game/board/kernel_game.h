@@ -1,0 +1,331 @@
+#pragma once
+// KernelGame: the board controller of the level in play.
+//
+// One class carries the whole match-3 play of a level. Its declaration lives here, in
+// sections, one per rule set; the definitions live in one source per concern:
+//
+//   loading      game/board/loading.cpp      catalogue copy, board build, frame, geometry
+//   matching     game/board/matching.cpp     lines of three, shapes of a merge
+//   swapping     game/board/swapping.cpp     the swap after a drag, the catalyst swap
+//   clearing     game/board/clearing.cpp     merges, effects, bombs, obstacle hits
+//   refill       game/board/refill.cpp       gravity, diagonal slides, new vegetables
+//   hints        game/board/hints.cpp        dead-board search, reshuffle, idle hint
+//   scoring      game/board/scoring.cpp      score, stars, moves, targets, level end
+//   thief        game/board/thief.cpp        the thief, shape targets, target overlay
+//   items        game/board/items.cpp        item bar, boosters, item effects
+//   guides       game/tutorial/kernel_guide.cpp   newcomer guides played on the board
+//
+// The level in play lives in static members: exactly one level is played at a time, and
+// the statics are valid from the creation of the game scene to the destruction of the
+// board controller. Cell (row, column) has index row * 20 + column in the 400-slot arrays;
+// row 0 is the bottom row, column 0 the left column. The array slots do not own their
+// pieces: the pieces are children of the board controller, and a piece leaves the board by
+// nulling its slot and then being removed from its parent.
+#include <array>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/core/ref.h"
+#include "engine/scene/layer.h"
+#include "game/board/board_types.h"
+
+namespace engine {
+class Node;
+class Sprite;
+class Label;
+class TileMap;
+class Armature;
+class ProgressTimer;
+class Menu;
+class MenuItemImage;
+}  // namespace engine
+
+class PepperBox;
+class ObstacleBox;
+class GameScene;
+
+using PepperList = std::vector<engine::Ptr<PepperBox>>;
+using CellList = std::vector<BoardCell>;
+
+class KernelGame : public engine::Layer {
+ public:
+  // ---------------------------------------------------------------------------------------
+  // Board geometry and limits
+  static constexpr int kMaxRows = 20;
+  static constexpr int kMaxCols = 20;
+  static constexpr int kCells = kMaxRows * kMaxCols;
+  static constexpr float kCellSize = 78.f;
+  static int cellIndex(int row, int col) { return row * kMaxCols + col; }
+
+  // Z-orders of the board's own children.
+  static constexpr int kZTileMap = 0;
+  static constexpr int kZGuideCell = 1;
+  static constexpr int kZDecoration = 2;
+  static constexpr int kZPepper = 3;
+  static constexpr int kZObstacle = 4;
+  static constexpr int kZFrameEdge = 6;
+  static constexpr int kZFrameCorner = 7;
+
+  // =======================================================================================
+  // Loading: the level in play, the board build and its geometry (loading.cpp)
+  // =======================================================================================
+  static int curr_Level;
+  static int Row_InMap;
+  static int Col_InMap;
+  static PepperBox* PepperBox_Arr[kCells];
+  static ObstacleBox* ObstacleBox_Arr[kCells];
+  static engine::Sprite* guandianBox_Arr[kCells];
+  static KernelGame* MyKernelGame;
+  static bool ControlTouch;
+  static int Target_Type;
+  static int Game_Moves;
+  static const int* Probabity_type;  // the catalogue entry's six kind weights (shared)
+  static int CollectTarget_num;
+  static std::vector<CollectPair> MycollectTag;  // empty when the level has no collect target
+  static int FormTarget_num;
+  static std::vector<int> FormTargetTag;  // empty when the level has no shape target
+  static int CompletePos;
+  static bool Witch_show;
+  static int Star_Score[3];
+  static int Game_Score;
+  static int GetStarNumber;
+  static int Contingent_IceNumber;
+  static int Contingent_IronNumber;
+  static bool Contingent_boolTarget;
+  static float PauseTime;
+  static float delayTime;
+  static engine::Sprite* tools_Arr[4];
+  static std::array<engine::Vec2, 4>* tools_Posi;  // owned: created by initTools
+  static bool Buy_CatalystPrower;
+  static bool Buy_BombPrower;
+  static bool Buy_CrossPrower;
+  static engine::Armature* good_person;
+  static engine::Armature* bad_person;
+
+  static bool HaveIceObs() { return Contingent_IceNumber >= 1; }
+  static bool HaveIronObs() { return Contingent_IronNumber >= 1; }
+  static bool HaveColorTarget() { return !Contingent_boolTarget; }
+
+  // Builds the board of level curr_Level; null when the level's map cannot be loaded or
+  // does not fit the board (the reason is logged).
+  static KernelGame* create();
+  bool init() override;
+
+  void initMap();
+  void initMapFrame();
+  void initguandian();
+  void initTopDecorations();  // step 12 of the build: top bar, level, gold and score
+  void openGoldShop();        // the "+" of the gold panel: the shop on its gold page
+
+  // Cell centre in the board controller's coordinates.
+  static engine::Vec2 getPoint(int row, int col);
+  static bool isInsideBoard(int row, int col) {
+    return row >= 0 && row < Row_InMap && col >= 0 && col < Col_InMap;
+  }
+  static PepperBox* getPepperItem(int row, int col);
+  static ObstacleBox* getObstacleItem(int row, int col);
+  static bool isEmptyBoxOrCrossBoder(int row, int col);
+  static bool havePepperBox(int row);  // true when the row holds no vegetable at all
+
+  // Whether the last build succeeded (the map was read and fits the board).
+  bool isBoardLoaded() const { return m_boardLoaded; }
+
+  // =======================================================================================
+  // Matching: lines of three or more (matching.cpp)
+  // =======================================================================================
+  bool ValidationY(int row, int col);
+  bool ValidationX(int row, int col);
+  bool ValidationItem(int row, int col, bool act);
+  bool ValidationAll(bool act);
+  bool isT_effType(PepperBox* centre, const PepperList& list);
+
+  // =======================================================================================
+  // Swapping (swapping.cpp)
+  // =======================================================================================
+  PepperBox* getBox2ByDirection(PepperBox* box, char direction);
+  void ChangeBoxWithBox(PepperBox* a, PepperBox* b);
+  void SwapCenter(PepperBox* a, PepperBox* b);
+  void SwapPepperBox(PepperBox* a, PepperBox* b);
+  void SwapCatalyst(PepperBox* a, PepperBox* b);
+
+  // =======================================================================================
+  // Clearing, grade-up and special effects (clearing.cpp)
+  // =======================================================================================
+  void doPepperActionWithEff(int row, int col, const PepperList& list, int effect);
+  void doClearPeppAcion(PepperBox* box, bool clear, bool count, float delay);
+  bool doEffActioncenter(PepperBox* centre, int effect, int kind, const CellList& cells, bool act,
+                         float delay);
+  void doRowEffAction(PepperBox* centre);
+  void doColEffAction(PepperBox* centre);
+  void doCrossEffAction(PepperBox* centre);
+  void doFiveEffAction(PepperBox* centre);
+  void showRowEff(PepperBox* centre, int oneWay, int otherWay);
+  void showColEff(PepperBox* centre, int oneWay, int otherWay);
+  void showCrossEff(PepperBox* centre, int right, int left, int down, int up);
+  void showCircleEff(engine::Vec2 point);
+  void PushBackBomb(PepperBox* box, int mode);
+  void doBombPepperAction(PepperBox* bomb);
+  void doObstacle_Center(int row, int col, bool destroy);
+  void doObstacle_StoneClear(int row, int col, bool destroy);
+  void doObstacle_IceClear(int row, int col, bool destroy);
+  void doObstacle_ChainClear(int row, int col);
+  void GetBombPepperArounddoStoneClear(PepperBox* box);
+  int LeftBorder_Number(int row);
+  int RightBorder_Number(int row);
+  int DownBorder_Number(int col);
+  int UpBorder_Number(int col);
+
+  // =======================================================================================
+  // Gravity and refill (refill.cpp)
+  // =======================================================================================
+  void FillPepper();
+  bool findNeedToFill(int& row, int& col);
+  bool fill(int row, int col, bool apply);
+  void replare(int row, int col, int sourceRow, int sourceCol);
+  bool isExistDown(int row, int col);
+  bool addNewPepperBox(int row, int col);
+  bool canLeftRight(int row, int col);
+  static float runAllBoxAction();
+  void doDownActionKernel();  // the rest-state decision (its branches: scoring.cpp)
+
+  // =======================================================================================
+  // Dead-board reshuffle and hints (hints.cpp)
+  // =======================================================================================
+  static const char* const kShowtipKey;  // scheduler key of the idle-hint timer
+  bool validationBoxs();
+  bool isNotRestart(int code, int row, int col, int rowStep, int colStep, bool show);
+  bool isNotRestartBox(PepperBox* x, PepperBox* y, int code, bool show);
+  void update_Showtip(float dt);
+  void scheduleShowtip(float interval);  // (re)starts the idle-hint timer
+  void unscheduleShowtip();
+  void ReSetPeppers();
+  void ShowTip_Eff(engine::Vec2 point, int mode);
+  void RemoveAllGameTipEff();
+  void guandianVisibleFalse();
+
+  // =======================================================================================
+  // Score, moves, targets and level end (scoring.cpp)
+  // =======================================================================================
+  void initLeftTop();
+  void initTargetFrame();
+  void initTargetTip();
+  void AddGameScoreAction(int points);
+  static bool isWin();
+  void CollectTargetCenter(int code, engine::Vec2 position, float delay);
+  void RefreshMoveLab();
+  void ShowLeft5Moves();
+  void RemoveLeft5Moves();
+  void ShowGoodAmazing(int cascades);
+  void ShowColor_JewelAction(int chain);
+  void ClearColor_Jewel();
+  void ShowGameWin_MoveReward();
+  void doFinalBigBombAction();
+  void Person_GameWinShowAni();
+  void GoodPersonAni(int animation, int loop);
+
+  // =======================================================================================
+  // Thief, shape targets and the target overlay (thief.cpp)
+  // =======================================================================================
+  static bool s_thiefGoingDown;
+  void initPrincessAndWitch();
+  void initWitchBoard();       // step 13: the thief's paw marker and row markers
+  void initWitchLockButton();  // step 16: the drive-away button
+  void ShowWitchAction();
+  void WitchGiddy(int moves);
+  void onClickQuXiaoKuangButton(engine::Ref* sender);
+  void doTool_SpecialKiller();
+  static engine::Node* CreateFormShape(int shapeCode);
+  void ShowNextFormShape(const CellList& cells);
+  void ShowTipWithFormShape(const CellList& cells);
+
+  // =======================================================================================
+  // In-level items (items.cpp)
+  // =======================================================================================
+  void initTools();
+  void initMapTools();
+  static void doToolsCenterWithId(int id, int row, int col);
+  void doTool_ShovelEff(int row, int col);
+  void doTool_Growth_hormoneEff(int row, int col);
+  void doTool_Pepper_CollectorEff(int row, int col);
+  void doTool_TorchEff(int row, int col);
+  void doTool_CatalystEff(int row, int col);
+  void doTool_BombEff(int row, int col);
+  void doTool_CrossProwerEff(int row, int col);
+  void MenuBuyPropCallBack(int index);
+  void update(float dt) override;  // the per-frame refresh of the bar and the characters
+
+  // =======================================================================================
+  // Newcomer guides (game/tutorial/kernel_guide.cpp)
+  // =======================================================================================
+  static bool isNewTipLevel(int level);
+  static bool isPropTipLevel(int level);
+  static bool isTipLevel(int level);
+  void showNewComerGuideCenter();
+  void InitNew_ShowtipCenter();
+  void initNewComerGuideWithLevel();
+  void showNewComerGuideLayer();
+  void New_ShowtipUse();
+  void RemoveNewComerGuide();
+  void menuTipPlayCallBack(engine::Ref* sender);
+  void ShowPropTipNew(int index);
+  void Level212223AddNewTip();
+  void SpecialLevel11Guide();
+
+  // =======================================================================================
+  // Instance state
+  // =======================================================================================
+  // Loading
+  engine::TileMap* m_tileMap = nullptr;
+  bool m_boardLoaded = false;
+  // Level account and cascades (scoring, clearing)
+  bool m_levelOpen = true;
+  int m_bombChain = 0;
+  PepperList m_pendingBombs;
+  int m_cascadeCount = 0;
+  std::vector<CollectPair> m_collectShown;
+  int m_bombSoundCount = 0;
+  int m_bombSoundState = 0;
+  // Refill
+  int m_spawnCount[kMaxCols] = {};
+  // Shapes and thief
+  bool m_shapeCheckArmed = false;
+  int m_thiefCountdown = 1;
+  int m_thiefRow = 0;
+  int m_shapesShown = 0;
+  // Guides (markers read from the map)
+  int m_guideLevel = 0;
+  std::array<CellList, 9> m_guideCells;
+  std::array<CellList, 9> m_guideStepCells;
+  std::array<engine::Vec2, 9> m_guidePairPoint{};
+  std::array<engine::Vec2, 9> m_guideGroupPoint{};
+  std::array<engine::Vec2, 9> m_guidePoint16{};
+  std::array<engine::Vec2, 9> m_guidePoint17{};
+  std::array<engine::Vec2, 9> m_guidePoint18{};
+  std::array<bool, 9> m_guideFlags{};
+  // Top bar, moves, star meter, target frame (scoring)
+  engine::Label* m_goldLabel = nullptr;
+  engine::Label* m_scoreLabel = nullptr;
+  engine::Label* m_movesLabel = nullptr;
+  engine::ProgressTimer* m_starProgress = nullptr;
+  std::array<engine::Sprite*, 3> m_starMarks{};
+  std::vector<engine::Sprite*> m_targetIcons;
+  std::vector<engine::Label*> m_targetLabels;
+  engine::MenuItemImage* m_left5Button = nullptr;
+  engine::Sprite* m_colorJewel = nullptr;
+  // Item bar (items); the game scene fades these at the win
+  std::array<engine::Sprite*, 4> m_toolBgs{};
+  std::array<engine::Label*, 4> m_toolLabels{};
+  std::array<engine::MenuItemImage*, 4> m_toolAddButtons{};
+  engine::Menu* m_toolMenu = nullptr;
+
+  KernelGame();
+  ~KernelGame() override;
+
+ private:
+  bool loadTileMap();
+  void placeMapObjects();
+  void fillRandomPeppers();
+  void addGuideMarker(int code, int row, int col);
+};

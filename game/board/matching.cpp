@@ -1,0 +1,127 @@
+// Matching: lines of three or more vegetables of one kind.
+//
+// A run through a cell is the unbroken sequence of vegetables of the cell's kind along a
+// row or a column. A neighbour extends a run only when it holds a vegetable of that kind
+// and its cell has no obstacle, a chain (86) or a cover 87..99; holes, stones, ice, covers
+// 80..85, empty cells and the board's edge end it. The starting cell's own obstacle is not
+// examined.
+#include "game/board/kernel_game.h"
+#include "game/board/obstacle_box.h"
+#include "game/board/pepper_box.h"
+
+namespace {
+// Whether the cell (row, col) extends a run of the given kind.
+bool extendsRun(int row, int col, int kind) {
+  PepperBox* box = KernelGame::getPepperItem(row, col);
+  if (!box || box->kind() != kind) return false;
+  ObstacleBox* o = KernelGame::getObstacleItem(row, col);
+  return !o || o->m_type >= 86;
+}
+
+// Cells taken from (row, col) stepping by (dr, dc) while the run goes on.
+int runLength(int row, int col, int dr, int dc, int kind) {
+  int n = 0;
+  for (int i = 1; extendsRun(row + i * dr, col + i * dc, kind); ++i) ++n;
+  return n;
+}
+}  // namespace
+
+bool KernelGame::ValidationY(int row, int col) {
+  PepperBox* box = getPepperItem(row, col);
+  if (!box) return false;
+  const int kind = box->kind();
+  return 1 + runLength(row, col, 0, -1, kind) + runLength(row, col, 0, 1, kind) >= 3;
+}
+
+bool KernelGame::ValidationX(int row, int col) {
+  PepperBox* box = getPepperItem(row, col);
+  if (!box) return false;
+  const int kind = box->kind();
+  return 1 + runLength(row, col, -1, 0, kind) + runLength(row, col, 1, 0, kind) >= 3;
+}
+
+bool KernelGame::ValidationItem(int row, int col, bool act) {
+  PepperBox* box = getPepperItem(row, col);
+  if (!box) return false;
+  const int kind = box->kind();
+  // Partner lists, nearer cells first: below before above, left before right.
+  PepperList vertical, horizontal;
+  bool down = true, up = true, left = true, right = true;
+  for (int i = 1; down || up; ++i) {
+    if (down && (down = extendsRun(row - i, col, kind))) vertical.push_back(getPepperItem(row - i, col));
+    if (up && (up = extendsRun(row + i, col, kind))) vertical.push_back(getPepperItem(row + i, col));
+  }
+  for (int i = 1; left || right; ++i) {
+    if (left && (left = extendsRun(row, col - i, kind))) horizontal.push_back(getPepperItem(row, col - i));
+    if (right && (right = extendsRun(row, col + i, kind))) horizontal.push_back(getPepperItem(row, col + i));
+  }
+  const int V = 1 + static_cast<int>(vertical.size());
+  const int H = 1 + static_cast<int>(horizontal.size());
+  if (!act) return H >= 3 || V >= 3;
+
+  auto partnerJoinsCross = [this](const PepperList& list) {
+    for (const auto& p : list)
+      if (ValidationX(p->m_row, p->m_col) && ValidationY(p->m_row, p->m_col)) return true;
+    return false;
+  };
+  // 1, 2: a partner is the junction of a larger shape and will be its centre.
+  if ((H == 3 || H == 4) && V < 3 && partnerJoinsCross(horizontal)) return false;
+  if ((V == 3 || V == 4) && H < 3 && partnerJoinsCross(vertical)) return false;
+  // 3
+  if (H < 3 && V < 3) return false;
+  PepperList list;
+  int effect = 1;
+  if (V >= 5) {  // 4
+    effect = 4;
+    list = vertical;
+    if (H >= 3) list.insert(list.end(), horizontal.begin(), horizontal.end());
+  } else if (H >= 5) {  // 5
+    effect = 4;
+    list = horizontal;
+    if (V >= 3) list.insert(list.end(), vertical.begin(), vertical.end());
+  } else if (V < 3) {  // 6
+    effect = H == 4 ? 12 : 1;
+    list = horizontal;
+  } else if (H < 3) {  // 7
+    effect = V == 4 ? 22 : 1;
+    list = vertical;
+  } else {  // 8
+    list = horizontal;
+    list.insert(list.end(), vertical.begin(), vertical.end());
+    effect = isT_effType(box, list) ? 3 : 5;
+  }
+  doPepperActionWithEff(row, col, list, effect);
+  return true;
+}
+
+bool KernelGame::ValidationAll(bool act) {
+  for (int row = 0; row < Row_InMap; ++row) {
+    for (int col = 0; col < Col_InMap; ++col) {
+      ObstacleBox* o = getObstacleItem(row, col);
+      if (o && o->m_type != 86) continue;
+      if (!act) {
+        if (ValidationItem(row, col, false)) return true;
+      } else {
+        ValidationItem(row, col, true);
+      }
+    }
+  }
+  return false;
+}
+
+bool KernelGame::isT_effType(PepperBox* centre, const PepperList& list) {
+  if (!centre) return false;
+  const int r = centre->m_row, c = centre->m_col;
+  const BoardCell arms[4] = {{r, c + 2}, {r, c - 2}, {r + 2, c}, {r - 2, c}};
+  int count = 0;
+  for (const BoardCell& a : arms) {
+    PepperBox* p = getPepperItem(a.row, a.col);
+    if (!p) continue;
+    for (const auto& q : list)
+      if (q.get() == p) {
+        ++count;
+        break;
+      }
+  }
+  return count == 1;
+}
