@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -272,27 +273,91 @@ int openConnection(const std::string& path, sqlite3** out, std::string* why) {
   return SQLITE_OK;
 }
 
-// Reads every row that can still be read from a damaged store (best effort).
+bool copyFile(const std::string& from, const std::string& to) {
+  std::string data;
+  return FileUtils::readFile(from, data) && FileUtils::writeFileAtomic(to, data);
+}
+
+// Reads every row that can still be read from a damaged store (best effort), from a
+// scratch copy so the damaged file itself stays as it was for whoever looks at it later.
+//
+// A file cut short keeps a header that promises more pages than there are, and SQLite then
+// refuses the whole file; the copy's page count is set to what is really there. Rows are
+// read in rowid order; where a damaged page stops the scan, the reader jumps ahead in
+// growing steps until it reaches rows it can read again and carries on from there.
 std::vector<std::pair<std::string, Value>> salvageRows(const std::string& path) {
   std::vector<std::pair<std::string, Value>> rows;
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-    sqlite3_close_v2(db);
-    return rows;
-  }
-  sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(db, "SELECT key, type, value FROM settings", -1, &st, nullptr) == SQLITE_OK) {
-    while (sqlite3_step(st) == SQLITE_ROW) {
-      if (sqlite3_column_type(st, 0) != SQLITE_TEXT) continue;
-      const unsigned char* k = sqlite3_column_text(st, 0);
-      Value v;
-      if (k && decodeRow(sqlite3_column_int(st, 1), st, 2, v))
-        rows.emplace_back(reinterpret_cast<const char*>(k), std::move(v));
+  const std::string copy = path + ".salvage";
+  ::unlink(copy.c_str());
+  ::unlink((copy + "-wal").c_str());
+  ::unlink((copy + "-shm").c_str());
+  std::string data;
+  if (!FileUtils::readFile(path, data) || data.size() < 100 || data.compare(0, 16, std::string("SQLite format 3\0", 16)) != 0)
+    return rows;  // not a database at all: nothing to keep
+  unsigned pageSize = (static_cast<unsigned char>(data[16]) << 8) | static_cast<unsigned char>(data[17]);
+  if (pageSize == 1) pageSize = 65536;
+  if (pageSize >= 512 && (pageSize & (pageSize - 1)) == 0) {
+    uint32_t pages = static_cast<uint32_t>(data.size() / pageSize);
+    uint32_t header = (static_cast<uint32_t>(static_cast<unsigned char>(data[28])) << 24) |
+                      (static_cast<unsigned char>(data[29]) << 16) | (static_cast<unsigned char>(data[30]) << 8) |
+                      static_cast<unsigned char>(data[31]);
+    if (header > pages) {
+      data[28] = static_cast<char>(pages >> 24);
+      data[29] = static_cast<char>(pages >> 16);
+      data[30] = static_cast<char>(pages >> 8);
+      data[31] = static_cast<char>(pages);
     }
   }
-  sqlite3_finalize(st);
+  if (!FileUtils::writeFileAtomic(copy, data)) return rows;
+  if (fileExists(path + "-wal")) copyFile(path + "-wal", copy + "-wal");
+
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(copy.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT rowid, key, type, value FROM settings WHERE rowid >= ?1 ORDER BY rowid",
+                           -1, &st, nullptr) == SQLITE_OK) {
+      long long from = LLONG_MIN;
+      long long step = 1;
+      int budget = 20000;  // queries; a store holds a few hundred keys
+      while (budget-- > 0) {
+        sqlite3_reset(st);
+        sqlite3_bind_int64(st, 1, from);
+        int rc;
+        bool any = false;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+          any = true;
+          from = sqlite3_column_int64(st, 0);
+          step = 1;
+          if (sqlite3_column_type(st, 1) != SQLITE_TEXT) continue;
+          const unsigned char* k = sqlite3_column_text(st, 1);
+          Value v;
+          if (k && decodeRow(sqlite3_column_int(st, 2), st, 3, v))
+            rows.emplace_back(reinterpret_cast<const char*>(k), std::move(v));
+        }
+        if (rc == SQLITE_DONE || from == LLONG_MAX) break;
+        if (any && from < LLONG_MAX) {  // stopped after a good row: resume just past it
+          from += 1;
+          continue;
+        }
+        // Stopped before any row: skip ahead, further each time.
+        if (from == LLONG_MIN) from = 0;
+        if (from > LLONG_MAX - step) break;
+        from += step;
+        step = step > (LLONG_MAX >> 1) ? LLONG_MAX : step * 2;
+      }
+    }
+    sqlite3_finalize(st);
+  }
   sqlite3_close_v2(db);
-  return rows;
+  ::unlink(copy.c_str());
+  ::unlink((copy + "-wal").c_str());
+  ::unlink((copy + "-shm").c_str());
+  // A key can only appear once; keep its first reading.
+  std::set<std::string> seen;
+  std::vector<std::pair<std::string, Value>> unique;
+  for (auto& r : rows)
+    if (seen.insert(r.first).second) unique.push_back(std::move(r));
+  return unique;
 }
 
 // Moves the damaged file (and its journal) to <path>.corrupt-<n>; returns the new name or "".
@@ -347,6 +412,7 @@ bool SettingsStore::openAt(const std::string& path) {
       rc = openConnection(path, &db, &why);
       if (rc == SQLITE_OK && prepareStatements(db, &why) == SQLITE_OK) {
         db_ = db;
+        sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr);
         for (const auto& row : rows) {
           Kind kind = row.second.type() == Value::Type::Int    ? Kind::Int
                       : row.second.type() == Value::Type::Bool ? Kind::Bool
@@ -354,6 +420,7 @@ bool SettingsStore::openAt(const std::string& path) {
                                                                 : Kind::String;
           writeRow(row.first, kind, row.second);
         }
+        sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
         SPROUT_LOGE(kTag, "settings store %s was damaged (%s); moved it to %s and started %s",
                     path.c_str(), why.empty() ? "unreadable" : why.c_str(), aside.c_str(),
                     rows.empty() ? "an empty store"

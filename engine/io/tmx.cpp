@@ -436,9 +436,12 @@ struct Parser {
       if (!readTileset(ts, tileset)) return false;
       map.tilesets.push_back(std::move(tileset));
     }
-    // tilesetForGid relies on ascending first gids.
+    // tilesetForGid relies on ascending first gids (Tiled writes them so; hand edits may not).
+    std::stable_sort(map.tilesets.begin(), map.tilesets.end(),
+                     [](const TmxTileset& a, const TmxTileset& b) { return a.firstGid < b.firstGid; });
     for (size_t i = 1; i < map.tilesets.size(); ++i)
-      if (map.tilesets[i].firstGid <= map.tilesets[i - 1].firstGid) return fail("tilesets are not in ascending firstgid order");
+      if (map.tilesets[i].firstGid == map.tilesets[i - 1].firstGid)
+        return fail("two tilesets start at gid " + std::to_string(map.tilesets[i].firstGid));
     if (!readLayers(root, map, 0)) return false;
     for (const auto& layer : map.layers)
       for (uint32_t gid : layer.gids)

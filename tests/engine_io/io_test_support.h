@@ -1,0 +1,61 @@
+#pragma once
+// Helpers shared by the engine io tests: a scratch folder per test and a log catcher.
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/core/log.h"
+
+namespace iotest {
+
+// A fresh folder under /tmp, removed with everything in it when the test ends.
+class TempDir {
+ public:
+  TempDir() {
+    char tmpl[] = "/tmp/sprout-io-XXXXXX";
+    char* made = ::mkdtemp(tmpl);
+    path_ = made ? made : "/tmp";
+  }
+  ~TempDir() {
+    std::error_code ec;
+    if (path_.rfind("/tmp/sprout-io-", 0) == 0) std::filesystem::remove_all(path_, ec);
+  }
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+// Collects warning and error lines while alive.
+class LogCatcher {
+ public:
+  LogCatcher() {
+    previous_ = engine::setLogSink([this](engine::LogLevel level, const std::string& tag, const std::string& msg) {
+      if (level >= engine::LogLevel::Warn) lines.push_back(tag + ": " + msg);
+    });
+  }
+  ~LogCatcher() { engine::setLogSink(previous_); }
+  bool contains(const std::string& text) const {
+    for (const auto& l : lines)
+      if (l.find(text) != std::string::npos) return true;
+    return false;
+  }
+  std::vector<std::string> lines;
+
+ private:
+  engine::LogSink previous_;
+};
+
+inline void writeText(const std::string& path, const std::string& text) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+}
+
+inline std::string fixture(const std::string& rel) { return std::string(SPROUT_TEST_FIXTURES) + "/" + rel; }
+
+}  // namespace iotest
