@@ -3,8 +3,8 @@
 #include "game/progress/settings_keys.h"
 
 GoldPropSystem* GoldPropSystem::getInstance() {
-  static GoldPropSystem* instance = new GoldPropSystem();  // lives for the whole process
-  return instance;
+  static GoldPropSystem instance;  // lives for the whole process
+  return &instance;
 }
 
 GoldPropSystem::GoldPropSystem() { load(); }

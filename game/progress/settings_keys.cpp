@@ -21,6 +21,8 @@ std::string numbered(const char* prefix, int n, const char* suffix = "") {
 IntKey levelStar(int level) { return {numbered("level", level, "star"), 0}; }
 IntKey levelScore(int level) { return {numbered("level", level, "score"), 0}; }
 
+IntKey lifeAtClockStart(int storedMaxLife) { return {"life", storedMaxLife}; }
+
 IntKey savedYear(int now) { return {"year", now}; }
 IntKey savedMonth(int now) { return {"month", now}; }
 IntKey savedDay(int now) { return {"day", now}; }

@@ -56,6 +56,9 @@ inline const BoolKey kIsNewUser{"isNewUser", false};
 // Current lives. Most readers pass 5; the hub's life label reads it without a default (0).
 inline const IntKey kLife{"life", 5};
 inline const IntKey kLifeNoDefault{"life", 0};
+// The lives clock's start-up reads "life" with the stored maximum as its default, so that an
+// absent "life" becomes a full set of lives.
+IntKey lifeAtClockStart(int storedMaxLife);
 // Lives a refill restores to. Read with 5 everywhere except the lives clock's start-up,
 // which reads it with 8 (see LifeSystem).
 inline const IntKey kMaxLife{"maxlife", 5};
