@@ -8,7 +8,9 @@
 #include "game/app/game_scene.h"
 #include "game/board/check_point_scene.h"
 #include "game/board/kernel_game.h"
+#include "game/platform/audio_system.h"
 #include "game/progress/gold_prop_system.h"
+#include "game/progress/settings_keys.h"
 #if __has_include("game/progress/life_system.h")
 #include "game/progress/life_system.h"
 #define SPROUT_HAVE_LIFE_SYSTEM 1
@@ -81,6 +83,12 @@ void AppDelegate::preloadGameResources() {
 #endif
 }
 
+void AppDelegate::loadAudioSwitches() {
+  AudioSystem::Init();
+  AudioSystem::music = settings::read(settings::kMusic);
+  AudioSystem::sound = settings::read(settings::kSound);
+}
+
 bool AppDelegate::startLevel(int level) {
   KernelGame::curr_Level = level;
   engine::Scene* scene = GameScene::createScene();
@@ -102,6 +110,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
   director->setAnimationInterval(1.0 / 60);
   // Stands in for the loading scene: warm the caches, then start the level.
   preloadGameResources();
+  loadAudioSwitches();
   lifeClockCatchUp();
   if (!startLevel(m_startLevel)) {
     SPROUT_LOGE(kTag, "level %d cannot be started; showing an empty scene", m_startLevel);

@@ -33,6 +33,9 @@ class AppDelegate : public engine::Application {
   // Registers the texture atlases and armatures the board draws from (what the loading
   // scene warms up); synchronous. Safe to call more than once.
   static void preloadGameResources();
+  // What the loading scene does for the sound catalogue: preload it and read the two
+  // switches from the settings store.
+  static void loadAudioSwitches();
   // Runs the game scene of a level as the first scene; false (and nothing runs) when the
   // level cannot be started.
   static bool startLevel(int level);

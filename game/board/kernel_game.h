@@ -22,6 +22,7 @@
 // pieces: the pieces are children of the board controller, and a piece leaves the board by
 // nulling its slot and then being removed from its parent.
 #include <array>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -97,7 +98,7 @@ class KernelGame : public engine::Layer {
   static float PauseTime;
   static float delayTime;
   static engine::Sprite* tools_Arr[4];
-  static std::array<engine::Vec2, 4>* tools_Posi;  // owned: created by initTools
+  static std::unique_ptr<std::array<engine::Vec2, 4>> tools_Posi;  // created by initTools
   static bool Buy_CatalystPrower;
   static bool Buy_BombPrower;
   static bool Buy_CrossPrower;
