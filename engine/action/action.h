@@ -51,6 +51,7 @@ class Action : public Ref {
 
  protected:
   Action() = default;
+  friend class ActionManager;
 
   Node* target_ = nullptr;          // the node while the action runs; null once stopped
   Node* originalTarget_ = nullptr;  // the node it was started on

@@ -33,6 +33,7 @@ class MoveTo : public MoveBy {
   MoveTo* clone() const override;
   MoveTo* reverse() const override;  // none
   void startWithTarget(Node* target) override;
+  void update(double t) override;  // ends exactly on the goal
 
  private:
   Vec2 goal_;
@@ -63,6 +64,7 @@ class JumpTo : public JumpBy {
   JumpTo* clone() const override;
   JumpTo* reverse() const override;  // none
   void startWithTarget(Node* target) override;
+  void update(double t) override;  // ends exactly on the goal
 
  private:
   Vec2 goal_;
@@ -226,6 +228,7 @@ class BezierBy : public ActionInterval {
   BezierConfig config_;
   Vec2 start_;
   BezierConfig path_;  // relative to start_
+  Vec2 last_;          // the position last set by this action
 };
 
 // Control points and end in the parent's space.
@@ -236,6 +239,7 @@ class BezierTo : public BezierBy {
   BezierTo* clone() const override;
   BezierTo* reverse() const override;  // none
   void startWithTarget(Node* target) override;
+  void update(double t) override;  // ends exactly on the end point
 
  private:
   BezierConfig absolute_;

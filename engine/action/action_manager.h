@@ -31,6 +31,8 @@ class ActionManager {
   void removeActionByTag(int tag, Node* target);
   void removeAllActionsByTag(int tag, Node* target);
   void removeAllActions();
+  // The node is being destroyed: its actions are dropped without touching it again.
+  void forgetTarget(Node* target);
 
   Action* getActionByTag(int tag, const Node* target) const;
   int getNumberOfRunningActionsInTarget(const Node* target) const;

@@ -92,7 +92,8 @@ class Director {
   EventDispatcher* getEventDispatcher() const { return eventDispatcher_.get(); }
 
   // Null (the default) is headless: nothing is drawn and the tree walk is skipped.
-  void setRenderer(Renderer* renderer) { renderer_ = renderer; }
+  // Also makes it the current renderer (Renderer::current) and sets its viewport.
+  void setRenderer(Renderer* renderer);
   Renderer* getRenderer() const { return renderer_; }
   // The black of a fade transition now (0 = none, 255 = full).
   uint8_t getTransitionCover() const;

@@ -98,6 +98,7 @@ class EventListenerTouchOneByOne : public EventListener {
   EventListenerTouchOneByOne() = default;
   template <class T, class... A>
   friend T* makeAutoreleased(A&&...);
+  friend class EventDispatcher;
   bool swallow_ = false;
 };
 

@@ -19,6 +19,7 @@ namespace engine {
 
 class Application;
 class Director;
+class RecordingAudioBackend;
 class FakeClock;
 class Node;
 class Scene;
@@ -76,14 +77,17 @@ class Harness {
   Node* findByTagPath(std::initializer_list<int> tags) const;
   Node* findByTagPath(const std::vector<int>& tags) const;
 
-  // What the audio engine was asked to do, in order (empty when no recording back end is
-  // installed).
+  // What the audio engine was asked to do, in order, one line per request: the event name
+  // and the file, e.g. "PlayEffect Swap.mp3". The harness installs a recording back end.
   std::vector<std::string> audioLog() const;
   void clearAudioLog();
+  // The recording back end itself, for counts and details.
+  RecordingAudioBackend& audio() const { return *audio_; }
 
  private:
   Options options_;
   FakeClock* clock_ = nullptr;  // owned by the Clock service while installed
+  RecordingAudioBackend* audio_ = nullptr;  // owned by the AudioEngine while installed
   std::unique_ptr<Clock> previousClock_;
 };
 

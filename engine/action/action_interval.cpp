@@ -1,0 +1,719 @@
+#include "engine/action/action_interval.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/action/action_instant.h"
+#include "engine/core/log.h"
+#include "engine/scene/node.h"
+
+namespace engine {
+namespace {
+
+constexpr const char* kTag = "action";
+
+template <class T, class F>
+T* make(F&& initFn) {
+  T* a = new T();
+  if (!initFn(a)) {
+    a->release();
+    return nullptr;
+  }
+  a->autorelease();
+  return a;
+}
+
+float lerpf(float a, float b, double t) {
+  if (t >= 1) return b;
+  return float(a + (double(b) - a) * t);
+}
+
+uint8_t lerpByte(uint8_t a, uint8_t b, double t) {
+  if (t >= 1) return b;
+  double v = a + (double(b) - a) * t;
+  return uint8_t(clampValue(std::lround(v), 0L, 255L));
+}
+
+double clamp01(double t) { return t < 0 ? 0 : (t > 1 ? 1 : t); }
+
+std::vector<FiniteTimeAction*> nonNull(const std::vector<FiniteTimeAction*>& in, const char* what) {
+  std::vector<FiniteTimeAction*> out;
+  for (FiniteTimeAction* a : in) {
+    if (a) {
+      out.push_back(a);
+    } else {
+      SPROUT_LOGW(kTag, "%s: a null part was skipped", what);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+// --- MoveBy / MoveTo ----------------------------------------------------------------------
+// The By family stacks: if something else moves the node meanwhile (another action, the
+// game), the move carries on from there instead of snapping back.
+
+MoveBy* MoveBy::create(float duration, const Vec2& delta) {
+  return make<MoveBy>([&](MoveBy* a) { return a->init(duration, delta); });
+}
+bool MoveBy::init(float duration, const Vec2& delta) {
+  initWithDuration(duration);
+  delta_ = delta;
+  return true;
+}
+MoveBy* MoveBy::clone() const { return make<MoveBy>([&](MoveBy* a) {
+  a->initWithDurationExact(duration_); a->delta_ = delta_; return true; }); }
+MoveBy* MoveBy::reverse() const { return make<MoveBy>([&](MoveBy* a) {
+  a->initWithDurationExact(duration_); a->delta_ = -delta_; return true; }); }
+void MoveBy::startWithTarget(Node* target) {
+  ActionInterval::startWithTarget(target);
+  start_ = target->getPosition();
+  end_ = start_;  // the position last set by this action
+}
+void MoveBy::update(double t) {
+  if (!target_) return;
+  Vec2 now = target_->getPosition();
+  start_ += now - end_;
+  end_ = t >= 1 ? start_ + delta_ : start_ + delta_ * float(t);
+  target_->setPosition(end_);
+}
+
+MoveTo* MoveTo::create(float duration, const Vec2& position) {
+  return make<MoveTo>([&](MoveTo* a) { return a->init(duration, position); });
+}
+bool MoveTo::init(float duration, const Vec2& position) {
+  initWithDuration(duration);
+  goal_ = position;
+  return true;
+}
+MoveTo* MoveTo::clone() const { return make<MoveTo>([&](MoveTo* a) {
+  a->initWithDurationExact(duration_); a->goal_ = goal_; return true; }); }
+MoveTo* MoveTo::reverse() const {
+  Action::reverse();
+  return nullptr;
+}
+void MoveTo::startWithTarget(Node* target) {
+  ActionInterval::startWithTarget(target);
+  start_ = target->getPosition();
+  delta_ = goal_ - start_;
+  end_ = start_;
+}
+// A MoveTo does not stack: it ends on its goal whatever happened meanwhile.
+void MoveTo::update(double t) {
+  if (!target_) return;
+  target_->setPosition(Vec2(lerpf(start_.x, goal_.x, t), lerpf(start_.y, goal_.y, t)));
+}
+
+// --- JumpBy / JumpTo ----------------------------------------------------------------------
+
+JumpBy* JumpBy::create(float duration, const Vec2& delta, float height, int jumps) {
+  return make<JumpBy>([&](JumpBy* a) { return a->init(duration, delta, height, jumps); });
+}
+bool JumpBy::init(float duration, const Vec2& delta, float height, int jumps) {
+  initWithDuration(duration);
+  delta_ = delta;
+  height_ = height;
+  jumps_ = jumps < 1 ? 1 : jumps;
+  return true;
+}
+JumpBy* JumpBy::clone() const { return make<JumpBy>([&](JumpBy* a) {
+  a->initWithDurationExact(duration_); a->delta_ = delta_; a->height_ = height_; a->jumps_ = jumps_;
+  return true; }); }
+JumpBy* JumpBy::reverse() const { return make<JumpBy>([&](JumpBy* a) {
+  a->initWithDurationExact(duration_); a->delta_ = -delta_; a->height_ = height_; a->jumps_ = jumps_;
+  return true; }); }
+void JumpBy::startWithTarget(Node* target) {
+  ActionInterval::startWithTarget(target);
+  start_ = target->getPosition();
+  end_ = start_;
+}
+void JumpBy::update(double t) {
+  if (!target_) return;
+  Vec2 now = target_->getPosition();
+  start_ += now - end_;
+  if (t >= 1) {
+    end_ = start_ + delta_;
+  } else {
+    double frac = std::fmod(t * jumps_, 1.0);
+    double hop = height_ * 4.0 * frac * (1.0 - frac);
+    end_ = Vec2(float(start_.x + delta_.x * t), float(start_.y + delta_.y * t + hop));
+  }
+  target_->setPosition(end_);
+}
+
+JumpTo* JumpTo::create(float duration, const Vec2& position, float height, int jumps) {
+  return make<JumpTo>([&](JumpTo* a) { return a->init(duration, position, height, jumps); });
+}
+bool JumpTo::init(float duration, const Vec2& position, float height, int jumps) {
+  JumpBy::init(duration, Vec2::ZERO, height, jumps);
+  goal_ = position;
+  return true;
+}
+JumpTo* JumpTo::clone() const { return make<JumpTo>([&](JumpTo* a) {
+  a->initWithDurationExact(duration_); a->goal_ = goal_; a->height_ = height_; a->jumps_ = jumps_;
+  return true; }); }
+JumpTo* JumpTo::reverse() const {
+  Action::reverse();
+  return nullptr;
+}
+void JumpTo::startWithTarget(Node* target) {
+  JumpBy::startWithTarget(target);
+  delta_ = goal_ - start_;
+}
+void JumpTo::update(double t) {
+  if (!target_) return;
+  if (t >= 1) {
+    target_->setPosition(goal_);
+    return;
+  }
+  JumpBy::update(t);
+}
+
+// --- ScaleTo / ScaleBy --------------------------------------------------------------------
+
+ScaleTo* ScaleTo::create(float duration, float scale) { return create(duration, scale, scale); }
+ScaleTo* ScaleTo::create(float duration, float sx, float sy) {
+  return make<ScaleTo>([&](ScaleTo* a) { return a->init(duration, sx, sy); });
+}
+bool ScaleTo::init(float duration, float sx, float sy) {
+  initWithDuration(duration);
+  endX_ = sx;
+  endY_ = sy;
+  return true;
+}
+ScaleTo* ScaleTo::clone() const { return make<ScaleTo>([&](ScaleTo* a) {
+  a->initWithDurationExact(duration_); a->endX_ = endX_; a->endY_ = endY_; return true; }); }
+ScaleTo* ScaleTo::reverse() const {
+  Action::reverse();
+  return nullptr;
+}
+void ScaleTo::startWithTarget(Node* target) {
+  ActionInterval::startWithTarget(target);
+  startX_ = target->getScaleX();
+  startY_ = target->getScaleY();
+}
+void ScaleTo::update(double t) {
+  if (target_) target_->setScale(lerpf(startX_, endX_, t), lerpf(startY_, endY_, t));
+}
+
+ScaleBy* ScaleBy::create(float duration, float scale) { return create(duration, scale, scale); }
+ScaleBy* ScaleBy::create(float duration, float sx, float sy) {
+  return make<ScaleBy>([&](ScaleBy* a) { return a->init(duration, sx, sy); });
+}
+bool ScaleBy::init(float duration, float sx, float sy) {
+  initWithDuration(duration);
+  byX_ = sx;
+  byY_ = sy;
+  return true;
+}
+ScaleBy* ScaleBy::clone() const { return make<ScaleBy>([&](ScaleBy* a) {
+  a->initWithDurationExact(duration_); a->byX_ = byX_; a->byY_ = byY_; return true; }); }
+ScaleBy* ScaleBy::reverse() const {
+  if (byX_ == 0 || byY_ == 0) {
+    Action::reverse();
+    return nullptr;
+  }
+  return make<ScaleBy>([&](ScaleBy* a) {
+    a->initWithDurationExact(duration_); a->byX_ = 1 / byX_; a->byY_ = 1 / byY_; return true; });
+}
+void ScaleBy::startWithTarget(Node* target) {
+  ScaleTo::startWithTarget(target);
+  endX_ = startX_ * byX_;
+  endY_ = startY_ * byY_;
+}
+
+// --- RotateTo / RotateBy ------------------------------------------------------------------
+
+RotateTo* RotateTo::create(float duration, float degrees) {
+  return make<RotateTo>([&](RotateTo* a) { return a->init(duration, degrees); });
+}
+bool RotateTo::init(float duration, float degrees) {
+  initWithDuration(duration);
+  goal_ = degrees;
+  return true;
+}
+RotateTo* RotateTo::clone() const { return make<RotateTo>([&](RotateTo* a) {
+  a->initWithDurationExact(duration_); a->goal_ = goal_; return true; }); }
+RotateTo* RotateTo::reverse() const {
+  Action::reverse();
+  return nullptr;
+}
+void RotateTo::startWithTarget(Node* target) {
+  ActionInterval::startWithTarget(target);
+  // The short way round: the turn is at most half a circle either way.
+  start_ = std::fmod(target->getRotation(), 360.f);
+  float goal = std::fmod(goal_, 360.f);
+  diff_ = goal - start_;
+  if (diff_ > 180) diff_ -= 360;
+  if (diff_ < -180) diff_ += 360;
+}
+void RotateTo::update(double t) {
+  if (!target_) return;
+  target_->setRotation(t >= 1 ? goal_ : float(start_ + diff_ * t));
+}
+
+RotateBy* RotateBy::create(float duration, float degrees) {
+  return make<RotateBy>([&](RotateBy* a) { return a->init(duration, degrees); });
+}
+bool RotateBy::init(float duration, float degrees) {
+  initWithDuration(duration);
+  delta_ = degrees;
+  return true;
+}
+RotateBy* RotateBy::clone() const { return make<RotateBy>([&](RotateBy* a) {
+  a->initWithDurationExact(duration_); a->delta_ = delta_; return true; }); }
+RotateBy* RotateBy::reverse() const { return make<RotateBy>([&](RotateBy* a) {
+  a->initWithDurationExact(duration_); a->delta_ = -delta_; return true; }); }
+void RotateBy::startWithTarget(Node* target) {
+  ActionInterval::startWithTarget(target);
+  start_ = target->getRotation();
+}
+void RotateBy::update(double t) {
+  if (!target_) return;
+  target_->setRotation(t >= 1 ? start_ + delta_ : float(start_ + delta_ * t));
+}
+
+// --- Fades --------------------------------------------------------------------------------
+
+FadeTo* FadeTo::create(float duration, uint8_t opacity) {
+  return make<FadeTo>([&](FadeTo* a) { return a->init(duration, opacity); });
+}
+bool FadeTo::init(float duration, uint8_t opacity) {
+  initWithDuration(duration);
+  to_ = opacity;
+  return true;
+}
+FadeTo* FadeTo::clone() const { return make<FadeTo>([&](FadeTo* a) {
+  a->initWithDurationExact(duration_); a->to_ = to_; return true; }); }
+FadeTo* FadeTo::reverse() const {
+  Action::reverse();
+  return nullptr;
+}
+void FadeTo::startWithTarget(Node* target) {
+  ActionInterval::startWithTarget(target);
+  from_ = target->getOpacity();
+}
+void FadeTo::update(double t) {
+  if (target_) target_->setOpacity(lerpByte(from_, to_, t));
+}
+
+FadeIn* FadeIn::create(float duration) {
+  return make<FadeIn>([&](FadeIn* a) { return a->init(duration, 255); });
+}
+FadeIn* FadeIn::clone() const { return make<FadeIn>([&](FadeIn* a) {
+  a->initWithDurationExact(duration_); a->to_ = 255; return true; }); }
+FadeTo* FadeIn::reverse() const { return make<FadeOut>([&](FadeOut* a) {
+  return a->init(0, 0) && a->initWithDurationExact(duration_); }); }
+
+FadeOut* FadeOut::create(float duration) {
+  return make<FadeOut>([&](FadeOut* a) { return a->init(duration, 0); });
+}
+FadeOut* FadeOut::clone() const { return make<FadeOut>([&](FadeOut* a) {
+  a->initWithDurationExact(duration_); a->to_ = 0; return true; }); }
+FadeTo* FadeOut::reverse() const { return make<FadeIn>([&](FadeIn* a) {
+  return a->init(0, 255) && a->initWithDurationExact(duration_); }); }
+
+// --- Tints --------------------------------------------------------------------------------
+
+TintTo* TintTo::create(float duration, uint8_t r, uint8_t g, uint8_t b) {
+  return create(duration, Color3B(r, g, b));
+}
+TintTo* TintTo::create(float duration, const Color3B& color) {
+  return make<TintTo>([&](TintTo* a) { return a->init(duration, color); });
+}
+bool TintTo::init(float duration, const Color3B& color) {
+  initWithDuration(duration);
+  to_ = color;
+  return true;
+}
+TintTo* TintTo::clone() const { return make<TintTo>([&](TintTo* a) {
+  a->initWithDurationExact(duration_); a->to_ = to_; return true; }); }
+TintTo* TintTo::reverse() const {
+  Action::reverse();
+  return nullptr;
+}
+void TintTo::startWithTarget(Node* target) {
+  ActionInterval::startWithTarget(target);
+  from_ = target->getColor();
+}
+void TintTo::update(double t) {
+  if (!target_) return;
+  target_->setColor(Color3B(lerpByte(from_.r, to_.r, t), lerpByte(from_.g, to_.g, t),
+                            lerpByte(from_.b, to_.b, t)));
+}
+
+TintBy* TintBy::create(float duration, int16_t dr, int16_t dg, int16_t db) {
+  return make<TintBy>([&](TintBy* a) { return a->init(duration, dr, dg, db); });
+}
+bool TintBy::init(float duration, int16_t dr, int16_t dg, int16_t db) {
+  initWithDuration(duration);
+  dr_ = dr;
+  dg_ = dg;
+  db_ = db;
+  return true;
+}
+TintBy* TintBy::clone() const { return make<TintBy>([&](TintBy* a) {
+  a->initWithDurationExact(duration_); a->dr_ = dr_; a->dg_ = dg_; a->db_ = db_; return true; }); }
+TintBy* TintBy::reverse() const { return make<TintBy>([&](TintBy* a) {
+  a->initWithDurationExact(duration_); a->dr_ = int16_t(-dr_); a->dg_ = int16_t(-dg_);
+  a->db_ = int16_t(-db_); return true; }); }
+void TintBy::startWithTarget(Node* target) {
+  ActionInterval::startWithTarget(target);
+  from_ = target->getColor();
+}
+void TintBy::update(double t) {
+  if (!target_) return;
+  auto ch = [t](uint8_t from, int16_t d) {
+    double v = from + d * (t >= 1 ? 1.0 : t);
+    return uint8_t(clampValue(std::lround(v), 0L, 255L));
+  };
+  target_->setColor(Color3B(ch(from_.r, dr_), ch(from_.g, dg_), ch(from_.b, db_)));
+}
+
+// --- Blink --------------------------------------------------------------------------------
+
+Blink* Blink::create(float duration, int times) {
+  return make<Blink>([&](Blink* a) { return a->init(duration, times); });
+}
+bool Blink::init(float duration, int times) {
+  initWithDuration(duration);
+  times_ = times < 1 ? 1 : times;
+  return true;
+}
+Blink* Blink::clone() const { return make<Blink>([&](Blink* a) {
+  a->initWithDurationExact(duration_); a->times_ = times_; return true; }); }
+Blink* Blink::reverse() const { return clone(); }
+void Blink::startWithTarget(Node* target) {
+  ActionInterval::startWithTarget(target);
+  originalVisible_ = target->isVisible();
+}
+void Blink::stop() {
+  if (target_) target_->setVisible(originalVisible_);
+  ActionInterval::stop();
+}
+void Blink::update(double t) {
+  if (!target_) return;
+  if (t >= 1) {
+    target_->setVisible(originalVisible_);
+    return;
+  }
+  // Each blink: hidden for the first half of its slice, shown for the second.
+  double slice = 1.0 / times_;
+  double m = std::fmod(clamp01(t), slice);
+  target_->setVisible(m > slice / 2);
+}
+
+// --- Bézier -------------------------------------------------------------------------------
+
+namespace {
+float bezier(float a, float b, float c, float d, double t) {
+  double u = 1 - t;
+  return float(u * u * u * a + 3 * u * u * t * b + 3 * u * t * t * c + t * t * t * d);
+}
+}  // namespace
+
+BezierBy* BezierBy::create(float duration, const BezierConfig& config) {
+  return make<BezierBy>([&](BezierBy* a) { return a->init(duration, config); });
+}
+bool BezierBy::init(float duration, const BezierConfig& config) {
+  initWithDuration(duration);
+  config_ = config;
+  return true;
+}
+BezierBy* BezierBy::clone() const { return make<BezierBy>([&](BezierBy* a) {
+  a->initWithDurationExact(duration_); a->config_ = config_; return true; }); }
+BezierBy* BezierBy::reverse() const {
+  // Back along the same curve: the control points in reverse order, relative to the end.
+  BezierConfig r{config_.controlPoint2 - config_.endPosition,
+                 config_.controlPoint1 - config_.endPosition, -config_.endPosition};
+  return make<BezierBy>([&](BezierBy* a) {
+    a->initWithDurationExact(duration_); a->config_ = r; return true; });
+}
+void BezierBy::startWithTarget(Node* target) {
+  ActionInterval::startWithTarget(target);
+  start_ = target->getPosition();
+  path_ = config_;
+  last_ = start_;
+}
+void BezierBy::update(double t) {
+  if (!target_) return;
+  Vec2 now = target_->getPosition();
+  start_ += now - last_;
+  Vec2 off = t >= 1 ? path_.endPosition
+                    : Vec2(bezier(0, path_.controlPoint1.x, path_.controlPoint2.x, path_.endPosition.x, t),
+                           bezier(0, path_.controlPoint1.y, path_.controlPoint2.y, path_.endPosition.y, t));
+  last_ = start_ + off;
+  target_->setPosition(last_);
+}
+
+BezierTo* BezierTo::create(float duration, const BezierConfig& config) {
+  return make<BezierTo>([&](BezierTo* a) { return a->init(duration, config); });
+}
+bool BezierTo::init(float duration, const BezierConfig& config) {
+  initWithDuration(duration);
+  absolute_ = config;
+  return true;
+}
+BezierTo* BezierTo::clone() const { return make<BezierTo>([&](BezierTo* a) {
+  a->initWithDurationExact(duration_); a->absolute_ = absolute_; return true; }); }
+BezierTo* BezierTo::reverse() const {
+  Action::reverse();
+  return nullptr;
+}
+void BezierTo::startWithTarget(Node* target) {
+  ActionInterval::startWithTarget(target);
+  start_ = target->getPosition();
+  last_ = start_;
+  path_ = {absolute_.controlPoint1 - start_, absolute_.controlPoint2 - start_,
+           absolute_.endPosition - start_};
+}
+void BezierTo::update(double t) {
+  if (!target_) return;
+  // Ends exactly on the given end point.
+  if (t >= 1) {
+    target_->setPosition(absolute_.endPosition);
+    return;
+  }
+  BezierBy::update(t);
+}
+
+// --- DelayTime ----------------------------------------------------------------------------
+
+DelayTime* DelayTime::create(float duration) {
+  return make<DelayTime>([&](DelayTime* a) { return a->initWithDuration(duration); });
+}
+DelayTime* DelayTime::clone() const {
+  return make<DelayTime>([&](DelayTime* a) { return a->initWithDurationExact(duration_); });
+}
+DelayTime* DelayTime::reverse() const { return clone(); }
+
+// --- Sequence -----------------------------------------------------------------------------
+
+Sequence* Sequence::create(std::initializer_list<FiniteTimeAction*> actions) {
+  return create(std::vector<FiniteTimeAction*>(actions));
+}
+Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) {
+  return make<Sequence>([&](Sequence* a) { return a->init(actions); });
+}
+Sequence* Sequence::createWithTwoActions(FiniteTimeAction* a, FiniteTimeAction* b) {
+  return create({a, b});
+}
+bool Sequence::init(const std::vector<FiniteTimeAction*>& actions) {
+  parts_.clear();
+  ends_.clear();
+  double total = 0;
+  for (FiniteTimeAction* a : nonNull(actions, "Sequence")) {
+    if (dynamic_cast<RepeatForever*>(a))
+      SPROUT_LOGW(kTag, "Sequence: a RepeatForever part never ends; it is treated as one run");
+    parts_.emplace_back(a);
+    total += a->getDuration();
+    ends_.push_back(total);
+  }
+  initWithDurationExact(total);
+  return true;
+}
+Sequence* Sequence::clone() const {
+  std::vector<FiniteTimeAction*> c;
+  for (const auto& p : parts_) c.push_back(p->clone());
+  return create(c);
+}
+Sequence* Sequence::reverse() const {
+  std::vector<FiniteTimeAction*> r;
+  for (auto it = parts_.rbegin(); it != parts_.rend(); ++it) {
+    FiniteTimeAction* p = (*it)->reverse();
+    if (!p) return nullptr;
+    r.push_back(p);
+  }
+  return create(r);
+}
+void Sequence::startWithTarget(Node* target) {
+  ActionInterval::startWithTarget(target);
+  current_ = 0;
+  currentStarted_ = false;
+}
+void Sequence::stop() {
+  if (currentStarted_ && current_ < parts_.size()) parts_[current_]->stop();
+  currentStarted_ = false;
+  ActionInterval::stop();
+}
+void Sequence::update(double t) {
+  // Time into the sequence; parts are placed end to end, so whatever time a part did not
+  // need goes to the next.
+  double T = t >= 1 ? duration_ : t * duration_;
+  while (current_ < parts_.size() && target_) {
+    FiniteTimeAction* part = parts_[current_].get();
+    if (!currentStarted_) {
+      part->startWithTarget(target_);
+      currentStarted_ = true;
+    }
+    double start = current_ == 0 ? 0 : ends_[current_ - 1];
+    double d = part->getDuration();
+    if (t >= 1 || T >= ends_[current_] - kTimeEpsilon) {
+      part->update(1.0);
+      if (!target_) return;  // the part's callback stopped this sequence
+      part->stop();
+      currentStarted_ = false;
+      ++current_;
+      continue;
+    }
+    part->update(d > 0 ? clamp01((T - start) / d) : 1.0);
+    break;
+  }
+}
+
+// --- Spawn --------------------------------------------------------------------------------
+
+Spawn* Spawn::create(std::initializer_list<FiniteTimeAction*> actions) {
+  return create(std::vector<FiniteTimeAction*>(actions));
+}
+Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& actions) {
+  return make<Spawn>([&](Spawn* a) { return a->init(actions); });
+}
+Spawn* Spawn::createWithTwoActions(FiniteTimeAction* a, FiniteTimeAction* b) {
+  return create({a, b});
+}
+bool Spawn::init(const std::vector<FiniteTimeAction*>& actions) {
+  parts_.clear();
+  double longest = 0;
+  for (FiniteTimeAction* a : nonNull(actions, "Spawn")) {
+    parts_.emplace_back(a);
+    longest = std::max(longest, a->getDuration());
+  }
+  finished_.assign(parts_.size(), false);
+  initWithDurationExact(longest);
+  return true;
+}
+Spawn* Spawn::clone() const {
+  std::vector<FiniteTimeAction*> c;
+  for (const auto& p : parts_) c.push_back(p->clone());
+  return create(c);
+}
+Spawn* Spawn::reverse() const {
+  std::vector<FiniteTimeAction*> r;
+  for (const auto& p : parts_) {
+    FiniteTimeAction* q = p->reverse();
+    if (!q) return nullptr;
+    r.push_back(q);
+  }
+  return create(r);
+}
+void Spawn::startWithTarget(Node* target) {
+  ActionInterval::startWithTarget(target);
+  finished_.assign(parts_.size(), false);
+  for (auto& p : parts_) p->startWithTarget(target);
+}
+void Spawn::stop() {
+  for (size_t i = 0; i < parts_.size(); ++i)
+    if (!finished_[i]) parts_[i]->stop();
+  finished_.assign(parts_.size(), true);
+  ActionInterval::stop();
+}
+void Spawn::update(double t) {
+  double T = t >= 1 ? duration_ : t * duration_;
+  for (size_t i = 0; i < parts_.size() && target_; ++i) {
+    if (finished_[i]) continue;
+    FiniteTimeAction* part = parts_[i].get();
+    double d = part->getDuration();
+    if (t >= 1 || T >= d - kTimeEpsilon) {
+      finished_[i] = true;
+      part->update(1.0);
+      if (!target_) return;
+      part->stop();
+    } else {
+      part->update(clamp01(T / d));
+    }
+  }
+}
+
+// --- Repeat -------------------------------------------------------------------------------
+
+Repeat* Repeat::create(FiniteTimeAction* action, unsigned times) {
+  return make<Repeat>([&](Repeat* a) { return a->init(action, times); });
+}
+bool Repeat::init(FiniteTimeAction* action, unsigned times) {
+  if (!action) {
+    SPROUT_LOGE(kTag, "Repeat: null action");
+    return false;
+  }
+  inner_ = action;
+  times_ = times;
+  initWithDurationExact(action->getDuration() * times);
+  return true;
+}
+Repeat* Repeat::clone() const { return create(inner_->clone(), times_); }
+Repeat* Repeat::reverse() const {
+  FiniteTimeAction* r = inner_->reverse();
+  return r ? create(r, times_) : nullptr;
+}
+void Repeat::startWithTarget(Node* target) {
+  ActionInterval::startWithTarget(target);
+  done_ = 0;
+  if (times_ > 0) inner_->startWithTarget(target);
+}
+void Repeat::stop() {
+  if (done_ < times_) inner_->stop();
+  done_ = times_;
+  ActionInterval::stop();
+}
+void Repeat::update(double t) {
+  double d = inner_->getDuration();
+  double T = t >= 1 ? duration_ : t * duration_;
+  while (done_ < times_ && target_) {
+    double runEnd = d * (done_ + 1);
+    if (t >= 1 || d <= 0 || T >= runEnd - kTimeEpsilon) {
+      inner_->update(1.0);
+      if (!target_) return;
+      inner_->stop();
+      ++done_;
+      if (done_ < times_) inner_->startWithTarget(target_);
+      continue;
+    }
+    inner_->update(clamp01((T - d * done_) / d));
+    break;
+  }
+}
+
+// --- RepeatForever ------------------------------------------------------------------------
+
+RepeatForever* RepeatForever::create(ActionInterval* action) {
+  return make<RepeatForever>([&](RepeatForever* a) { return a->init(action); });
+}
+bool RepeatForever::init(ActionInterval* action) {
+  if (!action) {
+    SPROUT_LOGE(kTag, "RepeatForever: null action");
+    return false;
+  }
+  inner_ = action;
+  initWithDurationExact(action->getDuration());
+  return true;
+}
+RepeatForever* RepeatForever::clone() const { return create(inner_->clone()); }
+RepeatForever* RepeatForever::reverse() const {
+  ActionInterval* r = inner_->reverse();
+  return r ? create(r) : nullptr;
+}
+void RepeatForever::startWithTarget(Node* target) {
+  ActionInterval::startWithTarget(target);
+  inner_->startWithTarget(target);
+}
+void RepeatForever::stop() {
+  inner_->stop();
+  ActionInterval::stop();
+}
+void RepeatForever::step(double dt) {
+  inner_->step(dt);
+  double d = inner_->getDuration();
+  // Restart with the time the last run did not use. An action without length runs once a
+  // frame; a very long frame over a short action is bounded so the loop always ends.
+  int runs = 0;
+  while (target_ && inner_->isDone()) {
+    double over = d > kTimeEpsilon ? inner_->getElapsed() - d : 0;
+    inner_->stop();
+    inner_->startWithTarget(target_);
+    if (d <= kTimeEpsilon || ++runs >= 1000) break;
+    inner_->step(over > 0 ? over : 0);
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,155 @@
+#include "engine/action/action_manager.h"
+
+#include <algorithm>
+
+#include "engine/action/action.h"
+#include "engine/core/log.h"
+#include "engine/scene/node.h"
+
+namespace engine {
+
+ActionManager::~ActionManager() { removeAllActions(); }
+
+void ActionManager::addAction(Action* action, Node* target) {
+  if (!action || !target) {
+    SPROUT_LOGE("action", "addAction: null %s ignored", action ? "node" : "action");
+    return;
+  }
+  if (action->getTarget()) {
+    SPROUT_LOGE("action", "addAction: %s is already running; ignored (clone it to run it twice)",
+                action->describe().c_str());
+    return;
+  }
+  Ptr<Action> keep(action);
+  action->startWithTarget(target);
+  Entry e;
+  e.action = action;
+  e.target = target;
+  e.last = now_;
+  entries_.push_back(std::move(e));
+  ++target->actionCount_;
+}
+
+void ActionManager::kill(Entry& e) {
+  if (!e.alive) return;
+  e.alive = false;
+  --e.target->actionCount_;
+  ++dead_;
+}
+
+void ActionManager::compact() {
+  if (updating_ > 0 || dead_ == 0) return;
+  entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
+                                [](const Entry& e) { return !e.alive; }),
+                 entries_.end());
+  dead_ = 0;
+}
+
+void ActionManager::removeAction(Action* action) {
+  if (!action) return;
+  for (auto& e : entries_) {
+    if (e.alive && e.action == action) {
+      kill(e);
+      Ptr<Action> keep = e.action;
+      keep->stop();
+      return;
+    }
+  }
+}
+
+void ActionManager::removeAllActionsFromTarget(Node* target) {
+  if (!target || target->actionCount_ == 0) return;
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    if (entries_[i].alive && entries_[i].target == target) {
+      kill(entries_[i]);
+      Ptr<Action> keep = entries_[i].action;
+      keep->stop();
+    }
+  }
+}
+
+void ActionManager::forgetTarget(Node* target) {
+  if (!target || target->actionCount_ == 0) return;
+  for (auto& e : entries_) {
+    if (e.alive && e.target == target) {
+      kill(e);
+      e.action->target_ = nullptr;
+    }
+  }
+}
+
+void ActionManager::removeActionByTag(int tag, Node* target) {
+  if (!target || target->actionCount_ == 0) return;
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    Entry& e = entries_[i];
+    if (e.alive && e.target == target && e.action->getTag() == tag) {
+      kill(e);
+      Ptr<Action> keep = e.action;
+      keep->stop();
+      return;
+    }
+  }
+}
+
+void ActionManager::removeAllActionsByTag(int tag, Node* target) {
+  if (!target || target->actionCount_ == 0) return;
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    if (entries_[i].alive && entries_[i].target == target && entries_[i].action->getTag() == tag) {
+      kill(entries_[i]);
+      Ptr<Action> keep = entries_[i].action;
+      keep->stop();
+    }
+  }
+}
+
+void ActionManager::removeAllActions() {
+  // Dropped without being stopped: this is teardown. Destroying an action can destroy
+  // nodes (callbacks hold them), which call back here, so the list is emptied first.
+  std::vector<Entry> old;
+  old.swap(entries_);
+  for (auto& e : old) {
+    if (e.alive) {
+      --e.target->actionCount_;
+      e.action->target_ = nullptr;
+    }
+  }
+  dead_ = 0;
+  old.clear();
+}
+
+Action* ActionManager::getActionByTag(int tag, const Node* target) const {
+  if (!target || target->actionCount_ == 0) return nullptr;
+  for (const auto& e : entries_)
+    if (e.alive && e.target == target && e.action->getTag() == tag) return e.action.get();
+  return nullptr;
+}
+
+int ActionManager::getNumberOfRunningActionsInTarget(const Node* target) const {
+  return target ? target->actionCount_ : 0;
+}
+
+size_t ActionManager::getNumberOfRunningActions() const { return entries_.size() - dead_; }
+
+void ActionManager::update(double now) {
+  now_ = now;
+  ++updating_;
+  // Entries added while this runs are visited too (with a zero-length first step).
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    if (!entries_[i].alive) continue;
+    Node* target = entries_[i].target;
+    double dt = now - entries_[i].last;
+    entries_[i].last = now;
+    if (!target->running_ || target->paused_) continue;
+    Ptr<Action> action = entries_[i].action;
+    Ptr<Node> keepTarget(target);  // a callback may remove the node; it dies after its step
+    action->step(dt);
+    if (entries_[i].alive && action->isDone()) {
+      kill(entries_[i]);
+      action->stop();
+    }
+  }
+  --updating_;
+  compact();
+}
+
+}  // namespace engine

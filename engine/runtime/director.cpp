@@ -1,0 +1,259 @@
+#include "engine/runtime/director.h"
+
+#include <cmath>
+
+#include "engine/action/action.h"
+#include "engine/action/action_manager.h"
+#include "engine/core/log.h"
+#include "engine/render/renderer.h"
+#include "engine/runtime/events.h"
+#include "engine/runtime/scheduler.h"
+#include "engine/scene/scene.h"
+
+namespace engine {
+namespace {
+constexpr const char* kTag = "director";
+Director* g_director = nullptr;
+}  // namespace
+
+Director* Director::getInstance() {
+  if (!g_director) g_director = new Director();
+  return g_director;
+}
+
+Director* Director::peekInstance() { return g_director; }
+
+void Director::purge() {
+  if (!g_director) return;
+  g_director->teardown();
+  Director* d = g_director;
+  g_director = nullptr;
+  delete d;
+}
+
+Director::Director()
+    : scheduler_(new Scheduler()),
+      actionManager_(new ActionManager()),
+      eventDispatcher_(new EventDispatcher()) {}
+
+Director::~Director() = default;
+
+void Director::teardown() {
+  end();
+  eventDispatcher_->removeAllListeners();
+  AutoreleasePool::drain();
+  actionManager_->removeAllActions();
+  scheduler_->unscheduleAll();
+  // Whatever those held and let go of last.
+  while (AutoreleasePool::pending() > 0) AutoreleasePool::drain();
+  actionManager_->removeAllActions();
+  scheduler_->unscheduleAll();
+  eventDispatcher_->removeAllListeners();
+  if (renderer_ && Renderer::current() == renderer_) Renderer::setCurrent(nullptr);
+  renderer_ = nullptr;
+}
+
+// --- Scenes -------------------------------------------------------------------------------
+
+void Director::enter(Scene* scene) {
+  scene->onEnter();
+  scene->onEnterTransitionDidFinish();
+}
+
+void Director::exit(Scene* scene) {
+  scene->onExitTransitionDidStart();
+  scene->onExit();
+}
+
+void Director::runWithScene(Scene* scene) {
+  if (!scene) {
+    SPROUT_LOGE(kTag, "runWithScene: null scene ignored");
+    return;
+  }
+  if (!stack_.empty() || pending_.active) {
+    replaceScene(scene);
+    return;
+  }
+  stack_.emplace_back(scene);
+  enter(scene);
+}
+
+void Director::request(Op op, Scene* scene, double fade) {
+  if (pending_.active)
+    SPROUT_LOGI(kTag, "a scene change is already pending; the newer request replaces it");
+  pending_.active = true;
+  pending_.op = op;
+  pending_.scene = scene;
+  pending_.fade = fade > 0 ? fade : 0;
+  pending_.start = time_;
+}
+
+void Director::replaceScene(Scene* scene, float fadeSeconds) {
+  if (!scene) {
+    SPROUT_LOGE(kTag, "replaceScene: null scene ignored");
+    return;
+  }
+  if (stack_.empty() && !pending_.active && fadeSeconds <= 0) {
+    runWithScene(scene);
+    return;
+  }
+  request(Op::Replace, scene, fadeSeconds > 0 ? decimalSeconds(fadeSeconds) : 0);
+}
+
+void Director::pushScene(Scene* scene) {
+  if (!scene) {
+    SPROUT_LOGE(kTag, "pushScene: null scene ignored");
+    return;
+  }
+  if (stack_.empty() && !pending_.active) {
+    runWithScene(scene);
+    return;
+  }
+  request(Op::Push, scene, 0);
+}
+
+void Director::popScene() { request(Op::Pop, nullptr, 0); }
+
+Scene* Director::getRunningScene() const { return stack_.empty() ? nullptr : stack_.back().get(); }
+
+void Director::finishPending() {
+  Pending p = std::move(pending_);
+  pending_ = Pending();
+  Ptr<Scene> old = stack_.empty() ? nullptr : stack_.back();
+  switch (p.op) {
+    case Op::Replace:
+      if (old) {
+        exit(old);
+        stack_.pop_back();
+      }
+      stack_.push_back(p.scene);
+      enter(p.scene);
+      break;
+    case Op::Push:
+      if (old) exit(old);
+      stack_.push_back(p.scene);
+      enter(p.scene);
+      break;
+    case Op::Pop:
+      if (stack_.size() < 2) {
+        SPROUT_LOGW(kTag, "popScene: no scene below the running one; ignored");
+        return;
+      }
+      exit(old);
+      stack_.pop_back();
+      enter(stack_.back());
+      break;
+  }
+  eventDispatcher_->cancelAllTouches();
+  if (p.fade > 0) {
+    fadeInStart_ = time_;
+    fadeInLength_ = p.fade / 2;
+  }
+  // `old` goes here; a replaced scene is destroyed now unless someone else holds it.
+}
+
+void Director::end() {
+  pending_ = Pending();
+  std::vector<Ptr<Scene>> old;
+  old.swap(stack_);
+  if (!old.empty() && old.back()->isRunning()) exit(old.back());
+  eventDispatcher_->cancelAllTouches();
+  while (!old.empty()) old.pop_back();  // top first
+  fadeInLength_ = 0;
+}
+
+// --- Display ------------------------------------------------------------------------------
+
+void Director::updateVisibleSize() {
+  if (frameSize_.height > 0 && frameSize_.width > 0)
+    visibleSize_ = Size(designSize_.height * frameSize_.width / frameSize_.height,
+                        designSize_.height);
+  else
+    visibleSize_ = designSize_;
+  if (renderer_)
+    renderer_->setViewport(0, 0, visibleSize_.width, visibleSize_.height,
+                           int(std::lround(frameSize_.width)), int(std::lround(frameSize_.height)));
+}
+
+void Director::setFrameSize(float width, float height) {
+  if (!(width > 0) || !(height > 0)) {
+    SPROUT_LOGE(kTag, "setFrameSize(%g, %g): sizes must be positive; ignored", width, height);
+    return;
+  }
+  frameSize_ = Size(width, height);
+  updateVisibleSize();
+}
+
+void Director::setDesignResolution(float width, float height) {
+  if (!(width > 0) || !(height > 0)) {
+    SPROUT_LOGE(kTag, "setDesignResolution(%g, %g): sizes must be positive; ignored", width,
+                height);
+    return;
+  }
+  designSize_ = Size(width, height);
+  updateVisibleSize();
+}
+
+Vec2 Director::convertFrameToDesign(const Vec2& pixel) const {
+  float scale = frameSize_.height > 0 ? designSize_.height / frameSize_.height : 1.f;
+  return {pixel.x * scale, (frameSize_.height - pixel.y) * scale};
+}
+
+void Director::setRenderer(Renderer* renderer) {
+  renderer_ = renderer;
+  Renderer::setCurrent(renderer);
+  updateVisibleSize();
+}
+
+// --- Loop ---------------------------------------------------------------------------------
+
+void Director::setAnimationInterval(double seconds) {
+  if (!(seconds > 0)) {
+    SPROUT_LOGE(kTag, "setAnimationInterval(%g): must be positive; ignored", seconds);
+    return;
+  }
+  animationInterval_ = seconds;
+}
+
+uint8_t Director::getTransitionCover() const {
+  double f = 0;
+  if (pending_.active && pending_.fade > 0) {
+    f = (time_ - pending_.start) / pending_.fade;
+  } else if (fadeInLength_ > 0 && time_ < fadeInStart_ + fadeInLength_) {
+    f = 1 - (time_ - fadeInStart_) / fadeInLength_;
+  }
+  f = f < 0 ? 0 : (f > 1 ? 1 : f);
+  return uint8_t(std::lround(f * 255));
+}
+
+void Director::stepFrame(double dt) {
+  if (!animating_ || inFrame_) return;
+  if (!(dt > 0)) dt = 0;  // negative or NaN
+  time_ += dt;
+  ++frames_;
+  inFrame_ = true;
+  scheduler_->setCurrentTime(time_);
+  actionManager_->setCurrentTime(time_);
+
+  bool fadingOut = pending_.active && pending_.fade > 0;
+  eventDispatcher_->dispatchQueued(!fadingOut);
+  scheduler_->update(time_);
+  actionManager_->update(time_);
+  if (pending_.active &&
+      (pending_.fade <= 0 || time_ >= pending_.start + pending_.fade - kTimeEpsilon))
+    finishPending();
+  AutoreleasePool::drain();
+  if (renderer_) draw();
+  inFrame_ = false;
+}
+
+void Director::draw() {
+  renderer_->beginFrame();
+  if (Scene* s = getRunningScene()) s->visit(*renderer_, AffineTransform::IDENTITY, 255);
+  if (uint8_t cover = getTransitionCover())
+    renderer_->fillRect(Rect(Vec2::ZERO, visibleSize_), AffineTransform::IDENTITY,
+                        Color4B(0, 0, 0, cover));
+  renderer_->endFrame();
+}
+
+}  // namespace engine

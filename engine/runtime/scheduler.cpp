@@ -1,0 +1,229 @@
+#include "engine/runtime/scheduler.h"
+
+#include <algorithm>
+
+#include "engine/action/action.h"
+#include "engine/core/log.h"
+#include "engine/core/ref.h"
+
+namespace engine {
+namespace {
+constexpr const char* kTag = "scheduler";
+// A frame that spans more due times than this fires the rest in the following frames.
+constexpr int kMaxCallsPerFrame = 100;
+}  // namespace
+
+Scheduler::~Scheduler() { unscheduleAll(); }
+
+void Scheduler::add(Callback fn, const void* owner, Ref* ref, double interval, unsigned repeat,
+                    double delay, bool paused, const std::string& key, bool isUpdate) {
+  if (!owner) {
+    SPROUT_LOGE(kTag, "schedule \"%s\": no owner; ignored", key.c_str());
+    return;
+  }
+  if (!fn) {
+    SPROUT_LOGE(kTag, "schedule \"%s\": empty callback; ignored", key.c_str());
+    return;
+  }
+  auto it = owners_.find(owner);
+  if (it == owners_.end()) it = owners_.emplace(owner, Owner{paused, 0}).first;
+  Owner* state = &it->second;
+
+  auto timer = std::make_shared<Timer>();
+  timer->fn = std::move(fn);
+  timer->owner = owner;
+  timer->ref = ref;
+  timer->state = state;
+  timer->key = key;
+  timer->isUpdate = isUpdate;
+  timer->interval = interval > 0 ? interval : 0;
+  timer->delay = delay > 0 ? delay : 0;
+  timer->repeat = repeat;
+  timer->last = now_;
+
+  if (TimerPtr* existing = find(owner, key, isUpdate)) {
+    // Same key again: the new timer takes the old one's place in the order.
+    kill(**existing);
+    *existing = timer;
+  } else {
+    timers_.push_back(timer);
+  }
+  ++state->timers;
+}
+
+void Scheduler::schedule(Callback fn, Ref* owner, float interval, unsigned repeat, float delay,
+                         bool paused, const std::string& key) {
+  add(std::move(fn), owner, owner, decimalSeconds(interval), repeat, decimalSeconds(delay), paused,
+      key, false);
+}
+void Scheduler::schedule(Callback fn, const void* owner, float interval, unsigned repeat,
+                         float delay, bool paused, const std::string& key) {
+  add(std::move(fn), owner, nullptr, decimalSeconds(interval), repeat, decimalSeconds(delay),
+      paused, key, false);
+}
+void Scheduler::schedule(Callback fn, Ref* owner, float interval, bool paused,
+                         const std::string& key) {
+  schedule(std::move(fn), owner, interval, REPEAT_FOREVER, 0.f, paused, key);
+}
+void Scheduler::schedule(Callback fn, const void* owner, float interval, bool paused,
+                         const std::string& key) {
+  schedule(std::move(fn), owner, interval, REPEAT_FOREVER, 0.f, paused, key);
+}
+
+void Scheduler::scheduleUpdate(Callback fn, Ref* owner, bool paused) {
+  add(std::move(fn), owner, owner, 0, REPEAT_FOREVER, 0, paused, std::string(), true);
+}
+void Scheduler::scheduleUpdate(Callback fn, const void* owner, bool paused) {
+  add(std::move(fn), owner, nullptr, 0, REPEAT_FOREVER, 0, paused, std::string(), true);
+}
+
+Scheduler::TimerPtr* Scheduler::find(const void* owner, const std::string& key, bool isUpdate) {
+  for (auto& t : timers_)
+    if (t->alive && t->owner == owner && t->isUpdate == isUpdate && (isUpdate || t->key == key))
+      return &t;
+  return nullptr;
+}
+
+const Scheduler::Timer* Scheduler::find(const void* owner, const std::string& key,
+                                        bool isUpdate) const {
+  for (const auto& t : timers_)
+    if (t->alive && t->owner == owner && t->isUpdate == isUpdate && (isUpdate || t->key == key))
+      return t.get();
+  return nullptr;
+}
+
+void Scheduler::kill(Timer& t) {
+  if (!t.alive) return;
+  t.alive = false;
+  --t.state->timers;
+  ++dead_;
+}
+
+void Scheduler::compact() {
+  if (updating_ > 0 || dead_ == 0) return;
+  // Replaced timers were never counted as dead; sweep every entry that is not alive.
+  timers_.erase(std::remove_if(timers_.begin(), timers_.end(),
+                               [](const TimerPtr& t) { return !t->alive; }),
+                timers_.end());
+  for (auto it = owners_.begin(); it != owners_.end();)
+    it = it->second.timers <= 0 ? owners_.erase(it) : std::next(it);
+  dead_ = 0;
+}
+
+void Scheduler::unscheduleUpdate(const void* owner) {
+  if (TimerPtr* t = find(owner, std::string(), true)) kill(**t);
+  compact();
+}
+
+void Scheduler::unschedule(const std::string& key, const void* owner) {
+  if (TimerPtr* t = find(owner, key, false)) kill(**t);
+  compact();
+}
+
+void Scheduler::unscheduleAllForTarget(const void* owner) {
+  if (owners_.find(owner) == owners_.end()) return;
+  for (auto& t : timers_)
+    if (t->alive && t->owner == owner) kill(*t);
+  compact();
+}
+
+void Scheduler::unscheduleAll() {
+  // Destroying callbacks can destroy their owners, which call back here: empty the lists
+  // first.
+  std::vector<TimerPtr> old;
+  old.swap(timers_);
+  for (auto& t : old) t->alive = false;
+  owners_.clear();
+  dead_ = 0;
+  old.clear();
+}
+
+bool Scheduler::isScheduled(const std::string& key, const void* owner) const {
+  return find(owner, key, false) != nullptr;
+}
+
+bool Scheduler::isUpdateScheduled(const void* owner) const {
+  return find(owner, std::string(), true) != nullptr;
+}
+
+void Scheduler::pauseTarget(const void* owner) {
+  auto it = owners_.find(owner);
+  if (it != owners_.end()) it->second.paused = true;
+}
+
+void Scheduler::resumeTarget(const void* owner) {
+  auto it = owners_.find(owner);
+  if (it != owners_.end()) it->second.paused = false;
+}
+
+bool Scheduler::isTargetPaused(const void* owner) const {
+  auto it = owners_.find(owner);
+  return it != owners_.end() && it->second.paused;
+}
+
+void Scheduler::performInMainThread(std::function<void()> fn) {
+  std::lock_guard<std::mutex> lock(mainThreadMutex_);
+  mainThreadQueue_.push_back(std::move(fn));
+}
+
+size_t Scheduler::getTimerCount() const {
+  size_t n = 0;
+  for (const auto& t : timers_) n += t->alive ? 1 : 0;
+  return n;
+}
+
+double Scheduler::nextDue(const Timer& t) const {
+  // Call k (counting from 1) is due at first + (k − 1) · interval of running time, computed
+  // from the call number rather than accumulated, so the calls do not drift.
+  double first = t.delay > 0 ? t.delay : t.interval;
+  return first + double(t.fired) * t.interval;
+}
+
+void Scheduler::runTimer(const TimerPtr& t, double now) {
+  if (!t->alive) return;
+  double dt = now - t->last;
+  t->last = now;
+  if (t->state->paused) return;
+  t->elapsed += dt;
+
+  Ptr<Ref> keepOwner(t->ref);
+  bool perFrame = t->isUpdate || (t->interval <= 0 && t->repeat != 0);
+  if (perFrame) {
+    if (dt <= 0) return;  // no time has passed for it yet (scheduled in this frame)
+    ++t->fired;
+    if (t->repeat != REPEAT_FOREVER && t->fired > t->repeat) kill(*t);
+    t->fn(float(dt));
+    return;
+  }
+  for (int calls = 0; calls < kMaxCallsPerFrame; ++calls) {
+    if (!t->alive || t->state->paused) return;
+    double due = nextDue(*t);
+    if (t->elapsed < due - kTimeEpsilon) return;
+    double since = due - t->lastFire;
+    t->lastFire = due;
+    ++t->fired;
+    if (t->repeat != REPEAT_FOREVER && t->fired > t->repeat) kill(*t);
+    t->fn(float(since));
+  }
+}
+
+void Scheduler::update(double now) {
+  now_ = now;
+  std::vector<std::function<void()>> queued;
+  {
+    std::lock_guard<std::mutex> lock(mainThreadMutex_);
+    queued.swap(mainThreadQueue_);
+  }
+  for (auto& fn : queued)
+    if (fn) fn();
+
+  ++updating_;
+  for (size_t i = 0; i < timers_.size(); ++i) {
+    TimerPtr t = timers_[i];  // the callback may unschedule (and so release) itself
+    runTimer(t, now);
+  }
+  --updating_;
+  compact();
+}
+
+}  // namespace engine

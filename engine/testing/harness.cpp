@@ -1,0 +1,162 @@
+#include "engine/testing/harness.h"
+
+#include <cmath>
+
+#include "engine/action/action.h"
+#include "engine/audio/audio_engine.h"
+#include "engine/audio/recording_audio.h"
+#include "engine/runtime/application.h"
+#include "engine/runtime/director.h"
+#include "engine/scene/scene.h"
+#include "engine/testing/fake_clock.h"
+
+namespace engine {
+
+Harness::Harness() : Harness(Options()) {}
+
+Harness::Harness(const Options& options) : options_(options) {
+  if (!(options_.frameSeconds > 0)) options_.frameSeconds = 1.0 / 60;
+  Director::purge();  // start clean even if something ran before
+  auto clock = std::make_unique<FakeClock>(options_.clockStart);
+  clock_ = clock.get();
+  previousClock_ = Clock::set(std::move(clock));
+
+  auto audio = std::make_unique<RecordingAudioBackend>();
+  audio_ = audio.get();
+  AudioEngine::setBackend(std::move(audio));
+
+  Director* d = Director::getInstance();
+  d->setRenderer(nullptr);
+  d->setDesignResolution(options_.designWidth, options_.designHeight);
+  d->setFrameSize(options_.frameWidth, options_.frameHeight);
+  d->setAnimationInterval(options_.frameSeconds);
+}
+
+Harness::~Harness() {
+  Director::purge();
+  AudioEngine::setBackend(nullptr);
+  audio_ = nullptr;
+  Clock::set(std::move(previousClock_));
+  clock_ = nullptr;
+}
+
+Director& Harness::director() const { return *Director::getInstance(); }
+
+void Harness::runScene(Scene* scene) {
+  Director* d = Director::getInstance();
+  if (!d->getRunningScene())
+    d->runWithScene(scene);
+  else
+    d->replaceScene(scene);
+  step();
+}
+
+Scene* Harness::scene() const { return Director::getInstance()->getRunningScene(); }
+
+bool Harness::launch(Application& app) {
+  bool ok = app.applicationDidFinishLaunching();
+  step();
+  return ok;
+}
+
+void Harness::enterBackground(Application& app) {
+  app.applicationDidEnterBackground();
+}
+
+void Harness::enterForeground(Application& app) {
+  app.applicationWillEnterForeground();
+  step();
+}
+
+void Harness::step(int frames) {
+  Director* d = Director::getInstance();
+  for (int i = 0; i < frames; ++i) {
+    // The wall clock stands still while the loop is stopped, like the frames do.
+    if (options_.clockFollowsFrames && clock_ && d->isAnimating())
+      clock_->advance(options_.frameSeconds);
+    d->stepFrame(options_.frameSeconds);
+  }
+}
+
+void Harness::advance(double seconds) {
+  if (!(seconds > 0)) return;
+  double frames = std::ceil(seconds / options_.frameSeconds - kTimeEpsilon * 1e3);
+  step(int(frames));
+}
+
+bool Harness::advanceUntil(const std::function<bool()>& pred, double maxSeconds) {
+  double end = time() + maxSeconds;
+  while (!pred()) {
+    if (time() >= end - kTimeEpsilon) return false;
+    step();
+  }
+  return true;
+}
+
+double Harness::time() const { return Director::getInstance()->getTime(); }
+
+void Harness::touchDown(const Vec2& p) {
+  director().getEventDispatcher()->queueTouchBegan(0, p);
+  step();
+}
+void Harness::touchMove(const Vec2& p) {
+  director().getEventDispatcher()->queueTouchMoved(0, p);
+  step();
+}
+void Harness::touchUp(const Vec2& p) {
+  director().getEventDispatcher()->queueTouchEnded(0, p);
+  step();
+}
+void Harness::touchCancel() {
+  director().getEventDispatcher()->queueTouchCancelled(0);
+  step();
+}
+
+void Harness::drag(const Vec2& from, const Vec2& to, int steps) {
+  if (steps < 1) steps = 1;
+  touchDown(from);
+  for (int i = 1; i <= steps; ++i) touchMove(from.lerp(to, float(i) / float(steps)));
+  touchUp(to);
+}
+
+void Harness::tap(const Vec2& p) {
+  touchDown(p);
+  touchUp(p);
+}
+
+void Harness::pressKey(KeyCode key) {
+  EventDispatcher* e = director().getEventDispatcher();
+  e->queueKey(key, true);
+  e->queueKey(key, false);
+  step();
+}
+
+Node* Harness::findByTagPath(std::initializer_list<int> tags) const {
+  return findByTagPath(std::vector<int>(tags));
+}
+
+Node* Harness::findByTagPath(const std::vector<int>& tags) const {
+  Node* n = scene();
+  for (int tag : tags) {
+    if (!n) return nullptr;
+    n = n->getChildByTag(tag);
+  }
+  return n;
+}
+
+std::vector<std::string> Harness::audioLog() const {
+  std::vector<std::string> out;
+  if (!audio_) return out;
+  for (const AudioRecord& r : audio_->records()) {
+    std::string line = audioEventName(r.kind);
+    if (!r.file.empty()) line += " " + r.file;
+    out.push_back(line);
+  }
+  return out;
+}
+
+void Harness::clearAudioLog() {
+  if (audio_) audio_->clear();
+}
+
+}  // namespace engine
