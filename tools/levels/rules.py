@@ -315,7 +315,10 @@ def check_map_objects(tilemap, problems, where):
                      % (where, label, tilemap.width, tilemap.height, r, c))
             continue
         dr, dc = L.object_drawn_cell(o, tilemap.height)
-        if (dr, dc) != (r, c):
+        if (dr, dc) != (r, c) and not o.gid:
+            p.append("%s: %s: not a tile object; the game reads it into row %d, column %d, one "
+                     "row above where Tiled draws it (insert it as a tile)" % (where, label, r, c))
+        elif (dr, dc) != (r, c):
             p.append("%s: %s: drawn on row %d, column %d but the game reads it into row %d, "
                      "column %d (snap it to the grid)" % (where, label, dr, dc, r, c))
     return True
