@@ -163,6 +163,9 @@ TEST(SdkApiSelectors, AMessageBeforeTheSingletonExistsIsDropped) {
 
 TEST(SdkResultReading, TextsAndWhatTheyAreReadAs) {
   const std::string deep(100000, '[');
+  // An unrelated member nested 100 deep is fine; the reader stops at 256 levels.
+  const std::string nested100 = std::string(100, '[') + std::string(100, ']');
+  const std::string nested300 = std::string(300, '[') + std::string(300, ']');
   const struct {
     std::string selector;
     std::string text;
@@ -191,6 +194,14 @@ TEST(SdkResultReading, TextsAndWhatTheyAreReadAs) {
       {"BuyCallBack", answer("BuyCallBack", R"("resultCode":1,"sku":"5")"), -1, "", -1},
       {"BuyCallBack", answer("BuyCallBack", R"("resultCode":1,"sku":5.5)"), -1, "", -1},
       {"BuyCallBack", "", -1, "", -1},
+      // The first member of a name counts, as in a lookup; nested look-alikes do not.
+      {"hasReward", R"({"calling_method_params":{"hasReward":1,"hasReward":{"resultCode":1}}})", -1, "", -1},
+      {"hasReward", R"({"calling_method_params":{"hasReward":{"resultCode":0,"resultCode":1}}})", 0, "", -1},
+      {"hasReward", R"({"x":{"calling_method_params":{"hasReward":{"resultCode":1}}}})", -1, "", -1},
+      {"hasReward", R"({"calling_method_params":{"hasReward":{"inner":{"resultCode":1,"sku":"no"}}}})", 0, "", -1},
+      {"hasReward", R"({"calling_method_params":{"hasReward":{"resultCode":1,"junk":)" + nested100 + "}}}", 1, "", -1},
+      {"hasReward", R"({"calling_method_params":{"hasReward":{"resultCode":1,"junk":)" + nested300 + "}}}", -1, "", -1},
+      {"hasReward", answer("hasReward", R"("resultCode":1)") + std::string("\0", 1), -1, "", -1},
       {"BuyCallBack", "garbage", -1, "", -1},
   };
   for (const auto& c : cases) {
