@@ -14,8 +14,9 @@ import levels as L
 # down). "move": the two 10k markers are the cells to swap and the swap must make `effect`
 # ("plain", "four", "LT", "five", "bomb", "L"); `kind` pins the line's kind; `picture`: the
 # guide needs a picture point to step on (levels other than 4 and the item levels).
-# "item": the 10k marker(s) are the cells to use an item on; "booster": the booster's fixed
-# cell (game row, column) must be a plain vegetable and lie in the step's move.
+# "item": the 10k marker is the cell to use an item on. `booster`: while the guide runs the
+# level's booster sits on a fixed cell (game row, column), which must hold a plain vegetable
+# and lie in the step's line; the line must also form when the player brought no booster.
 GUIDES = {
     1: [dict(step=2, kind="move", effect="plain", picture=True)],
     4: [dict(step=6, kind="move", effect="plain"),
@@ -29,7 +30,7 @@ GUIDES = {
     13: [dict(step=3, kind="move", effect="L", line_kind=0, picture=True)],
     15: [dict(step=1, kind="item", item="jar", line_kind=1)],
     17: [dict(step=1, kind="item", item="torch", line_kind=0)],
-    21: [dict(step=1, kind="booster", booster="catalyst", cell=(5, 2))],
+    21: [dict(step=1, kind="move", effect="any", booster="catalyst", cell=(5, 2))],
     22: [dict(step=1, kind="move", effect="any", booster="bomb", cell=(3, 2))],
     23: [dict(step=1, kind="move", effect="any", booster="cross", cell=(4, 3))],
 }
@@ -329,16 +330,13 @@ def check_guides(level, problems, where):
             return
         a, b = move
         for cell in (a, b):
-            if board.obs.get(cell) is not None and s["kind"] != "booster":
+            if board.obs.get(cell) is not None:
                 problems.append("%s: guide step %d swaps cell (row %d, column %d), which has an "
                                 "obstacle" % (where, k, cell[0], cell[1]))
                 return
-        if s["kind"] == "booster":
-            if s["cell"] not in move:
-                problems.append("%s: the catalyst step must swap its fixed cell (row %d, "
-                                "column %d)" % (where, s["cell"][0], s["cell"][1]))
-            _check_booster_cell(board, s, where, problems)
-            continue
+        if s.get("booster") == "catalyst" and s["cell"] not in move:
+            problems.append("%s: the potion step must swap its fixed cell (row %d, column %d)"
+                            % (where, s["cell"][0], s["cell"][1]))
         if "booster" in s:
             _check_booster_cell(board, s, where, problems)
         pa, pb = board.p.get(a), board.p.get(b)
