@@ -1,6 +1,7 @@
 #pragma once
-// The desktop back end on SDL_mixer. Names are resolved through FileUtils (search path
-// "sound"); a missing or unreadable file logs one line (once per name) and plays nothing.
+// The desktop back end on SDL_mixer. Names are resolved through FileUtils (the game's
+// search paths include "sound"); a missing or unreadable file logs one line (once per name)
+// and plays nothing. Loaded tracks and effects stay cached until unloadEffect or the end.
 #include <map>
 #include <memory>
 #include <string>

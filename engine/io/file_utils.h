@@ -8,6 +8,9 @@
 // Asset names come from data files, so a relative name with a ".." component (or anything
 // that would leave a root) is refused with one log line. Absolute names are returned as
 // they are when the file exists; they come from the command line or the program itself.
+//
+// Lookups may run on a loader thread; changing roots or search paths is main-thread only
+// and must not overlap with loads in flight.
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -3,8 +3,14 @@
 #include "engine/audio/audio_engine.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdint>
 
 #include "engine/audio/recording_audio.h"
+#include "engine/audio/sdl_audio.h"
+#include "engine/io/file_utils.h"
+#include "tests/engine_io/io_test_support.h"
 
 using engine::AudioEngine;
 using engine::AudioEvent;
@@ -72,4 +78,41 @@ TEST(Audio, SilentBackendIsTheDefaultAndNullRestoresIt) {
   AudioEngine::setBackend(nullptr);
   EXPECT_NE(dynamic_cast<engine::SilentAudioBackend*>(&AudioEngine::backend()), nullptr);
   EXPECT_NE(audio.playEffect("Swap.mp3"), 0u);
+}
+
+// ---- the SDL_mixer back end, on SDL's dummy audio driver (no sound card needed) ---------
+
+namespace {
+// A tenth of a second of silence as 16-bit mono PCM.
+std::string tinyWav() {
+  const uint32_t samples = 4410, dataBytes = samples * 2;
+  std::string w;
+  auto u32 = [&w](uint32_t v) { for (int i = 0; i < 4; ++i) w += static_cast<char>((v >> (8 * i)) & 0xff); };
+  auto u16 = [&w](uint16_t v) { w += static_cast<char>(v & 0xff); w += static_cast<char>(v >> 8); };
+  w += "RIFF"; u32(36 + dataBytes); w += "WAVEfmt "; u32(16); u16(1); u16(1); u32(44100); u32(88200); u16(2); u16(16);
+  w += "data"; u32(dataBytes); w += std::string(dataBytes, '\0');
+  return w;
+}
+}  // namespace
+
+TEST(Audio, SdlBackendResolvesThroughFileUtilsAndSkipsMissingFiles) {
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  iotest::TempDir dir;
+  iotest::writeText(dir.file("sound/Swap.wav"), tinyWav());
+  auto& fu = engine::FileUtils::getInstance();
+  fu.setResourceRoots({dir.path()});
+  fu.setSearchPaths({"sound"});
+
+  auto sdl = engine::SdlAudioBackend::create();
+  if (!sdl) GTEST_SKIP() << "SDL has no dummy audio driver here";
+  EXPECT_NE(sdl->playEffect("Swap.wav", false), 0u);
+
+  iotest::LogCatcher log;
+  EXPECT_EQ(sdl->playEffect("Missing.mp3", false), 0u);
+  EXPECT_EQ(sdl->playEffect("Missing.mp3", false), 0u);
+  sdl->playBackgroundMusic("Missing_bg.mp3", true);
+  EXPECT_FALSE(sdl->isBackgroundMusicPlaying());
+  EXPECT_EQ(log.lines.size(), 2u) << "one line per missing name";
+  sdl->stopAllEffects();
+  sdl->unloadEffect("Swap.wav");
 }
