@@ -171,9 +171,9 @@ const Rect& Sprite::getTextureRect() const {
   return frame_ ? frame_->getRect() : none;
 }
 
-void Sprite::drawFrame(Renderer& renderer, const AffineTransform& world, const Color4B& color) {
+bool Sprite::getQuad(Rect& local, QuadUV& uv) const {
   Texture2D* t = frame_ ? frame_->getTexture() : nullptr;
-  if (!t) return;
+  if (!t) return false;
   const Rect& r = frame_->getRect();
   const Size& cs = getContentSize();
   const Size& orig = frame_->getOriginalSize();
@@ -186,13 +186,20 @@ void Sprite::drawFrame(Renderer& renderer, const AffineTransform& world, const C
   if (flippedY_) oy = -oy;
   float x0 = (orig.width - r.size.width) / 2 + ox;
   float y0 = (orig.height - r.size.height) / 2 + oy;
-  Rect local(x0 * sx, y0 * sy, r.size.width * sx, r.size.height * sy);
-  QuadUV uv = flipUV(regionUV(r, frame_->isRotated(), static_cast<float>(t->width()),
-                              static_cast<float>(t->height())),
-                     flippedX_, flippedY_);
+  local = Rect(x0 * sx, y0 * sy, r.size.width * sx, r.size.height * sy);
+  uv = flipUV(regionUV(r, frame_->isRotated(), static_cast<float>(t->width()),
+                       static_cast<float>(t->height())),
+              flippedX_, flippedY_);
+  return true;
+}
+
+void Sprite::drawFrame(Renderer& renderer, const AffineTransform& world, const Color4B& color) {
+  Rect local;
+  QuadUV uv;
+  if (!getQuad(local, uv)) return;
   Vertex q[4];
   makeQuad(q, world, local, uv, color);
-  renderer.drawQuad(t, q, blend_);
+  renderer.drawQuad(frame_->getTexture(), q, blend_);
 }
 
 void Sprite::drawPlaceholder(Renderer& renderer, const AffineTransform& world, const Rect& local,

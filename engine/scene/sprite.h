@@ -8,6 +8,7 @@
 // name that is not in the frame cache is tried as a file of that name before that.
 #include <string>
 
+#include "engine/render/quad.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/node.h"
 #include "engine/scene/sprite_frame.h"
@@ -59,6 +60,10 @@ class Sprite : public Node {
 
   void setBlendMode(BlendMode mode) { blend_ = mode; }
   BlendMode getBlendMode() const { return blend_; }
+
+  // The rectangle the picture covers in the sprite's own space and its texture
+  // coordinates (trim, offset, flips applied); false when there is nothing to draw.
+  bool getQuad(Rect& local, QuadUV& uv) const;
 
   void draw(Renderer& renderer, const AffineTransform& world, uint8_t opacity) override;
   std::string describe() const override;

@@ -6,6 +6,8 @@
 #include "engine/io/file_utils.h"
 #include "engine/render/image_loader.h"
 #include "engine/render/renderer.h"
+#include "engine/runtime/director.h"
+#include "engine/runtime/scheduler.h"
 
 namespace engine {
 
@@ -138,6 +140,20 @@ void TextureCache::addImageAsync(const std::string& name, std::function<void(Tex
     wake_.notify_one();
   }
   requests_.push_back(std::move(r));
+  ensurePump();
+}
+
+void TextureCache::ensurePump() {
+  // Completions go out from the frame step: a per-frame update of the cache that ends
+  // itself when nothing is left to deliver.
+  Scheduler* s = Director::getInstance()->getScheduler();
+  if (!s || s->isUpdateScheduled(this)) return;
+  s->scheduleUpdate(
+      [this, s](float) {
+        deliverCompleted();
+        if (requests_.empty()) s->unscheduleUpdate(this);
+      },
+      static_cast<const void*>(this), false);
 }
 
 Texture2D* TextureCache::finish(Request& r) {

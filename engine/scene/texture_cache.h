@@ -78,6 +78,7 @@ class TextureCache {
   Texture2D* finish(Request& r);
   void workerLoop();
   void startWorker();
+  void ensurePump();
 
   std::map<std::string, Ptr<Texture2D>> textures_;
   std::set<std::string> missing_;

@@ -1,0 +1,191 @@
+#include "engine/scene/animation.h"
+
+#include <cmath>
+
+#include "engine/core/log.h"
+#include "engine/scene/sprite.h"
+#include "engine/scene/sprite_frame_cache.h"
+#include "engine/scene/texture_cache.h"
+
+namespace engine {
+
+AnimationFrame* AnimationFrame::create(SpriteFrame* frame, float delayUnits) {
+  return makeAutoreleased<AnimationFrame>(frame, delayUnits);
+}
+
+bool AnimationFrame::init(SpriteFrame* frame, float delayUnits) {
+  frame_ = frame;
+  setDelayUnits(delayUnits);
+  return true;
+}
+
+Animation* Animation::create() { return makeAutoreleased<Animation>(); }
+
+Animation* Animation::createWithSpriteFrames(const std::vector<SpriteFrame*>& frames, float delayPerUnit,
+                                             unsigned loops) {
+  Animation* a = create();
+  for (SpriteFrame* f : frames) a->addSpriteFrame(f);
+  a->setDelayPerUnit(delayPerUnit);
+  a->setLoops(loops);
+  return a;
+}
+
+Animation* Animation::createWithFrameNames(const std::vector<std::string>& names, float delayPerUnit,
+                                           unsigned loops) {
+  Animation* a = create();
+  for (auto& n : names) a->addSpriteFrameWithName(n);
+  a->setDelayPerUnit(delayPerUnit);
+  a->setLoops(loops);
+  return a;
+}
+
+void Animation::addSpriteFrame(SpriteFrame* frame) {
+  if (!frame) return;
+  frames_.emplace_back(AnimationFrame::create(frame, 1));
+}
+
+namespace {
+// A frame for a picture that cannot be had: it shows the placeholder under its name.
+SpriteFrame* missingFrame(const std::string& name) {
+  SpriteFrame* f = SpriteFrame::create(nullptr, Rect(0, 0, Sprite::kPlaceholderSize, Sprite::kPlaceholderSize));
+  f->setName(name);
+  return f;
+}
+}  // namespace
+
+void Animation::addSpriteFrameWithFile(const std::string& file) {
+  SpriteFrame* f = SpriteFrame::createWithFile(file);
+  addSpriteFrame(f ? f : missingFrame(file));
+}
+
+void Animation::addSpriteFrameWithName(const std::string& name) {
+  if (SpriteFrame* f = SpriteFrameCache::getInstance()->getSpriteFrameByName(name)) {
+    addSpriteFrame(f);
+    return;
+  }
+  addSpriteFrameWithFile(name);
+}
+
+float Animation::getTotalDelayUnits() const {
+  float units = 0;
+  for (auto& f : frames_) units += f->getDelayUnits();
+  return units;
+}
+
+Animation* Animation::clone() const {
+  Animation* a = create();
+  for (auto& f : frames_) a->frames_.emplace_back(AnimationFrame::create(f->getSpriteFrame(), f->getDelayUnits()));
+  a->delayPerUnit_ = delayPerUnit_;
+  a->loops_ = loops_;
+  a->restoreOriginalFrame_ = restoreOriginalFrame_;
+  return a;
+}
+
+AnimationCache* AnimationCache::getInstance() {
+  static AnimationCache cache;
+  return &cache;
+}
+
+void AnimationCache::addAnimation(Animation* animation, const std::string& name) {
+  if (!animation) return;
+  for (auto& e : animations_) {
+    if (e.first == name) {
+      e.second = animation;
+      return;
+    }
+  }
+  animations_.emplace_back(name, animation);
+}
+
+Animation* AnimationCache::getAnimation(const std::string& name) const {
+  for (auto& e : animations_)
+    if (e.first == name) return e.second.get();
+  return nullptr;
+}
+
+void AnimationCache::removeAnimation(const std::string& name) {
+  for (auto it = animations_.begin(); it != animations_.end(); ++it) {
+    if (it->first == name) {
+      animations_.erase(it);
+      return;
+    }
+  }
+}
+
+Animate* Animate::create(Animation* animation) {
+  if (!animation) {
+    SPROUT_LOGW("animate", "no animation given");
+    return nullptr;
+  }
+  return makeAutoreleased<Animate>(animation);
+}
+
+bool Animate::init(Animation* animation) {
+  animation_ = animation;
+  const double unit = decimalSeconds(animation->getDelayPerUnit());
+  const double pass = unit * animation->getTotalDelayUnits();
+  initWithDurationExact(pass * animation->getLoops());
+  splits_.clear();
+  double acc = 0;
+  for (auto& f : animation->getFrames()) {
+    splits_.push_back(pass > 0 ? acc / pass : 0);
+    acc += unit * f->getDelayUnits();
+  }
+  return true;
+}
+
+Animate* Animate::clone() const { return create(animation_->clone()); }
+
+Animate* Animate::reverse() const {
+  Animation* a = animation_->clone();
+  Animation* r = Animation::create();
+  const auto& frames = a->getFrames();
+  for (auto it = frames.rbegin(); it != frames.rend(); ++it) {
+    r->addSpriteFrame((*it)->getSpriteFrame());
+    r->getFrames().back()->setDelayUnits((*it)->getDelayUnits());
+  }
+  r->setDelayPerUnit(a->getDelayPerUnit());
+  r->setLoops(a->getLoops());
+  r->setRestoreOriginalFrame(a->getRestoreOriginalFrame());
+  return create(r);
+}
+
+void Animate::startWithTarget(Node* target) {
+  ActionInterval::startWithTarget(target);
+  current_ = -1;
+  original_ = nullptr;
+  if (auto* s = dynamic_cast<Sprite*>(target)) {
+    original_ = s->getSpriteFrame();
+    originalName_ = s->getTextureName();
+  }
+}
+
+void Animate::stop() {
+  if (animation_ && animation_->getRestoreOriginalFrame()) {
+    if (auto* s = dynamic_cast<Sprite*>(target_)) {
+      if (original_) s->setSpriteFrame(original_.get());
+    }
+  }
+  ActionInterval::stop();
+}
+
+void Animate::update(double t) {
+  auto* sprite = dynamic_cast<Sprite*>(target_);
+  const auto& frames = animation_->getFrames();
+  if (!sprite || frames.empty()) return;
+  int index = static_cast<int>(frames.size()) - 1;
+  if (t < 1.0) {
+    double loops = animation_->getLoops() > 0 ? animation_->getLoops() : 1;
+    double pos = t * loops;
+    double frac = pos - std::floor(pos);
+    index = 0;
+    for (size_t i = 0; i < splits_.size(); ++i)
+      if (splits_[i] <= frac + 1e-9) index = static_cast<int>(i);
+  }
+  if (index != current_) {
+    current_ = index;
+    sprite->setSpriteFrame(frames[index]->getSpriteFrame());
+  }
+}
+
+}  // namespace engine

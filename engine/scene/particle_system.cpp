@@ -1,0 +1,417 @@
+#include "engine/scene/particle_system.h"
+
+#include <SDL.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/log.h"
+#include "engine/io/file_utils.h"
+#include "engine/io/plist.h"
+#include "engine/render/image_loader.h"
+#include "engine/render/quad.h"
+#include "engine/scene/texture_cache.h"
+
+namespace engine {
+
+namespace {
+
+uint32_t nextSystemSeed() {
+  // A fixed sequence: the n-th effect of a run always gets the same seed.
+  static uint32_t state = 0x9E3779B9u;
+  state = state * 1664525u + 1013904223u;
+  return state ? state : 1;
+}
+
+// Inflates gzip or zlib data (auto-detected); the input as it is when it is neither.
+std::string maybeInflate(const std::string& in) {
+  if (in.size() < 2) return in;
+  unsigned char b0 = static_cast<unsigned char>(in[0]), b1 = static_cast<unsigned char>(in[1]);
+  bool gzip = b0 == 0x1f && b1 == 0x8b;
+  bool zlib = (b0 & 0x0f) == 8 && ((b0 << 8) | b1) % 31 == 0;
+  if (!gzip && !zlib) return in;
+  z_stream zs{};
+  if (inflateInit2(&zs, 15 + 32) != Z_OK) return in;
+  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+  zs.avail_in = static_cast<uInt>(in.size());
+  std::string out;
+  char buf[16384];
+  int ret = Z_OK;
+  while (ret == Z_OK && out.size() < (64u << 20)) {
+    zs.next_out = reinterpret_cast<Bytef*>(buf);
+    zs.avail_out = sizeof buf;
+    ret = inflate(&zs, Z_NO_FLUSH);
+    out.append(buf, sizeof buf - zs.avail_out);
+  }
+  inflateEnd(&zs);
+  return ret == Z_STREAM_END ? out : in;
+}
+
+// A soft round dot for effects whose picture is missing.
+Texture2D* fallbackDot() {
+  static Ptr<Texture2D> dot;
+  if (dot) return dot.get();
+  const int n = 32;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, n, n, 32, SDL_PIXELFORMAT_RGBA32);
+  if (!s) return nullptr;
+  auto* px = static_cast<uint8_t*>(s->pixels);
+  for (int y = 0; y < n; ++y) {
+    for (int x = 0; x < n; ++x) {
+      float dx = (x + 0.5f - n / 2.f) / (n / 2.f), dy = (y + 0.5f - n / 2.f) / (n / 2.f);
+      float a = std::max(0.f, 1.f - std::sqrt(dx * dx + dy * dy));
+      uint8_t* p = px + y * s->pitch + x * 4;
+      p[0] = p[1] = p[2] = 255;
+      p[3] = static_cast<uint8_t>(a * a * 255);
+    }
+  }
+  dot = Texture2D::createWithSurface(s, "(particle dot)");
+  return dot.get();
+}
+
+float num(const ValueMap& d, const char* key, float fallback = 0) {
+  auto it = d.find(key);
+  if (it == d.end() || !it->second.isNumber()) {
+    if (it != d.end() && it->second.isString() && !it->second.asString().empty())
+      return it->second.asFloat();
+    return fallback;
+  }
+  float v = it->second.asFloat();
+  return std::isfinite(v) ? v : fallback;
+}
+
+Color4F color(const ValueMap& d, const std::string& prefix) {
+  return Color4F(num(d, (prefix + "Red").c_str()), num(d, (prefix + "Green").c_str()),
+                 num(d, (prefix + "Blue").c_str()), num(d, (prefix + "Alpha").c_str()));
+}
+
+float clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
+
+}  // namespace
+
+ParticleSystem::ParticleSystem() {
+  setAnchorPointInternal(Vec2(0.5f, 0.5f));
+  rng_ = nextSystemSeed();
+}
+
+bool ParticleSystem::init() {
+  if (!Node::init()) return false;
+  scheduleUpdate();
+  return true;
+}
+
+void ParticleSystem::onEnter() {
+  Node::onEnter();
+  scheduleUpdate();
+}
+
+ParticleSystem* ParticleSystem::create(const std::string& plist) {
+  std::string full = FileUtils::getInstance().fullPathForFilename(plist);
+  if (full.empty()) {
+    SPROUT_LOGW("particle", "effect %s not found", plist.c_str());
+    return nullptr;
+  }
+  ValueMap dict = FileUtils::getInstance().getValueMapFromFile(plist);
+  if (dict.empty()) {
+    SPROUT_LOGW("particle", "effect %s is empty or malformed", plist.c_str());
+    return nullptr;
+  }
+  auto* p = new ParticleSystem();
+  p->file_ = plist;
+  if (!p->initWithDictionary(dict, FileUtils::directoryOf(plist))) {
+    p->release();
+    return nullptr;
+  }
+  p->autorelease();
+  return p;
+}
+
+ParticleSystem* ParticleSystem::createWithDictionary(const ValueMap& dict, const std::string& dir) {
+  auto* p = new ParticleSystem();
+  if (!p->initWithDictionary(dict, dir)) {
+    p->release();
+    return nullptr;
+  }
+  p->autorelease();
+  return p;
+}
+
+ParticleSystem* ParticleSystem::createWithTotalParticles(int count) {
+  auto* p = new ParticleSystem();
+  if (!p->init()) {
+    p->release();
+    return nullptr;
+  }
+  p->setTotalParticles(count);
+  p->autorelease();
+  return p;
+}
+
+void ParticleSystem::setTotalParticles(int count) {
+  maxParticles_ = std::max(0, std::min(count, 100000));
+  if (static_cast<int>(particles_.size()) > maxParticles_) particles_.resize(maxParticles_);
+}
+
+bool ParticleSystem::initWithDictionary(const ValueMap& d, const std::string& dir) {
+  if (!init()) return false;
+  const char* what = file_.empty() ? "effect" : file_.c_str();
+  int maxParticles = static_cast<int>(num(d, "maxParticles"));
+  if (maxParticles <= 0) {
+    SPROUT_LOGW("particle", "%s: no particles (maxParticles %d)", what, maxParticles);
+    return false;
+  }
+  setTotalParticles(maxParticles);
+  duration_ = num(d, "duration", DURATION_INFINITY);
+  life_ = std::max(0.f, num(d, "particleLifespan"));
+  lifeVar_ = num(d, "particleLifespanVariance");
+  emissionRate_ = life_ > 0 ? static_cast<float>(maxParticles_) / life_ : static_cast<float>(maxParticles_);
+  angle_ = num(d, "angle");
+  angleVar_ = num(d, "angleVariance");
+  mode_ = static_cast<int>(num(d, "emitterType")) == 1 ? Mode::RADIUS : Mode::GRAVITY;
+  speed_ = num(d, "speed");
+  speedVar_ = num(d, "speedVariance");
+  gravity_ = Vec2(num(d, "gravityx"), num(d, "gravityy"));
+  radialAccel_ = num(d, "radialAcceleration");
+  radialAccelVar_ = num(d, "radialAccelVariance", num(d, "radialAccelerationVariance"));
+  tangentialAccel_ = num(d, "tangentialAcceleration");
+  tangentialAccelVar_ = num(d, "tangentialAccelVariance", num(d, "tangentialAccelerationVariance"));
+  posVar_ = Vec2(num(d, "sourcePositionVariancex"), num(d, "sourcePositionVariancey"));
+  startColor_ = color(d, "startColor");
+  startColorVar_ = color(d, "startColorVariance");
+  endColor_ = color(d, "finishColor");
+  endColorVar_ = color(d, "finishColorVariance");
+  startSize_ = num(d, "startParticleSize");
+  startSizeVar_ = num(d, "startParticleSizeVariance");
+  endSize_ = num(d, "finishParticleSize");
+  endSizeVar_ = num(d, "finishParticleSizeVariance");
+  startSpin_ = num(d, "rotationStart");
+  startSpinVar_ = num(d, "rotationStartVariance");
+  endSpin_ = num(d, "rotationEnd");
+  endSpinVar_ = num(d, "rotationEndVariance");
+  startRadius_ = num(d, "maxRadius");
+  startRadiusVar_ = num(d, "maxRadiusVariance");
+  endRadius_ = num(d, "minRadius");
+  endRadiusVar_ = num(d, "minRadiusVariance");
+  rotatePerSecond_ = num(d, "rotatePerSecond");
+  rotatePerSecondVar_ = num(d, "rotatePerSecondVariance");
+  int pt = static_cast<int>(num(d, "positionType"));
+  positionType_ = pt == 2 ? PositionType::GROUPED : pt == 1 ? PositionType::RELATIVE : PositionType::FREE;
+  blend_ = static_cast<int>(num(d, "blendFuncDestination", 771)) == 1 ? BlendMode::Additive
+                                                                      : BlendMode::Normal;
+
+  // The picture: next to the list, else by its own name, else the embedded image.
+  std::string texName;
+  auto it = d.find("textureFileName");
+  if (it != d.end()) texName = it->second.asString();
+  Texture2D* tex = nullptr;
+  if (!texName.empty() && !FileUtils::isAbsolutePath(texName)) {
+    std::string beside = dir.empty() ? texName : FileUtils::joinRelative(dir, texName);
+    if (!beside.empty() && FileUtils::getInstance().isFileExist(beside))
+      tex = TextureCache::getInstance()->addImage(beside);
+    else if (FileUtils::getInstance().isFileExist(texName))
+      tex = TextureCache::getInstance()->addImage(texName);
+  }
+  if (!tex) {
+    auto data = d.find("textureImageData");
+    if (data != d.end() && !data->second.asString().empty()) {
+      std::string bytes;
+      std::string key = "(embedded) " + (file_.empty() ? texName : file_);
+      tex = TextureCache::getInstance()->getTextureForKey(key);
+      if (!tex && decodeBase64(data->second.asString(), bytes)) {
+        bytes = maybeInflate(bytes);
+        std::string err;
+        if (SDL_Surface* s = decodeImageMemory(bytes.data(), bytes.size(), &err)) {
+          tex = Texture2D::createWithSurface(s, key);
+          TextureCache::getInstance()->addTexture(key, tex);
+        }
+      }
+    }
+  }
+  if (!tex) {
+    if (!texName.empty())
+      TextureCache::getInstance()->reportMissing(dir.empty() ? texName : FileUtils::joinRelative(dir, texName),
+                                                 std::string("picture of ") + what);
+    tex = fallbackDot();
+  }
+  texture_ = tex;
+  if (texture_) setContentSize(texture_->getContentSize());
+  return true;
+}
+
+float ParticleSystem::random11() {
+  // xorshift32
+  uint32_t x = rng_;
+  x ^= x << 13;
+  x ^= x >> 17;
+  x ^= x << 5;
+  rng_ = x;
+  return static_cast<float>(x) / 2147483647.5f - 1.f;
+}
+
+Vec2 ParticleSystem::emitterWorldOrigin() const { return getNodeToWorldTransform().apply(Vec2()); }
+
+void ParticleSystem::emitOne() {
+  Particle p;
+  p.timeToLive = std::max(0.f, life_ + lifeVar_ * random11());
+  p.pos = Vec2(posVar_.x * random11(), posVar_.y * random11());
+  p.startPos = positionType_ == PositionType::FREE ? emitterWorldOrigin() : Vec2();
+  Color4F start(clamp01(startColor_.r + startColorVar_.r * random11()),
+                clamp01(startColor_.g + startColorVar_.g * random11()),
+                clamp01(startColor_.b + startColorVar_.b * random11()),
+                clamp01(startColor_.a + startColorVar_.a * random11()));
+  Color4F end(clamp01(endColor_.r + endColorVar_.r * random11()),
+              clamp01(endColor_.g + endColorVar_.g * random11()),
+              clamp01(endColor_.b + endColorVar_.b * random11()),
+              clamp01(endColor_.a + endColorVar_.a * random11()));
+  p.color = start;
+  const float ttl = p.timeToLive > 0 ? p.timeToLive : 1;
+  p.deltaColor = Color4F((end.r - start.r) / ttl, (end.g - start.g) / ttl, (end.b - start.b) / ttl,
+                         (end.a - start.a) / ttl);
+  float startSize = std::max(0.f, startSize_ + startSizeVar_ * random11());
+  p.size = startSize;
+  if (endSize_ == -1) {
+    p.deltaSize = 0;
+  } else {
+    float endSize = std::max(0.f, endSize_ + endSizeVar_ * random11());
+    p.deltaSize = (endSize - startSize) / ttl;
+  }
+  float startSpin = startSpin_ + startSpinVar_ * random11();
+  float endSpin = endSpin_ + endSpinVar_ * random11();
+  p.rotation = startSpin;
+  p.deltaRotation = (endSpin - startSpin) / ttl;
+  float a = degreesToRadians(angle_ + angleVar_ * random11());
+  if (mode_ == Mode::GRAVITY) {
+    float speed = speed_ + speedVar_ * random11();
+    p.dir = Vec2(std::cos(a), std::sin(a)) * speed;
+    p.radialAccel = radialAccel_ + radialAccelVar_ * random11();
+    p.tangentialAccel = tangentialAccel_ + tangentialAccelVar_ * random11();
+  } else {
+    float startRadius = startRadius_ + startRadiusVar_ * random11();
+    float endRadius = endRadius_ + endRadiusVar_ * random11();
+    p.radius = startRadius;
+    p.deltaRadius = (endRadius - startRadius) / ttl;
+    p.angle = a;
+    p.degreesPerSecond = degreesToRadians(rotatePerSecond_ + rotatePerSecondVar_ * random11());
+  }
+  particles_.push_back(p);
+}
+
+void ParticleSystem::stopSystem() {
+  active_ = false;
+  elapsed_ = duration_;
+  emitCounter_ = 0;
+}
+
+void ParticleSystem::resetSystem() {
+  active_ = true;
+  elapsed_ = 0;
+  emitCounter_ = 0;
+  particles_.clear();
+}
+
+void ParticleSystem::update(float dt) {
+  if (dt < 0) dt = 0;
+  if (active_ && emissionRate_ > 0) {
+    const float rate = 1.0f / emissionRate_;
+    if (static_cast<int>(particles_.size()) < maxParticles_) emitCounter_ += dt;
+    while (static_cast<int>(particles_.size()) < maxParticles_ && emitCounter_ > 0 &&
+           emitCounter_ >= rate) {
+      emitOne();
+      emitCounter_ -= rate;
+    }
+    if (static_cast<int>(particles_.size()) >= maxParticles_) emitCounter_ = 0;
+    elapsed_ += dt;
+    if (duration_ != DURATION_INFINITY && elapsed_ >= duration_ - 1e-6f) stopSystem();
+  }
+  for (size_t i = 0; i < particles_.size();) {
+    Particle& p = particles_[i];
+    p.timeToLive -= dt;
+    if (p.timeToLive <= 0) {
+      particles_[i] = particles_.back();
+      particles_.pop_back();
+      continue;
+    }
+    if (mode_ == Mode::GRAVITY) {
+      Vec2 radial = p.pos.getNormalized();
+      Vec2 tangential(-radial.y, radial.x);
+      radial *= p.radialAccel;
+      tangential *= p.tangentialAccel;
+      Vec2 accel = radial + tangential + gravity_;
+      p.dir += accel * dt;
+      p.pos += p.dir * dt;
+    } else {
+      p.angle += p.degreesPerSecond * dt;
+      p.radius += p.deltaRadius * dt;
+      p.pos = Vec2(-std::cos(p.angle) * p.radius, -std::sin(p.angle) * p.radius);
+    }
+    p.color.r += p.deltaColor.r * dt;
+    p.color.g += p.deltaColor.g * dt;
+    p.color.b += p.deltaColor.b * dt;
+    p.color.a += p.deltaColor.a * dt;
+    p.size = std::max(0.f, p.size + p.deltaSize * dt);
+    p.rotation += p.deltaRotation * dt;
+    ++i;
+  }
+  if (!active_ && particles_.empty() && autoRemove_ && getParent()) {
+    autoRemove_ = false;  // once
+    Ptr<Node> keep(this);
+    removeFromParent();
+  }
+}
+
+void ParticleSystem::draw(Renderer& renderer, const AffineTransform& world, uint8_t opacity) {
+  if (particles_.empty()) return;
+  Texture2D* tex = texture_.get();
+  const Vec2 origin = world.apply(Vec2());
+  const float worldScale = std::sqrt(std::fabs(world.a * world.d - world.b * world.c));
+  const Color3B tint = getDisplayedColor();
+  const float op = opacity / 255.f;
+  verts_.clear();
+  indices_.clear();
+  auto flush = [&] {
+    if (!indices_.empty())
+      renderer.drawTriangles(tex, verts_.data(), static_cast<int>(verts_.size()), indices_.data(),
+                             static_cast<int>(indices_.size()), blend_);
+    verts_.clear();
+    indices_.clear();
+  };
+  for (const Particle& p : particles_) {
+    Vec2 c = world.apply(p.pos);
+    if (positionType_ == PositionType::FREE) c += p.startPos - origin;
+    const float half = p.size * worldScale / 2;
+    if (half <= 0) continue;
+    const float rad = degreesToRadians(p.rotation);
+    const float cr = std::cos(rad), sr = std::sin(rad);
+    auto to8 = [](float v) { return static_cast<uint8_t>(clamp01(v) * 255.f + 0.5f); };
+    const uint8_t r = to8(p.color.r * tint.r / 255.f), g = to8(p.color.g * tint.g / 255.f),
+                  b = to8(p.color.b * tint.b / 255.f), a = to8(p.color.a * op);
+    const float cx[4] = {-half, half, -half, half};
+    const float cy[4] = {-half, -half, half, half};
+    const float u[4] = {0, 1, 0, 1}, v[4] = {1, 1, 0, 0};
+    const uint16_t base = static_cast<uint16_t>(verts_.size());
+    for (int k = 0; k < 4; ++k) {
+      Vertex vx;
+      // Clockwise turn, as every angle in the game.
+      vx.x = c.x + cx[k] * cr + cy[k] * sr;
+      vx.y = c.y - cx[k] * sr + cy[k] * cr;
+      vx.r = r;
+      vx.g = g;
+      vx.b = b;
+      vx.a = a;
+      vx.u = u[k];
+      vx.v = v[k];
+      verts_.push_back(vx);
+    }
+    const uint16_t idx[6] = {0, 1, 2, 2, 1, 3};
+    for (uint16_t k : idx) indices_.push_back(static_cast<uint16_t>(base + k));
+    if (verts_.size() >= 65000) flush();
+  }
+  flush();
+}
+
+std::string ParticleSystem::describe() const {
+  return Node::describe() + " particles=" + std::to_string(particles_.size()) + " file=\"" + file_ + "\"" +
+         (active_ ? "" : " (stopped)");
+}
+
+}  // namespace engine

@@ -1,0 +1,135 @@
+#pragma once
+// Particle effects described by the usual particle property lists.
+//
+// Keys read (all optional; missing numbers are 0): "duration" (−1: for ever), "maxParticles",
+// "particleLifespan"(+"Variance"), "emitterType" (0 gravity, 1 radial), "angle"(+"Variance"),
+// "speed"(+"Variance"), "gravityx", "gravityy", "radialAcceleration"(+"Variance"),
+// "tangentialAcceleration"(+"Variance"), "sourcePositionVariancex"/"y",
+// "startColorRed|Green|Blue|Alpha" and their "startColorVariance…", "finishColor…" and
+// "finishColorVariance…" (0..1), "startParticleSize"(+"Variance"), "finishParticleSize"
+// (+"Variance"; −1: keep the start size), "rotationStart"/"rotationEnd"(+"Variance"),
+// radial: "maxRadius"(+"Variance"), "minRadius", "rotatePerSecond"(+"Variance");
+// "positionType" (0 free, 1 relative, 2 grouped), "blendFuncSource"/"blendFuncDestination"
+// (destination 1 = additive), "textureFileName" (found next to the list) and, when that is
+// missing, "textureImageData" (base64, optionally gzip/zlib packed).
+//
+// Particles are emitted at maxParticles / particleLifespan per second. A "free" particle
+// stays where it was emitted when the emitter moves; a "grouped" one moves with it.
+// Randomness comes from the system's own generator (seeded per system from a fixed
+// sequence), never from lrand48, so effects do not disturb the game's random sequence and
+// runs repeat exactly.
+//
+// With auto-remove on, the node removes itself from its parent once its duration is over and
+// its last particle has died.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/value.h"
+#include "engine/render/renderer.h"
+#include "engine/scene/node.h"
+#include "engine/scene/texture.h"
+
+namespace engine {
+
+class ParticleSystem : public Node {
+ public:
+  enum class PositionType { FREE, RELATIVE, GROUPED };
+  enum class Mode { GRAVITY, RADIUS };
+  static constexpr float DURATION_INFINITY = -1;
+
+  // Null (with a log line) when the list is missing or has no usable particle count.
+  static ParticleSystem* create(const std::string& plist);
+  static ParticleSystem* createWithDictionary(const ValueMap& dict, const std::string& dir = "");
+  // An empty system for code-built effects.
+  static ParticleSystem* createWithTotalParticles(int count);
+
+  bool init() override;
+  bool initWithDictionary(const ValueMap& dict, const std::string& dir);
+
+  void setAutoRemoveOnFinish(bool on) { autoRemove_ = on; }
+  bool isAutoRemoveOnFinish() const { return autoRemove_; }
+  // Stops emitting; live particles finish their lives.
+  void stopSystem();
+  // Starts over: no particles, emitting again from time 0.
+  void resetSystem();
+  bool isActive() const { return active_; }
+  int getParticleCount() const { return static_cast<int>(particles_.size()); }
+  int getTotalParticles() const { return maxParticles_; }
+  void setTotalParticles(int count);
+  float getDuration() const { return duration_; }
+  void setDuration(float d) { duration_ = d; }
+  float getEmissionRate() const { return emissionRate_; }
+  void setEmissionRate(float rate) { emissionRate_ = rate < 0 ? 0 : rate; }
+  float getLife() const { return life_; }
+  PositionType getPositionType() const { return positionType_; }
+  void setPositionType(PositionType t) { positionType_ = t; }
+  Mode getEmitterMode() const { return mode_; }
+  void setBlendMode(BlendMode b) { blend_ = b; }
+  BlendMode getBlendMode() const { return blend_; }
+  Texture2D* getTexture() const { return texture_.get(); }
+  void setTexture(Texture2D* t) { texture_ = t; }
+  // The list the effect came from ("" for code-built ones).
+  const std::string& getFileName() const { return file_; }
+  void setRandomSeed(uint32_t seed) { rng_ = seed ? seed : 1; }
+
+  void update(float dt) override;
+  void draw(Renderer& renderer, const AffineTransform& world, uint8_t opacity) override;
+  void onEnter() override;
+  std::string describe() const override;
+
+ protected:
+  ParticleSystem();
+
+ private:
+  struct Particle {
+    Vec2 pos;       // emitter space
+    Vec2 startPos;  // the emitter's world origin at emission (free particles)
+    Color4F color, deltaColor;
+    float size = 0, deltaSize = 0;
+    float rotation = 0, deltaRotation = 0;
+    float timeToLive = 0;
+    // gravity mode
+    Vec2 dir;
+    float radialAccel = 0, tangentialAccel = 0;
+    // radius mode
+    float angle = 0, degreesPerSecond = 0, radius = 0, deltaRadius = 0;
+  };
+  float random11();  // −1..1
+  void emitOne();
+  Vec2 emitterWorldOrigin() const;
+
+  std::string file_;
+  std::vector<Particle> particles_;
+  int maxParticles_ = 0;
+  float duration_ = DURATION_INFINITY;
+  float elapsed_ = 0;
+  float emitCounter_ = 0;
+  float emissionRate_ = 0;
+  bool active_ = true;
+  bool autoRemove_ = false;
+  Mode mode_ = Mode::GRAVITY;
+  PositionType positionType_ = PositionType::FREE;
+  BlendMode blend_ = BlendMode::Normal;
+  Ptr<Texture2D> texture_;
+  uint32_t rng_ = 1;
+
+  float life_ = 0, lifeVar_ = 0;
+  float angle_ = 0, angleVar_ = 0;
+  float speed_ = 0, speedVar_ = 0;
+  Vec2 gravity_;
+  float radialAccel_ = 0, radialAccelVar_ = 0;
+  float tangentialAccel_ = 0, tangentialAccelVar_ = 0;
+  Vec2 posVar_;
+  Color4F startColor_, startColorVar_, endColor_, endColorVar_;
+  float startSize_ = 0, startSizeVar_ = 0, endSize_ = 0, endSizeVar_ = 0;
+  float startSpin_ = 0, startSpinVar_ = 0, endSpin_ = 0, endSpinVar_ = 0;
+  float startRadius_ = 0, startRadiusVar_ = 0, endRadius_ = 0, endRadiusVar_ = 0;
+  float rotatePerSecond_ = 0, rotatePerSecondVar_ = 0;
+  std::vector<Vertex> verts_;
+  std::vector<uint16_t> indices_;
+};
+
+using ParticleSystemQuad = ParticleSystem;
+
+}  // namespace engine

@@ -1,0 +1,104 @@
+// Particle effects.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "engine/render/headless_renderer.h"
+#include "engine/scene/particle_system.h"
+#include "engine/scene/scene.h"
+#include "engine/testing/harness.h"
+#include "media_test_support.h"
+
+using namespace engine;
+using media_test::LogCapture;
+
+namespace {
+class ParticleTest : public ::testing::Test {
+ protected:
+  void SetUp() override { media_test::useMediaFixtures(); }
+};
+}  // namespace
+
+TEST_F(ParticleTest, FinishedEffectRemovesItselfAfterDurationAndLastParticle) {
+  Harness h;
+  Scene* scene = Scene::create();
+  h.runScene(scene);
+  WeakPtr<ParticleSystem> fx = ParticleSystem::create("effect.plist");  // 0.5 s, lives 0.3 ± 0.1
+  ASSERT_TRUE(fx);
+  EXPECT_FLOAT_EQ(fx->getDuration(), 0.5f);
+  EXPECT_FLOAT_EQ(fx->getEmissionRate(), 30 / 0.3f);
+  EXPECT_EQ(fx->getBlendMode(), BlendMode::Additive);
+  fx->setAutoRemoveOnFinish(true);
+  scene->addChild(fx.get());
+  const double start = h.time();
+  h.advance(0.3);
+  ASSERT_TRUE(fx);
+  EXPECT_TRUE(fx->isActive());
+  EXPECT_GT(fx->getParticleCount(), 0);
+  ASSERT_TRUE(h.advanceUntil([&] { return !fx || !fx->isActive(); }, 2.0));
+  const double stopped = h.time() - start;
+  EXPECT_NEAR(stopped, 0.5, 0.05);
+  ASSERT_TRUE(h.advanceUntil([&] { return !fx; }, 2.0)) << "the node must go away";
+  const double gone = h.time() - start;
+  EXPECT_GT(gone, 0.5);
+  EXPECT_LE(gone, 0.5 + 0.4 + 0.05);
+  EXPECT_EQ(scene->getChildrenCount(), 0u);
+}
+
+TEST_F(ParticleTest, WithoutAutoRemoveAStoppedEffectStays) {
+  Harness h;
+  Scene* scene = Scene::create();
+  h.runScene(scene);
+  ParticleSystem* fx = ParticleSystem::create("fountain.plist");  // endless
+  ASSERT_NE(fx, nullptr);
+  scene->addChild(fx);
+  h.advance(1.0);
+  EXPECT_TRUE(fx->isActive());
+  int running = fx->getParticleCount();
+  EXPECT_GT(running, 10);
+  EXPECT_LE(running, fx->getTotalParticles());
+  fx->stopSystem();
+  h.advance(2.0);
+  EXPECT_EQ(fx->getParticleCount(), 0);
+  EXPECT_EQ(fx->getParent(), scene);
+  fx->resetSystem();
+  h.advance(0.2);
+  EXPECT_TRUE(fx->isActive());
+  EXPECT_GT(fx->getParticleCount(), 0);
+}
+
+TEST_F(ParticleTest, EffectsLeaveTheGamesRandomSequenceAlone) {
+  srand48(1234);
+  long expected[3] = {lrand48(), lrand48(), lrand48()};
+  srand48(1234);
+  Harness h;
+  Scene* scene = Scene::create();
+  h.runScene(scene);
+  scene->addChild(ParticleSystem::create("fountain.plist"));
+  HeadlessRenderer r;
+  for (int i = 0; i < 30; ++i) {
+    h.step();
+    scene->visit(r, AffineTransform::IDENTITY, 255);
+  }
+  for (long e : expected) EXPECT_EQ(lrand48(), e);
+}
+
+TEST_F(ParticleTest, MissingOrEmptyEffectFileIsRefusedWithALogLine) {
+  LogCapture log;
+  EXPECT_EQ(ParticleSystem::create("particle/none.plist"), nullptr);
+  EXPECT_EQ(ParticleSystem::create("atlas.plist"), nullptr);  // a plist, but no particles
+  EXPECT_GE(log.count("particle/none.plist"), 1);
+  EXPECT_GE(log.count("atlas.plist"), 1);
+}
+
+TEST_F(ParticleTest, MissingPictureFallsBackToADot) {
+  ValueMap d;
+  d["maxParticles"] = 5;
+  d["particleLifespan"] = 1.0;
+  d["textureFileName"] = "gone.png";
+  LogCapture log;
+  Ptr<ParticleSystem> fx = ParticleSystem::createWithDictionary(d);
+  ASSERT_TRUE(fx);
+  EXPECT_NE(fx->getTexture(), nullptr);
+  EXPECT_EQ(log.count("gone.png"), 1);
+}

@@ -1,0 +1,150 @@
+// The SDL back end drawing into an off-screen surface: pixels where the tree says.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "engine/render/image_loader.h"
+#include "engine/render/sdl_renderer.h"
+#include "engine/scene/layer.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/sprite.h"
+#include "engine/scene/sprite_frame_cache.h"
+#include "media_test_support.h"
+
+using namespace engine;
+
+namespace {
+
+struct Rgba {
+  int r, g, b, a;
+};
+
+Rgba pixelAt(SDL_Surface* s, int x, int yFromBottom) {
+  int y = s->h - 1 - yFromBottom;
+  auto* p = static_cast<uint8_t*>(s->pixels) + y * s->pitch + x * 4;
+  return {p[0], p[1], p[2], p[3]};
+}
+
+class RenderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    media_test::useMediaFixtures();
+    renderer_ = SdlRenderer::createOffscreen(200, 200);
+    ASSERT_NE(renderer_, nullptr);
+    renderer_->setViewport(0, 0, 200, 200, 200, 200);
+    Renderer::setCurrent(renderer_.get());
+    root_ = Node::create();
+  }
+  void TearDown() override {
+    root_ = nullptr;
+    Renderer::setCurrent(nullptr);
+  }
+  // Draws the tree and hands back the frame (caller frees).
+  SDL_Surface* render() {
+    renderer_->beginFrame(0, 0, 0);
+    root_->visit(*renderer_, AffineTransform::IDENTITY, 255);
+    SDL_Surface* s = renderer_->readPixels();
+    renderer_->endFrame();
+    return s;
+  }
+  std::unique_ptr<SdlRenderer> renderer_;
+  Ptr<Node> root_;
+};
+
+}  // namespace
+
+TEST_F(RenderTest, SpriteLandsAtItsAnchorWithFlipAndTint) {
+  Sprite* s = Sprite::create("sprite.png");  // 40 x 60, dark band at the top
+  s->setPosition(50, 100);
+  root_->addChild(s);
+  Sprite* flipped = Sprite::create("sprite.png");
+  flipped->setPosition(150, 100);
+  flipped->setFlippedY(true);
+  flipped->setColor(Color3B(255, 0, 0));
+  root_->addChild(flipped);
+  SDL_Surface* px = render();
+  ASSERT_NE(px, nullptr);
+  // Left sprite spans x 30..70, y 70..130; the band is near y 125.
+  Rgba inside = pixelAt(px, 50, 90);
+  EXPECT_GT(inside.g, 120);
+  EXPECT_LT(inside.r, 100);
+  Rgba band = pixelAt(px, 50, 124);
+  EXPECT_LT(band.g, 120);
+  EXPECT_EQ(pixelAt(px, 20, 100).g, 0) << "outside the sprite";
+  // Flipped: the band is at the bottom; the red tint removes green.
+  Rgba flippedBand = pixelAt(px, 150, 76);
+  Rgba flippedBody = pixelAt(px, 150, 110);
+  EXPECT_LT(flippedBand.r, flippedBody.r);
+  EXPECT_EQ(flippedBody.g, 0);
+  SDL_FreeSurface(px);
+}
+
+TEST_F(RenderTest, RotatedAtlasFrameDrawsUpright) {
+  ASSERT_TRUE(SpriteFrameCache::getInstance()->addSpriteFramesWithFile("atlas.plist"));
+  Sprite* s = Sprite::createWithSpriteFrameName("root.png");  // 24 x 40 blue
+  s->setPosition(100, 100);
+  root_->addChild(s);
+  SDL_Surface* px = render();
+  ASSERT_NE(px, nullptr);
+  EXPECT_GT(pixelAt(px, 100, 117).b, 150) << "tall, not wide";
+  EXPECT_EQ(pixelAt(px, 116, 100).b, 0) << "no wider than 24";
+  SDL_FreeSurface(px);
+}
+
+TEST_F(RenderTest, PlaceholderDrawsAMagentaFrame) {
+  Sprite* s = Sprite::create("not_there.png");
+  s->setPosition(100, 100);  // box 60..140
+  root_->addChild(s);
+  SDL_Surface* px = render();
+  ASSERT_NE(px, nullptr);
+  Rgba edge = pixelAt(px, 61, 100);
+  EXPECT_EQ(edge.r, 255);
+  EXPECT_EQ(edge.g, 0);
+  EXPECT_EQ(edge.b, 255);
+  SDL_FreeSurface(px);
+}
+
+TEST_F(RenderTest, OpacityCascadesAndLayerColorFills) {
+  LayerColor* bg = LayerColor::create(Color4B(0, 0, 255, 255), 200, 200);
+  root_->addChild(bg, -1);
+  Node* group = Node::create();
+  group->setOpacity(128);
+  root_->addChild(group);
+  LayerColor* red = LayerColor::create(Color4B(255, 0, 0, 255), 50, 50);
+  group->addChild(red);
+  SDL_Surface* px = render();
+  ASSERT_NE(px, nullptr);
+  Rgba mixed = pixelAt(px, 25, 25);
+  EXPECT_NEAR(mixed.r, 128, 6);
+  EXPECT_NEAR(mixed.b, 127, 6);
+  EXPECT_EQ(pixelAt(px, 100, 100).b, 255);
+  SDL_FreeSurface(px);
+}
+
+TEST_F(RenderTest, ScreenshotWritesThePngOfTheFrame) {
+  LayerColor* bg = LayerColor::create(Color4B(10, 200, 30, 255), 200, 200);
+  root_->addChild(bg);
+  std::string path = ::testing::TempDir() + "/sprout_shot.png";
+  std::remove(path.c_str());
+  bool done = false, ok = false;
+  renderer_->requestScreenshot(path, [&](bool r) { done = true; ok = r; });
+  SDL_Surface* px = render();
+  SDL_FreeSurface(px);
+  ASSERT_TRUE(done);
+  EXPECT_TRUE(ok);
+  SDL_Surface* back = decodeImageFile(path);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->w, 200);
+  Rgba p = pixelAt(back, 10, 10);
+  EXPECT_EQ(p.g, 200);
+  SDL_FreeSurface(back);
+
+  // An unwritable path is a failure, not a success.
+  bool failedOk = true;
+  renderer_->requestScreenshot("/nonexistent-dir/shot.png", [&](bool r) { failedOk = r; });
+  SDL_FreeSurface(render());
+  EXPECT_FALSE(failedOk);
+}
