@@ -68,7 +68,7 @@ struct Parser {
     return true;
   }
 
-  bool floatAttr(const pugi::xml_node& node, const char* name, float& out) {
+  bool doubleAttr(const pugi::xml_node& node, const char* name, double& out) {
     pugi::xml_attribute a = node.attribute(name);
     if (!a) return true;
     const char* s = a.value();
@@ -76,6 +76,13 @@ struct Parser {
     double v = std::strtod(s, &end);
     if (end == s || *end != '\0' || !std::isfinite(v) || std::fabs(v) > 1e9)
       return fail(std::string("bad ") + name + " '" + s + "'");
+    out = v;
+    return true;
+  }
+
+  bool floatAttr(const pugi::xml_node& node, const char* name, float& out) {
+    double v = out;
+    if (!doubleAttr(node, name, v)) return false;
     out = static_cast<float>(v);
     return true;
   }
@@ -351,15 +358,16 @@ struct Parser {
     if (!floatAttr(node, "opacity", group.opacity)) return false;
     group.opacity = std::min(1.f, std::max(0.f, group.opacity));
     if (!readProperties(node.child("properties"), 0, group.properties)) return false;
-    const float mapPixelHeight = static_cast<float>(map.pixelHeight());
+    const double mapPixelHeight = map.pixelHeight();
     for (pugi::xml_node o = node.child("object"); o; o = o.next_sibling("object")) {
       TmxObject obj;
       if (!intAttr(o, "id", obj.id, false, 0, INT32_MAX)) return false;
       obj.name = o.attribute("name").value();
       obj.type = o.attribute("type") ? o.attribute("type").value() : o.attribute("class").value();
-      float fileY = 0;
-      if (!floatAttr(o, "x", obj.x) || !floatAttr(o, "y", fileY) || !floatAttr(o, "width", obj.width) ||
-          !floatAttr(o, "height", obj.height))
+      // Coordinates are kept in double precision for the properties, exactly as written.
+      double x = 0, fileY = 0, width = 0, height = 0;
+      if (!doubleAttr(o, "x", x) || !doubleAttr(o, "y", fileY) || !doubleAttr(o, "width", width) ||
+          !doubleAttr(o, "height", height))
         return false;
       if (pugi::xml_attribute g = o.attribute("gid")) {
         char* end = nullptr;
@@ -370,23 +378,27 @@ struct Parser {
         obj.gid = static_cast<uint32_t>(raw) & ~kTmxFlipMask;
         // A tile object without a size takes its tile's size.
         if (const TmxTileset* ts = map.tilesetForGid(obj.gid)) {
-          if (!o.attribute("width")) obj.width = static_cast<float>(ts->tileWidth);
-          if (!o.attribute("height")) obj.height = static_cast<float>(ts->tileHeight);
+          if (!o.attribute("width")) width = ts->tileWidth;
+          if (!o.attribute("height")) height = ts->tileHeight;
         }
       }
       obj.visible = boolAttr(o, "visible", true);
       // Bottom-left origin: a tile object (whose file y is its bottom edge) dropped on a cell
       // then reads back with row = trunc(y) / tile height + 1, the board's loading rule.
-      obj.y = mapPixelHeight - fileY - obj.height;
+      const double y = mapPixelHeight - fileY - height;
+      obj.x = static_cast<float>(x);
+      obj.y = static_cast<float>(y);
+      obj.width = static_cast<float>(width);
+      obj.height = static_cast<float>(height);
       if (!readProperties(o.child("properties"), 0, obj.properties)) return false;
       ValueMap& p = obj.properties;
       p["id"] = Value(obj.id);
       p["name"] = Value(obj.name);
       p["type"] = Value(obj.type);
-      p["x"] = Value(static_cast<double>(obj.x));
-      p["y"] = Value(static_cast<double>(obj.y));
-      p["width"] = Value(static_cast<double>(obj.width));
-      p["height"] = Value(static_cast<double>(obj.height));
+      p["x"] = Value(x);
+      p["y"] = Value(y);
+      p["width"] = Value(width);
+      p["height"] = Value(height);
       if (obj.gid) p["gid"] = Value(static_cast<long long>(obj.gid));
       group.objects.push_back(std::move(obj));
     }

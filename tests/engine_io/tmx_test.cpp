@@ -186,3 +186,26 @@ TEST(Tmx, MissingFileIsReportedWithItsName) {
   EXPECT_FALSE(engine::parseTmxFile("maps/level999.tmx", map));
   EXPECT_TRUE(log.contains("level999.tmx"));
 }
+
+TEST(Tmx, ObjectCoordinatesKeepTheFileTextAndTruncateTowardZero) {
+  // A 3-row map of 78-unit tiles is 234 high; objects of height 0 are flipped to 234 − y.
+  const std::string xml = R"(<map orientation="orthogonal" width="3" height="3" tilewidth="78" tileheight="78">
+    <objectgroup name="obj">
+      <object name="a" x="78.3" y="156.1"/>
+      <object name="b" x="0" y="311.9"/>
+      <object name="c" x="0" y="312"/>
+      <object name="d" x="0" y="156"/>
+    </objectgroup></map>)";
+  TmxMap map;
+  std::string error;
+  ASSERT_TRUE(engine::parseTmx(xml, "", map, &error)) << error;
+  const auto& objects = map.objectGroup("obj")->objects;
+  ASSERT_EQ(objects.size(), 4u);
+  EXPECT_EQ(objects[0].properties.at("x").asDouble(), 78.3);
+  struct Expect { double y; int row; };
+  const Expect expected[] = {{234 - 156.1, 1}, {234 - 311.9, 1}, {-78, 0}, {78, 2}};
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_DOUBLE_EQ(objects[i].properties.at("y").asDouble(), expected[i].y) << i;
+    EXPECT_EQ(boardRow(objects[i].properties.at("y")), expected[i].row) << i;
+  }
+}
