@@ -82,11 +82,12 @@ void EventDispatcher::removeListener(EventListener* listener) {
 
 void EventDispatcher::removeListenersForNode(Node* owner) {
   if (!owner || owner->listenerCount_ == 0) return;
-  std::vector<Ptr<EventListener>> removed;
-  auto it = std::remove_if(listeners_.begin(), listeners_.end(),
-                           [owner](const Ptr<EventListener>& l) { return l->owner_ == owner; });
-  removed.assign(std::make_move_iterator(it), std::make_move_iterator(listeners_.end()));
-  listeners_.erase(it, listeners_.end());
+  // Split by hand: std::remove_if leaves moved-from (null) pointers in the tail, not the
+  // removed listeners.
+  std::vector<Ptr<EventListener>> removed, kept;
+  kept.reserve(listeners_.size());
+  for (auto& l : listeners_) (l->owner_ == owner ? removed : kept).push_back(std::move(l));
+  listeners_.swap(kept);
   for (auto& l : removed) detach(l.get());
 }
 
