@@ -1,0 +1,243 @@
+#include "desktop/java_sim.h"
+
+#include <jansson.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/core/log.h"
+#include "engine/io/file_utils.h"
+#include "engine/runtime/clock.h"
+#include "engine/runtime/director.h"
+#include "engine/runtime/scheduler.h"
+
+namespace {
+
+const char* const kTag = "java-sim";
+
+std::string member(const json_t* object, const char* name) {
+  const json_t* value = json_object_get(object, name);
+  return json_is_string(value) ? std::string(json_string_value(value), json_string_length(value))
+                               : std::string();
+}
+
+// The answer a real Java side sends: {"to_group":"Ads_Group","calling_method_name":S,
+// "calling_method_params":{S:{"resultCode":code,"sku":sku}}}.
+std::string resultText(const std::string& selector, int code, json_t* sku) {
+  json_t* fields = json_pack("{s:i,s:o}", "resultCode", code, "sku", sku);
+  json_t* params = json_object();
+  json_object_setn_new(params, selector.data(), selector.size(), fields);
+  json_t* message = json_pack("{s:s,s:s%,s:o}", "to_group", "Ads_Group", "calling_method_name",
+                              selector.data(), selector.size(), "calling_method_params", params);
+  std::string text;
+  if (message) {
+    if (char* dumped = json_dumps(message, JSON_COMPACT | JSON_ENSURE_ASCII)) {
+      text = dumped;
+      free(dumped);
+    }
+    json_decref(message);
+  }
+  return text;
+}
+
+bool parseProduct(const std::string& text, int& out) {
+  if (text.empty() || text.size() > 9) return false;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  out = std::atoi(text.c_str());
+  return true;
+}
+
+bool parseDelay(const std::string& text, double& out) {
+  char* end = nullptr;
+  errno = 0;
+  const double value = std::strtod(text.c_str(), &end);
+  if (text.empty() || *end != '\0' || errno != 0 || !(value >= 0) || value > 3600) return false;
+  out = value;
+  return true;
+}
+
+bool applyChoice(const std::string& name, const std::string& value, JavaSim::Options& options) {
+  if (name == "video") {
+    if (value == "ok") options.video = JavaSim::VideoOutcome::Watched;
+    else if (value == "none") options.video = JavaSim::VideoOutcome::NoneAvailable;
+    else if (value == "skip") options.video = JavaSim::VideoOutcome::Skipped;
+    else return false;
+    return true;
+  }
+  if (name == "purchase") {
+    if (value == "ok") options.purchase = JavaSim::PurchaseOutcome::Succeed;
+    else if (value == "fail") options.purchase = JavaSim::PurchaseOutcome::Fail;
+    else if (value == "cancel") options.purchase = JavaSim::PurchaseOutcome::Cancel;
+    else return false;
+    return true;
+  }
+  if (name == "delay") return parseDelay(value, options.answerDelay);
+  return false;
+}
+
+}  // namespace
+
+JavaSim::Options JavaSim::optionsFromEnvironment() {
+  Options options;
+  for (const char* name : {"video", "purchase", "delay"}) {
+    std::string variable = "SPROUT_SIM_";
+    for (const char* p = name; *p; ++p) variable.push_back(static_cast<char>(*p - 'a' + 'A'));
+    const char* value = std::getenv(variable.c_str());
+    if (value && !applyChoice(name, value, options)) {
+      SPROUT_LOGW(kTag, "%s=%s is not understood; ignored", variable.c_str(), value);
+    }
+  }
+  return options;
+}
+
+bool JavaSim::applyFlag(const std::string& arg, Options& options) {
+  static const std::string prefix = "--sim-";
+  if (arg.compare(0, prefix.size(), prefix) != 0) return false;
+  const size_t equals = arg.find('=');
+  if (equals == std::string::npos) return false;
+  const std::string name = arg.substr(prefix.size(), equals - prefix.size());
+  if (name != "video" && name != "purchase" && name != "delay") return false;
+  if (!applyChoice(name, arg.substr(equals + 1), options)) {
+    SPROUT_LOGW(kTag, "%s is not understood; ignored", arg.c_str());
+  }
+  return true;
+}
+
+JavaSim::Options JavaSim::optionsFromArgs(std::vector<std::string>& args) {
+  Options options = optionsFromEnvironment();
+  std::vector<std::string> rest;
+  for (const auto& arg : args) {
+    if (!applyFlag(arg, options)) rest.push_back(arg);
+  }
+  args.swap(rest);
+  return options;
+}
+
+const char* JavaSim::usage() {
+  return "  --sim-video=ok|none|skip       simulated videos: watched, none available, closed early\n"
+         "  --sim-purchase=ok|fail|cancel  simulated store purchases\n"
+         "  --sim-delay=SECONDS            how long the simulated Java side takes to answer\n";
+}
+
+std::shared_ptr<JavaSim> JavaSim::install(const Options& options) {
+  auto sim = std::make_shared<JavaSim>(options);
+  NDKHelper::setJavaSide(sim);
+  SPROUT_LOGI(kTag, "simulated Java side; analytics go to %s", sim->analyticsPath().c_str());
+  return sim;
+}
+
+JavaSim::JavaSim(const Options& options) : options_(options) {}
+
+JavaSim::~JavaSim() {
+  if (engine::Director* director = engine::Director::peekInstance()) {
+    director->getScheduler()->unscheduleAllForTarget(this);
+  }
+}
+
+std::string JavaSim::analyticsPath() const {
+  if (!options_.analyticsPath.empty()) return options_.analyticsPath;
+  return engine::FileUtils::getInstance().writableDir() + "/analytics.jsonl";
+}
+
+void JavaSim::note(const std::string& line) {
+  journal_.push_back(line);
+  SPROUT_LOGI(kTag, "%s", line.c_str());
+}
+
+bool JavaSim::RecieveCppMessage(const std::string& json) {
+  json_error_t error;
+  json_t* root = json_loads(json.c_str(), 0, &error);
+  if (!root) {
+    note("unreadable request: " + std::string(error.text));
+    return true;
+  }
+  const std::string method = member(root, "calling_method_name");
+  const json_t* params = json_object_get(root, "calling_method_params");
+  const std::string type = member(params, "type");
+  const std::string eventcode = member(params, "eventcode");
+  const std::string toBeCalled = member(params, "to_be_called");
+
+  if (method == "userActions") {
+    note("event " + eventcode + (json_object_get(params, "info") ? " / " + member(params, "info") : ""));
+    appendAnalytics(eventcode, member(params, "info"));
+  } else if (method != "sendAdActions") {
+    note("unknown request " + method);
+  } else if (type == "Interstitial") {
+    note("interstitial " + eventcode);
+  } else if (type == "ADmeng") {
+    note("admeng " + eventcode);
+    if (eventcode == "EXIT" && onExitRequest) onExitRequest();
+  } else if (toBeCalled.empty()) {
+    note("request " + type + " " + eventcode + " expects no answer");
+  } else if (type == "Reward") {
+    const int code = options_.video == VideoOutcome::NoneAvailable ? 0 : 1;
+    answerLater(resultText(toBeCalled, code, json_string(eventcode.c_str())),
+                "video available? " + eventcode + " -> " + std::to_string(code));
+  } else if (type == "Video") {
+    const int code = options_.video == VideoOutcome::Watched ? 1 : 0;
+    answerLater(resultText(toBeCalled, code, json_string(eventcode.c_str())),
+                "video " + eventcode + " -> " + std::to_string(code));
+  } else if (type == "Buy") {
+    int product = -1;
+    int code = 1;
+    if (!parseProduct(eventcode, product)) {
+      code = kPurchaseFailed;  // no such product in the store
+    } else if (options_.purchase == PurchaseOutcome::Fail) {
+      code = kPurchaseFailed;
+    } else if (options_.purchase == PurchaseOutcome::Cancel) {
+      code = kPurchaseCancelled;
+    }
+    answerLater(resultText(toBeCalled, code, json_integer(product)),
+                "purchase " + eventcode + " -> " + std::to_string(code));
+  } else {
+    note("unknown request type " + type);
+  }
+  json_decref(root);
+  return true;
+}
+
+void JavaSim::answerLater(const std::string& text, const std::string& what) {
+  engine::Director* director = engine::Director::peekInstance();
+  if (!director || text.empty()) {
+    note(what + " (not answered: no game loop)");
+    return;
+  }
+  note(what + " in " + std::to_string(options_.answerDelay) + "s");
+  ++pending_;
+  std::weak_ptr<JavaSim> self = weak_from_this();
+  const std::string key = "java_sim_answer_" + std::to_string(nextAnswer_++);
+  // A one-shot timer: the answer arrives on the main thread in a later frame, as the app's
+  // Java side posts it to the GL thread.
+  director->getScheduler()->schedule(
+      [self, text](float) {
+        auto sim = self.lock();
+        if (!sim) return;
+        --sim->pending_;
+        CPPNativeCallHandler(text);
+      },
+      static_cast<const void*>(this), 0.0f, 0, static_cast<float>(options_.answerDelay), false,
+      key);
+}
+
+void JavaSim::appendAnalytics(const std::string& eventcode, const std::string& info) {
+  json_t* line = json_pack("{s:I,s:s%}", "time", static_cast<json_int_t>(engine::Clock::get().now()),
+                           "eventcode", eventcode.data(), eventcode.size());
+  if (!line) return;  // not valid UTF-8: nothing a real analytics service would take either
+  if (!info.empty()) json_object_set_new(line, "info", json_stringn(info.data(), info.size()));
+  char* text = json_dumps(line, JSON_COMPACT);
+  json_decref(line);
+  if (!text) return;
+  const std::string path = analyticsPath();
+  if (FILE* file = std::fopen(path.c_str(), "a")) {
+    std::fputs(text, file);
+    std::fputc('\n', file);
+    std::fclose(file);
+  } else {
+    SPROUT_LOGW(kTag, "cannot append to %s: %s", path.c_str(), std::strerror(errno));
+  }
+  free(text);
+}
