@@ -1,0 +1,248 @@
+// Runs the built sprout-cli on temporary stores and checks what it prints and returns.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <jansson.h>
+
+extern char** environ;
+
+namespace {
+
+struct Result {
+  int code = -1;
+  std::string out, err;
+};
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class CliTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/sprout-cli-test-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    store_ = dir_ + "/store.db";
+  }
+  void TearDown() override { (void)std::system(("rm -rf '" + dir_ + "'").c_str()); }
+
+  // Runs sprout-cli with the arguments, in a copy of this process's environment changed by
+  // `env`: "NAME=value" sets a variable, a bare "NAME" removes it.
+  Result run(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
+    std::vector<std::string> argStore = {SPROUT_CLI};
+    argStore.insert(argStore.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : argStore) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    auto nameOf = [](const std::string& e) { return e.substr(0, e.find('=')); };
+    std::vector<std::string> envStore;
+    for (char** e = environ; *e; ++e) {
+      bool replaced = false;
+      for (const auto& change : env) replaced |= nameOf(change) == nameOf(*e);
+      if (!replaced) envStore.emplace_back(*e);
+    }
+    for (const auto& change : env)
+      if (change.find('=') != std::string::npos) envStore.push_back(change);
+    std::vector<char*> envp;
+    for (auto& e : envStore) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+
+    const std::string outPath = dir_ + "/stdout", errPath = dir_ + "/stderr";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    Result r;
+    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+      ADD_FAILURE() << "cannot start " << SPROUT_CLI;
+      return r;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.out = slurp(outPath);
+    r.err = slurp(errPath);
+    return r;
+  }
+
+  Result store(std::vector<std::string> args) {
+    args.insert(args.begin(), {"store", "--store", store_});
+    return run(args);
+  }
+
+  bool exists(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0;
+  }
+
+  std::string dir_, store_;
+};
+
+// The printed JSON, parsed; fails the test when it is not JSON.
+struct Json {
+  explicit Json(const std::string& text) {
+    json_error_t error;
+    root = json_loads(text.c_str(), JSON_DECODE_ANY, &error);
+    if (!root) ADD_FAILURE() << "not JSON: " << text << " (" << error.text << ")";
+  }
+  ~Json() { json_decref(root); }
+  json_t* operator[](const char* key) const { return root ? json_object_get(root, key) : nullptr; }
+  json_t* root = nullptr;
+};
+
+long long intOf(json_t* v) {
+  EXPECT_TRUE(v && json_is_integer(v));
+  return v ? json_integer_value(v) : -999;
+}
+
+bool boolOf(json_t* v) {
+  EXPECT_TRUE(v && json_is_boolean(v));
+  return v && json_is_true(v);
+}
+
+TEST_F(CliTest, StoreSetGetListRoundTrip) {
+  ASSERT_EQ(store({"set", "maxlevel", "17"}).code, 0);
+  ASSERT_EQ(store({"set", "music", "false"}).code, 0);
+  ASSERT_EQ(store({"set", "User_goldNumber", "-40"}).code, 0);
+  ASSERT_EQ(store({"set", "isonequxiao", "true"}).code, 0);
+
+  Result got = store({"get", "maxlevel"});
+  EXPECT_EQ(got.code, 0);
+  EXPECT_EQ(got.out, "17\n");
+  EXPECT_EQ(store({"get", "music"}).out, "false\n");
+
+  Result list = store({"list"});
+  ASSERT_EQ(list.code, 0) << list.err;
+  Json json(list.out);
+  ASSERT_TRUE(json_is_object(json.root));
+  EXPECT_EQ(json_object_size(json.root), 4u);
+  EXPECT_EQ(intOf(json["maxlevel"]), 17);
+  EXPECT_EQ(intOf(json["User_goldNumber"]), -40);
+  EXPECT_FALSE(boolOf(json["music"]));
+  EXPECT_TRUE(boolOf(json["isonequxiao"]));
+
+  // The option may also follow the action; a later set replaces the value and its type.
+  ASSERT_EQ(run({"store", "set", "music", "7", "--store", store_}).code, 0);
+  EXPECT_EQ(run({"store", "get", "--store=" + store_, "music"}).out, "7\n");
+}
+
+TEST_F(CliTest, StoreErrorsGoToStderrWithCode2) {
+  ASSERT_EQ(store({"set", "life", "3"}).code, 0);
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;  // part of what stderr must say
+  };
+  const Case cases[] = {
+      {{"store", "--store", store_, "get", "nope"}, "no key"},
+      {{"store", "--store", store_, "set", "life", "1.5"}, "integer"},
+      {{"store", "--store", store_, "set", "life", "99999999999"}, "integer"},
+      {{"store", "--store", store_, "set", "life", "TRUE"}, "integer"},
+      {{"store", "--store", store_, "set", "life"}, "usage"},
+      {{"store", "--store", store_, "get"}, "usage"},
+      {{"store", "--store", store_, "list", "extra"}, "no arguments"},
+      {{"store", "--store", store_, "drop", "life"}, "unknown store action"},
+      {{"store", "--store"}, "--store needs a FILE"},
+      {{"store", "--store", dir_ + "/missing.db", "list"}, "no store at"},
+      {{"store", "--store", dir_, "list"}, "not a store file"},
+      {{"store"}, "usage"},
+      {{"frobnicate"}, "unknown command"},
+      {{}, "usage"},
+  };
+  for (const Case& c : cases) {
+    Result r = run(c.args);
+    std::string shown;
+    for (const auto& a : c.args) shown += a + " ";
+    EXPECT_EQ(r.code, 2) << shown;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << shown << "-> " << r.err;
+    EXPECT_EQ(r.out, "") << shown;
+  }
+  EXPECT_FALSE(exists(dir_ + "/missing.db")) << "reading never creates a store";
+  EXPECT_EQ(store({"get", "life"}).out, "3\n") << "failed sets changed nothing";
+}
+
+TEST_F(CliTest, WithoutStoreOptionItUsesTheGamesOwnStore) {
+  // The desktop game keeps its store in the user's data folder.
+  const std::string data = dir_ + "/data";
+  const std::vector<std::string> env = {"SPROUT_DATA_DIR=" + data, "SPROUT_STORE",
+                                        "XDG_DATA_HOME"};
+  Result set = run({"store", "set", "carlevel", "9"}, env);
+  ASSERT_EQ(set.code, 0) << set.err;
+  EXPECT_TRUE(exists(data + "/settings.db"));
+  EXPECT_EQ(run({"store", "get", "carlevel"}, env).out, "9\n");
+  Result lives = run({"lives", "--now", "2024-01-01 12:00:00"}, env);
+  ASSERT_EQ(lives.code, 0) << lives.err;
+  EXPECT_EQ(run({"store", "get", "maxlife"}, env).out, "5\n");
+}
+
+TEST_F(CliTest, LivesFirstLaunchThenARestartTenMinutesLater) {
+  Result first = run({"lives", "--store", store_, "--now", "2024-03-31 23:55:00"});
+  ASSERT_EQ(first.code, 0) << first.err;
+  {
+    Json json(first.out);
+    EXPECT_EQ(intOf(json["life"]), 5);
+    EXPECT_EQ(intOf(json["maxlife"]), 5);
+    EXPECT_EQ(intOf(json["maxLife"]), 8);
+    EXPECT_EQ(intOf(json["timenow"]), 0);
+    EXPECT_TRUE(boolOf(json["istimeone"]));
+  }
+  // Two levels started, then the app is closed; it opens again past midnight into April.
+  ASSERT_EQ(store({"set", "life", "1"}).code, 0);
+  Result second = run({"lives", "--store", store_, "--now", "2024-04-01 00:05:30"});
+  ASSERT_EQ(second.code, 0) << second.err;
+  Json json(second.out);
+  EXPECT_EQ(intOf(json["life"]), 3) << "630 s away: two lives";
+  EXPECT_EQ(intOf(json["maxlife"]), 8) << "the second launch reads the stored 5 as 8";
+  EXPECT_EQ(intOf(json["maxLife"]), 8);
+  EXPECT_EQ(intOf(json["timenow"]), 30);
+  EXPECT_TRUE(boolOf(json["istimeone"]));
+  EXPECT_EQ(store({"get", "day"}).out, "1\n");
+  EXPECT_EQ(store({"get", "timenow"}).out, "30\n");
+}
+
+TEST_F(CliTest, LivesWithAClockSetBackFillsLivesAndEndsTheUnlimitedMode) {
+  ASSERT_EQ(run({"lives", "--store", store_, "--now", "2024-06-05 10:00:00"}).code, 0);
+  ASSERT_EQ(store({"set", "life", "0"}).code, 0);
+  ASSERT_EQ(store({"set", "istimeone", "false"}).code, 0);
+  ASSERT_EQ(store({"set", "timenow", "600"}).code, 0);
+  Result r = run({"lives", "--store", store_, "--now", "2019-06-05 10:00:00"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  Json json(r.out);
+  EXPECT_EQ(intOf(json["life"]), 8);
+  EXPECT_EQ(intOf(json["timenow"]), 0);
+  EXPECT_TRUE(boolOf(json["istimeone"]));
+}
+
+TEST_F(CliTest, LivesRefusesTimesThatAreNotRealLocalTimes) {
+  for (const char* bad : {"2023-02-29 10:00:00", "2024-13-01 10:00:00", "2024-04-31 00:00:00",
+                          "2024-01-01 24:00:00", "2024-01-01 10:60:00", "2024-1-01 10:00:00",
+                          "2024-01-01T10:00:00", "2024-01-01 10:00:00 ", "yesterday", ""}) {
+    Result r = run({"lives", "--store", store_, "--now", bad});
+    EXPECT_EQ(r.code, 2) << bad;
+    EXPECT_NE(r.err.find("--now"), std::string::npos) << bad << ": " << r.err;
+    EXPECT_EQ(r.out, "") << bad;
+  }
+  EXPECT_FALSE(exists(store_)) << "a refused run leaves no store behind";
+  Result r = run({"lives", "--store", store_, "--now"});
+  EXPECT_EQ(r.code, 2);
+  EXPECT_EQ(run({"lives", "--store", store_, "extra"}).code, 2);
+}
+
+}  // namespace
