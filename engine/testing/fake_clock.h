@@ -1,6 +1,8 @@
 #pragma once
 // A clock for tests: it shows whatever time it is told, with a settable UTC offset for the
 // local calendar fields.
+#include <cmath>
+
 #include "engine/runtime/clock.h"
 
 namespace engine {
@@ -10,21 +12,28 @@ class FakeClock : public Clock {
   // 2024-01-01 12:00:00 UTC, a Monday.
   static constexpr std::time_t kDefaultStart = 1704110400;
 
-  explicit FakeClock(std::time_t start = kDefaultStart) : seconds_(static_cast<double>(start)) {}
+  explicit FakeClock(std::time_t start = kDefaultStart) : base_(start) {}
 
-  std::time_t now() override { return static_cast<std::time_t>(seconds_); }
+  // Whole seconds; sixty frames of 1/60 s make one full second despite rounding.
+  std::time_t now() override {
+    return base_ + static_cast<std::time_t>(std::floor(offset_ + 1e-6));
+  }
   // The calendar fields at the clock's UTC offset (no daylight saving).
   std::tm localTime(std::time_t t) override;
 
-  void setNow(std::time_t t) { seconds_ = static_cast<double>(t); }
+  void setNow(std::time_t t) {
+    base_ = t;
+    offset_ = 0;
+  }
   // Moves the clock on by a (possibly fractional) number of seconds; now() shows whole ones.
-  void advance(double seconds) { seconds_ += seconds; }
-  double exactNow() const { return seconds_; }
+  void advance(double seconds) { offset_ += seconds; }
+  double exactNow() const { return static_cast<double>(base_) + offset_; }
   void setUtcOffset(long seconds) { utcOffset_ = seconds; }
   long getUtcOffset() const { return utcOffset_; }
 
  private:
-  double seconds_;
+  std::time_t base_;
+  double offset_ = 0;  // kept apart from the base so small steps add up exactly
   long utcOffset_ = 0;
 };
 
