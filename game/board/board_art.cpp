@@ -3,14 +3,11 @@
 #include <cstdio>
 #include <vector>
 
+#include "engine/scene/animation.h"
 #include "engine/scene/sprite_frame_cache.h"
 #if __has_include("engine/scene/particle_system.h")
 #include "engine/scene/particle_system.h"
 #define SPROUT_HAVE_PARTICLES 1
-#endif
-#if __has_include("engine/scene/animation.h")
-#include "engine/scene/animation.h"
-#define SPROUT_HAVE_ANIMATION 1
 #endif
 
 namespace board_art {
@@ -35,19 +32,12 @@ std::string format(const char* pattern, int a, int b) {
 
 engine::ActionInterval* frameAnimation(const char* pattern, int first, int last, float delay,
                                        unsigned loops) {
-  // One step per frame: show the frame, then hold it for `delay`.
-  std::vector<engine::FiniteTimeAction*> steps;
-  for (int i = first; i <= last; ++i) {
-    const std::string name = format(pattern, i);
-    steps.push_back(engine::CallFuncN::create([name](engine::Node* node) {
-      if (auto* sprite = dynamic_cast<engine::Sprite*>(node)) sprite->setSpriteFrame(name);
-    }));
-    steps.push_back(engine::DelayTime::create(delay));
-  }
-  engine::Sequence* once = engine::Sequence::create(steps);
-  if (loops == 0) return engine::RepeatForever::create(once);
-  if (loops == 1) return once;
-  return engine::Repeat::create(once, loops);
+  std::vector<std::string> names;
+  for (int i = first; i <= last; ++i) names.push_back(format(pattern, i));
+  engine::Animation* animation = engine::Animation::createWithFrameNames(names, delay, loops == 0 ? 1 : loops);
+  engine::Animate* animate = engine::Animate::create(animation);
+  if (loops == 0) return engine::RepeatForever::create(animate);
+  return animate;
 }
 
 engine::Node* addParticle(engine::Node* parent, const std::string& plist, const engine::Vec2& position,

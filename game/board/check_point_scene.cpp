@@ -135,10 +135,12 @@ const CheckPointScene::Levels& CheckPointScene::getLevels() {
     return *levels;
   }
   const engine::ValueMap& dict = root.asMap();
+  std::string missing;
+  int missingCount = 0;
   for (int n = 1; n <= kLevelCount; ++n) {
     auto it = dict.find(std::to_string(n));
     if (it == dict.end() || !it->second.isMap()) {
-      SPROUT_LOGW(kTag, "%s: level %d has no entry", kCatalogueFile, n);
+      if (missingCount++ < 8) missing += (missing.empty() ? "" : ", ") + std::to_string(n);
       continue;
     }
     std::string reason;
@@ -149,6 +151,9 @@ const CheckPointScene::Levels& CheckPointScene::getLevels() {
     }
     (*levels)[n - 1] = entry;
   }
+  if (missingCount > 0)
+    SPROUT_LOGW(kTag, "%s: %d levels have no entry (%s%s); they cannot be started", kCatalogueFile, missingCount,
+                missing.c_str(), missingCount > 8 ? ", ..." : "");
   return *levels;
 }
 

@@ -36,7 +36,7 @@ namespace engine {
 class Node;
 class Sprite;
 class Label;
-class TileMap;
+class TMXTiledMap;
 class Armature;
 class ProgressTimer;
 class Menu;
@@ -278,7 +278,7 @@ class KernelGame : public engine::Layer {
   // Instance state
   // =======================================================================================
   // Loading
-  engine::TileMap* m_tileMap = nullptr;
+  engine::TMXTiledMap* m_tileMap = nullptr;
   bool m_boardLoaded = false;
   // Level account and cascades (scoring, clearing)
   bool m_levelOpen = true;

@@ -57,25 +57,27 @@ int PepperBox::randomKind() {
     cumulative[i] = total;
   }
   if (total <= 0) {
-    // Every kind is held back (or the level gives no weights): drawing "mod 0" would crash.
-    // Fall back to the plain weights without the hold-backs, and to even chances when even
-    // those are all zero, so the board can always be filled.
+    // No kind has a chance (every weight is a multiple of 100, or held back): drawing
+    // "mod 0" would crash. Fall back to the kinds the catalogue names at all, by their
+    // weights without hold-backs, or evenly among them, or evenly among all six; so
+    // 0:0:0:0:0:100 gives kind 5 only and the board can always be filled.
     static bool reported = false;
     if (!reported) {
-      SPROUT_LOGW(kTag, "level %d: the kind weights give no vegetable a chance; using %s",
-                  KernelGame::curr_Level, "the weights without hold-backs (or even chances)");
+      SPROUT_LOGW(kTag, "level %d: the kind weights give no vegetable a chance; drawing among the kinds named",
+                  KernelGame::curr_Level);
       reported = true;
     }
-    total = 0;
-    for (int i = 0; i < 6; ++i) {
-      const int p = KernelGame::Probabity_type ? KernelGame::Probabity_type[i] : 0;
-      total += p > 0 ? p % 100 : 0;
-      cumulative[i] = total;
-    }
-    if (total <= 0) {
-      for (int i = 0; i < 6; ++i) cumulative[i] = i + 1;
-      total = 6;
-    }
+    auto fallback = [&cumulative, &total](auto weightOf) {
+      total = 0;
+      for (int i = 0; i < 6; ++i) {
+        const int p = KernelGame::Probabity_type ? KernelGame::Probabity_type[i] : 0;
+        total += weightOf(p);
+        cumulative[i] = total;
+      }
+    };
+    fallback([](int p) { return p > 0 ? p % 100 : 0; });
+    if (total <= 0) fallback([](int p) { return p > 0 ? 1 : 0; });
+    if (total <= 0) fallback([](int) { return 1; });
   }
   const long r = lrand48() % total;
   for (int i = 0; i < 6; ++i)

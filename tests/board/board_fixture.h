@@ -8,7 +8,7 @@
 //   EXPECT_EQ(board_test::pieceAt(0, 1), 21);
 //
 // The fixture writes the map as "maps/level<N>.tmx" and the entry into "target.plist" in a
-// temporary folder put in front of the asset roots, points the settings store at a file of
+// temporary folder that replaces the shipped levels (the generated art stays), points the settings store at a file of
 // its own, and seeds the board through the harness's clock. Each test runs in a process of
 // its own, so the game's statics start clean.
 #include <gtest/gtest.h>
@@ -161,11 +161,11 @@ class BoardFixture {
     root_ = dir ? dir : "/tmp";
     std::filesystem::create_directories(root_ + "/maps");
     engine::SettingsStore::getInstance().open(root_ + "/settings.db");
-    auto backend = std::make_unique<engine::RecordingAudioBackend>();
-    audio_ = backend.get();
-    engine::AudioEngine::setBackend(std::move(backend));
-    engine::FileUtils::getInstance().addResourceRootFront(root_);
+    // The generated art stays; the shipped levels do not (a test brings its own).
+    engine::FileUtils::getInstance().setResourceRoots({root_, SPROUT_GENERATED_ASSETS});
     harness_ = std::make_unique<engine::Harness>();
+    // The harness records every audio request.
+    audio_ = dynamic_cast<engine::RecordingAudioBackend*>(&engine::AudioEngine::backend());
     AppDelegate::applySearchPaths();
     AppDelegate::preloadGameResources();
     AppDelegate::loadAudioSwitches();
@@ -180,7 +180,7 @@ class BoardFixture {
 
   engine::Harness& harness() { return *harness_; }
   // Every request made to the audio engine since the fixture started.
-  engine::RecordingAudioBackend& audio() { return *audio_; }
+  engine::RecordingAudioBackend& audio() { return *audio_; }  // the harness's recorder
   const std::string& root() const { return root_; }
 
   // Writes the level's files (the entry goes into a catalogue of its own holding only this

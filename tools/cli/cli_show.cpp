@@ -1,0 +1,71 @@
+// sprout-cli show: loads a level exactly as the game does (the real game scene in the
+// headless harness) and prints the board.
+//
+//   sprout-cli show --level N [--seed S] [--data DIR] [--store FILE] [--text]
+//
+// --seed S sets the platform clock to S before the game scene is created (the scene seeds
+// the board's random generator from the clock), so one seed always gives one board.
+// --data DIR puts a folder in front of the asset roots: a designer's "maps/level<N>.tmx"
+// and "target.plist" there are used instead of the shipped ones. --store FILE reads the
+// player's settings (gold, switches) from that store instead of the game's own.
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <string>
+
+#include "engine/core/log.h"
+#include "engine/io/file_utils.h"
+#include "engine/io/settings_store.h"
+#include "engine/runtime/director.h"
+#include "engine/scene/scene.h"
+#include "engine/testing/fake_clock.h"
+#include "engine/testing/harness.h"
+#include "game/app/app_delegate.h"
+#include "game/app/game_scene.h"
+#include "game/board/board_state.h"
+#include "game/board/check_point_scene.h"
+#include "game/board/kernel_game.h"
+#include "tools/cli/cli.h"
+
+SPROUT_CLI_COMMAND(runShow, "show",
+                   "show --level N [--seed S] [--data DIR] [--store FILE] [--text]   print a level's starting board") {
+  std::string levelText, seedText, dataDir, storeFile;
+  bool missing = false;
+  const bool text = cli::takeFlag(args, "text");
+  if (!cli::takeOption(args, "level", levelText, &missing)) return cli::fail("show: --level N is required");
+  cli::takeOption(args, "seed", seedText, &missing);
+  cli::takeOption(args, "data", dataDir, &missing);
+  cli::takeOption(args, "store", storeFile, &missing);
+  if (missing) return cli::fail("show: an option is missing its value");
+  if (!args.empty()) return cli::fail("show: unexpected argument \"" + args.front() + "\"");
+  int level = 0;
+  if (!cli::parseInt(levelText, level) || level < 1 || level > CheckPointScene::kLevelCount)
+    return cli::fail("show: --level must be a level number 1.." + std::to_string(CheckPointScene::kLevelCount));
+  int seed = 0;
+  if (!seedText.empty() && !cli::parseInt(seedText, seed)) return cli::fail("show: --seed must be an integer");
+
+  if (!dataDir.empty()) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(dataDir, ec)) return cli::fail("show: --data " + dataDir + " is not a folder");
+    engine::FileUtils::getInstance().addResourceRootFront(dataDir);
+  }
+  if (!storeFile.empty()) engine::SettingsStore::getInstance().setPath(storeFile);
+  engine::Harness harness;
+  if (!seedText.empty()) harness.clock().setNow(static_cast<std::time_t>(seed));
+  AppDelegate::applySearchPaths();
+  AppDelegate::preloadGameResources();
+  AppDelegate::loadAudioSwitches();
+
+  if (!CheckPointScene::getLevel(level))
+    return cli::fail("show: level " + std::to_string(level) + " has no usable entry in " +
+                     engine::FileUtils::getInstance().fullPathForFilename(CheckPointScene::kCatalogueFile) +
+                     " (see the log line above)");
+  KernelGame::curr_Level = level;
+  engine::Scene* scene = GameScene::createScene();
+  if (!scene) return cli::fail("show: level " + std::to_string(level) + " cannot be loaded (see the log line above)");
+  harness.runScene(scene);
+  const std::string out = text ? board_state::toText() : board_state::toJson(false);
+  std::fputs(out.c_str(), stdout);
+  if (!text) std::fputc('\n', stdout);
+  return 0;
+}
