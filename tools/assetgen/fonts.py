@@ -17,7 +17,9 @@ def write_bmfont(fnt_path, face="Sprout", size=40, fill=("#ffffff", "#ffe070"), 
     """Write <fnt_path> and its page PNG (same stem) and return both paths."""
     out_dir = os.path.dirname(fnt_path)
     stem = os.path.splitext(os.path.basename(fnt_path))[0]
-    png_name = stem + ".png"
+    # "<stem>_0.png": a page name that no picture of the game uses, so a page found through
+    # the search paths can never be mistaken for a caption of the same stem ("level.png")
+    png_name = stem + "_0.png"
     ow = outline_w if outline_w is not None else max(2, int(round(size / 9.0)))
     pad = ow + 2
     probe = cairo.ImageSurface(cairo.FORMAT_ARGB32, 8, 8)

@@ -227,6 +227,21 @@ def check_names():
             frames[a["name"]] = a["atlas"]
 
 
+def check_written(rel):
+    """Every file written into a search folder has a bare name of its own (fonts' pages,
+    particle textures and armature sheets included), and every entry was written."""
+    seen = {}
+    for r in rel:
+        folder, _, base = r.rpartition("/")
+        if folder in manifest.SEARCH_FOLDERS:
+            if base in seen:
+                raise SystemExit("assetgen: bare name %s written as %s and %s" % (base, seen[base], r))
+            seen[base] = r
+    missing = [a["path"] for a in manifest.ASSETS if a["path"] not in set(rel)]
+    if missing:
+        raise SystemExit("assetgen: not written: " + ", ".join(missing[:10]))
+
+
 def contact_sheet(out):
     """Vegetables (six kinds × six grades), boosters, obstacles and the main buttons."""
     cell = 86
@@ -331,6 +346,7 @@ def main():
                 print("assetgen: %d/%d tasks, %d files, %.1f s" % (done, len(todo), len(written), now - t0),
                       flush=True)
     rel = sorted(set(os.path.relpath(p, out).replace(os.sep, "/") for p in written))
+    check_written(rel)
     for stale in sorted(old - set(rel)):
         sp = os.path.join(out, stale)
         if os.path.isfile(sp) and ".." not in stale.split("/"):

@@ -228,11 +228,13 @@ A("btn/guang.png", "glow", w=720, h=720, rays=18, color="#fff7c0", alpha=0.55)
 
 # ============================================================================ level map and hub
 for n in range(1, 7):
-    A("LevelScene/LevelScene_Bg%d.jpg" % n, "map_bg", w=800, h=2000, index=n - 1)
+    A("LevelScene/LevelScene_Bg%d.jpg" % n, "map_bg", w=800, h=1100, index=n - 1)
 for n in range(1, 6):
-    A("LevelScene/LevelScene_bgGray%d_2.png" % n, "map_bg", w=800, h=2000, index=n, gray=True, partial=True)
+    # the partial cover is taller than its section: it hangs 200 px into the open section
+    # below and fades out there (its top is aligned with the section's top)
+    A("LevelScene/LevelScene_bgGray%d_2.png" % n, "map_bg", w=800, h=1300, index=n, gray=True, partial=True)
 for n in range(2, 6):
-    A("LevelScene/LevelScene_bgGray%d_1.jpg" % n, "map_bg", w=800, h=2000, index=n, gray=True)
+    A("LevelScene/LevelScene_bgGray%d_1.jpg" % n, "map_bg", w=800, h=1100, index=n, gray=True)
 A("bt00.png", "level_button", folder="LevelScene", open=False)
 A("bt01.png", "level_button", folder="LevelScene", open=True)
 for i in range(3):

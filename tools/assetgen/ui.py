@@ -1297,23 +1297,27 @@ def make_map_bg(w, h, index=0, gray=False, partial=False):
         ctx.arc(x, y, rr.uniform(18, 28), 0, 2 * math.pi)
         ctx.set_source_rgba(*darker(dark, 0.2)[:3], 1)
         ctx.fill()
-    # the winding path the level buttons follow
-    ctx.move_to(w / 2, h + 10)
-    for i in range(6):
-        y0 = h - i * h / 6
-        ctx.curve_to(w * (0.2 if i % 2 == 0 else 0.8), y0 - h / 18, w * (0.2 if i % 2 == 0 else 0.8),
-                     y0 - h / 9, w / 2, y0 - h / 6)
+    # the winding path through the level buttons (the positions of "mapPos.plist")
+    pts = [map_to_image(p, index, h) for _, p in sorted(map_points().items())]
+    _smooth_path(ctx, pts)
     ctx.set_source_rgba(*darker(path, 0.25))
-    ctx.set_line_width(70)
+    ctx.set_line_width(64)
     ctx.set_line_cap(cairo.LINE_CAP_ROUND)
+    ctx.set_line_join(cairo.LINE_JOIN_ROUND)
     ctx.stroke_preserve()
     ctx.set_source_rgba(*path)
-    ctx.set_line_width(56)
+    ctx.set_line_width(50)
+    ctx.stroke_preserve()
+    ctx.set_source_rgba(*darker(path, 0.12))
+    ctx.set_line_width(4)
+    ctx.set_dash([14, 18])
     ctx.stroke()
+    ctx.set_dash([])
     for i in range(7):
         art.draw_vegetable(ctx, (i + index) % 6, 2 + i % 4, rr.uniform(40, 200) if i % 2 else rr.uniform(600, 760),
                            rr.uniform(80, h - 80), 90, halo=False, pips=False)
-    text(ctx, "Area %d" % (index + 1), w / 2, h - 60, 34, fill=(1, 1, 1, 0.9), outline=(0.2, 0.1, 0, 0.8))
+    if not gray:
+        text(ctx, "Area %d" % (index + 1), w / 2, h - 60, 34, fill=(1, 1, 1, 0.9), outline=(0.2, 0.1, 0, 0.8))
     if gray:
         ctx.rectangle(0, 0, w, h)
         ctx.set_operator(cairo.OPERATOR_HSL_SATURATION)
@@ -1340,6 +1344,62 @@ def make_map_bg(w, h, index=0, gray=False, partial=False):
             ctx.fill()
             ctx.set_operator(cairo.OPERATOR_OVER)
     return surf
+
+
+MAP_SECTION_H = 1100  # one background per 20 levels; six stacked make the map
+
+
+def map_points():
+    """Level button positions in map-file coordinates: from the authored "mapPos.plist" when
+    it exists (so the path runs through the buttons), else the default layout below, which
+    the level data can adopt: level n at y = 6500 - 54.5 (n - 1), swinging left and right."""
+    import os
+    import re
+    import xml.etree.ElementTree as ET
+    root = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+    for cand in (os.path.join(root, "assets", "mapPos.plist"), os.path.join(root, "assets", "maps", "mapPos.plist")):
+        if os.path.exists(cand):
+            try:
+                d = ET.parse(cand).getroot().find("dict")
+                kids = list(d)
+                out = {}
+                for i in range(0, len(kids) - 1, 2):
+                    key, val = kids[i].text, kids[i + 1]
+                    sub = list(val)
+                    for j in range(0, len(sub) - 1, 2):
+                        if sub[j].text == "position":
+                            m = re.findall(r"-?[0-9.]+", sub[j + 1].text or "")
+                            out[int(key)] = (float(m[0]), float(m[1]))
+                if len(out) >= 120:
+                    return out
+            except (ET.ParseError, ValueError, IndexError, AttributeError, TypeError):
+                pass  # a broken file: fall back to the default path
+    return default_map_points()
+
+
+def default_map_points():
+    return {n: (400 + 230 * math.sin((n - 1) * 0.55), 6500 - 54.5 * (n - 1)) for n in range(1, 161)}
+
+
+def map_to_image(p, index, h):
+    """Map-file point -> pixel of background `index` (screen mapping at scale 1: node
+    y = 6650 - y; the backgrounds stack from node y 0, each MAP_SECTION_H tall)."""
+    x, y = p
+    node_y = 6650.0 - y
+    return (x, (index + 1) * MAP_SECTION_H - node_y)  # images are top-aligned with their section
+
+
+def _smooth_path(ctx, pts):
+    if len(pts) < 2:
+        return
+    ctx.move_to(*pts[0])
+    for i in range(len(pts) - 1):
+        p0 = pts[i - 1] if i > 0 else pts[i]
+        p1, p2 = pts[i], pts[i + 1]
+        p3 = pts[i + 2] if i + 2 < len(pts) else p2
+        c1 = (p1[0] + (p2[0] - p0[0]) / 6.0, p1[1] + (p2[1] - p0[1]) / 6.0)
+        c2 = (p2[0] - (p3[0] - p1[0]) / 6.0, p2[1] - (p3[1] - p1[1]) / 6.0)
+        ctx.curve_to(c1[0], c1[1], c2[0], c2[1], p2[0], p2[1])
 
 
 def make_splash(w, h):
@@ -1460,9 +1520,12 @@ def make_text_picture(w, h, words, dark=False):
 
 
 def make_level_button(open_=True):
-    """Level buttons on the map: 'bt00.png' locked (grey stone with a lock), 'bt01.png' open."""
-    w = h = 96
+    """Level buttons on the map: 'bt00.png' locked (grey stone with a lock), 'bt01.png' open.
+    72 px: the map node is drawn at scale 1.5."""
+    w = h = 72
     surf, ctx = surface(w, h)
+    ctx.scale(0.75, 0.75)
+    w = h = 96
     c = rgb("#ff9a2a") if open_ else rgb("#8a8f99")
     ctx.arc(w / 2, h / 2 + 3, 42, 0, 2 * math.pi)
     ctx.set_source_rgba(0, 0, 0, 0.35)
