@@ -9,10 +9,7 @@
 #include "engine/runtime/director.h"
 #include "engine/runtime/events.h"
 #include "engine/scene/label.h"
-#if __has_include("engine/scene/menu.h")
 #include "engine/scene/menu.h"
-#define SPROUT_HAVE_MENU 1
-#endif
 #include "engine/scene/scene.h"
 #include "engine/scene/sprite.h"
 #include "game/board/board_art.h"
@@ -105,7 +102,6 @@ bool GameScene::init() {
   m_settingBar->setPosition(vs.width - 100, 45);
   m_settingBar->setScale(0.1f);
   addChild(m_settingBar, kZSettingBar);
-#ifdef SPROUT_HAVE_MENU
   // 9. the settings button and its bar of four
   const engine::Vec2 home(vs.width - 100, 75);
   m_settingItem = engine::MenuItemImage::create("Game_Setting.png", "Game_Setting.png",
@@ -129,7 +125,6 @@ bool GameScene::init() {
   engine::Menu* barMenu = engine::Menu::create({m_musicItem, m_soundItem, m_helpItem, m_exitItem});
   barMenu->setPosition(0, 0);
   addChild(barMenu, kZSettingBar);
-#endif
   // 10. the switches as the player left them
   m_settingOpen = false;
   m_soundOn = settings::read(settings::kSound);
@@ -157,24 +152,18 @@ bool GameScene::init() {
 }
 
 void GameScene::updateSwitchImages() {
-#ifdef SPROUT_HAVE_MENU
   // The off state shows the alternate picture, and the pressed picture is the other one.
   m_musicItem->setNormalImage(m_musicOn ? "music01.png" : "music02.png");
   m_musicItem->setSelectedImage(m_musicOn ? "music02.png" : "music01.png");
   m_soundItem->setNormalImage(m_soundOn ? "sound1.png" : "sound2.png");
   m_soundItem->setSelectedImage(m_soundOn ? "sound2.png" : "sound1.png");
-#endif
 }
 
 void GameScene::menuSettingCallBack(engine::Ref*) {
   if (!m_menuEnabled) return;
   AudioSystem::PlaySound_BtnClick();
   const float rises[4] = {kMusicRise, kSoundRise, kHelpRise, kExitRise};
-#ifdef SPROUT_HAVE_MENU
   engine::Node* items[4] = {m_musicItem, m_soundItem, m_helpItem, m_exitItem};
-#else
-  engine::Node* items[4] = {};
-#endif
   if (!m_settingOpen) {
     m_settingBar->runAction(engine::ScaleTo::create(0.2f, 1.0f));
     for (int i = 0; i < 4; ++i)
@@ -236,12 +225,10 @@ void GameScene::MasjingAction() {
   GameScene* self = mySelf;
   if (!self) return;
   self->m_mask->runAction(engine::FadeIn::create(2.0f));
-#ifdef SPROUT_HAVE_MENU
   for (engine::Node* n : {static_cast<engine::Node*>(self->m_settingItem), static_cast<engine::Node*>(self->m_musicItem),
                           static_cast<engine::Node*>(self->m_soundItem), static_cast<engine::Node*>(self->m_helpItem),
                           static_cast<engine::Node*>(self->m_exitItem)})
     fadeOut(n, 2.0f);
-#endif
   fadeOut(self->m_settingBar, 2.0f);
   self->m_menuEnabled = false;
   if (self->m_settingOpen) {

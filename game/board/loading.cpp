@@ -16,10 +16,7 @@
 #include "engine/runtime/director.h"
 #include "engine/runtime/events.h"
 #include "engine/scene/label.h"
-#if __has_include("engine/scene/menu.h")
 #include "engine/scene/menu.h"
-#define SPROUT_HAVE_MENU 1
-#endif
 #include "engine/scene/sprite.h"
 #include "engine/scene/tile_map.h"
 #include "game/app/game_scene.h"
@@ -445,7 +442,6 @@ void KernelGame::initTopDecorations() {
       m_goldLabel->setPosition(gs.width / 2, gs.height / 2);
       gold->addChild(m_goldLabel, 1);
     }
-#ifdef SPROUT_HAVE_MENU
     engine::MenuItemImage* add = engine::MenuItemImage::create("btn/add.png", "btn/add.png", [this](engine::Ref*) {
       AudioSystem::PlaySound_BtnClick();
       openGoldShop();
@@ -456,7 +452,6 @@ void KernelGame::initTopDecorations() {
       menu->setPosition(0, 0);
       gold->addChild(menu, 2);
     }
-#endif
   }
 
   // Score caption and score, top left beside the moves display.
