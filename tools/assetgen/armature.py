@@ -76,9 +76,9 @@ def draw_frame(name, anim, i, n, w, h):
     surf, ctx = surface(w, h)
     t = i / float(n)
     if name == "lajiao":
-        ui.draw_pepper_char(ctx, w / 2, h * 0.5, min(w, h) * 1.05, PEPPER_POSES[anim], t)
+        ui.draw_pepper_char(ctx, w / 2, h * 0.52, min(w, h) * 0.74, PEPPER_POSES[anim], t)
     elif name == "huaijuese":
-        ui.draw_thief(ctx, w / 2, h * 0.55, min(w, h) * 1.0, THIEF_POSES[anim], t)
+        ui.draw_thief(ctx, w * 0.45, h * 0.6, min(w, h) * 0.74, THIEF_POSES[anim], t)
     elif name == "tuishou":
         # a paw sweeping from right to left with motion lines
         x = w * (0.85 - 0.7 * t)

@@ -47,12 +47,10 @@ def pack(sizes, pad=2, max_w=4096):
     """Shelf packing, tallest first. sizes: list of (w, h). Returns (W, H, [(x, y)])."""
     order = sorted(range(len(sizes)), key=lambda i: (-sizes[i][1], -sizes[i][0], i))
     area = sum((w + pad) * (h + pad) for w, h in sizes)
-    width = 256
-    while width * width < area * 1.15 and width < max_w:
-        width *= 2
+    # no power-of-two sizes needed: a near-square sheet, width a multiple of 64
+    width = max(64, min(max_w, int((area * 1.2) ** 0.5) // 64 * 64 + 64))
     widest = max((w for w, _ in sizes), default=1) + 2 * pad
-    while width < widest:
-        width *= 2
+    width = max(width, (widest + 63) // 64 * 64)
     pos = [None] * len(sizes)
     x = y = shelf = pad
     shelf_h = 0
@@ -65,9 +63,7 @@ def pack(sizes, pad=2, max_w=4096):
         pos[i] = (x, y)
         x += w + pad
         shelf_h = max(shelf_h, h)
-    height = 64
-    while height < y + shelf_h + pad:
-        height *= 2
+    height = (y + shelf_h + pad + 3) // 4 * 4
     return width, height, pos
 
 

@@ -1039,6 +1039,7 @@ def draw_thief(ctx, cx, cy, s, pose="stand", t=0.0):
     ctx.fill_preserve()
     ctx.save()
     ctx.clip_preserve()
+    ctx.new_path()
     for i in range(-3, 4):
         ctx.rectangle(-0.4 * s, 0.2 * s + i * 0.09 * s, 0.8 * s, 0.045 * s)
     ctx.set_source_rgba(0.15, 0.15, 0.3, 1)
@@ -1172,7 +1173,7 @@ def make_character(w, h, who="pepper", pose="stand", t=0.25, mood="happy", bg=No
         ctx.fill()
     s = min(w, h) * 1.1 if who != "cat" else min(w, h) * 0.95
     if who == "pepper":
-        draw_pepper_char(ctx, w / 2, h * 0.47, s * 0.85, pose, t, mood)
+        draw_pepper_char(ctx, w / 2, h * 0.5, min(w, h) * 0.72, pose, t, mood)
     elif who == "thief":
         draw_thief(ctx, w / 2, h * 0.55, s * 0.85, pose, t)
     else:
