@@ -429,7 +429,7 @@ void KernelGame::initTopDecorations() {
 
   // Gold panel, top right, with its "+" button that opens the shop's gold page.
   if (engine::Sprite* gold = engine::Sprite::create("btn/wkBG.png")) {
-    gold->setPosition(vs.width - 130, vs.height - 40);
+    gold->setPosition(vs.width - 150, vs.height - 40);
     addChild(gold, kZDecoration);
     const engine::Size gs = gold->getContentSize();
     if (engine::Sprite* coin = engine::Sprite::create("btn/jinbi.png")) {

@@ -2,13 +2,17 @@
 // headless harness) and prints the board.
 //
 //   sprout-cli show --level N [--seed S] [--data DIR] [--store FILE] [--text]
+//                   [--png FILE [--after SECONDS]]
 //
 // --seed S sets the platform clock to S before the game scene is created (the scene seeds
 // the board's random generator from the clock), so one seed always gives one board.
 // --data DIR puts a folder in front of the asset roots: a designer's "maps/level<N>.tmx"
 // and "target.plist" there are used instead of the shipped ones. --store FILE reads the
-// player's settings (gold, switches) from that store instead of the game's own.
+// player's settings (gold, switches) from that store instead of the game's own. --png FILE
+// also draws the scene off-screen (800 x 1280) after SECONDS (default 0.5) and writes it.
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -16,6 +20,7 @@
 #include "engine/core/log.h"
 #include "engine/io/file_utils.h"
 #include "engine/io/settings_store.h"
+#include "engine/render/sdl_renderer.h"
 #include "engine/runtime/director.h"
 #include "engine/scene/scene.h"
 #include "engine/testing/fake_clock.h"
@@ -28,14 +33,16 @@
 #include "tools/cli/cli.h"
 
 SPROUT_CLI_COMMAND(runShow, "show",
-                   "show --level N [--seed S] [--data DIR] [--store FILE] [--text]   print a level's starting board") {
-  std::string levelText, seedText, dataDir, storeFile;
+                   "show --level N [--seed S] [--data DIR] [--store FILE] [--text] [--png FILE [--after S]]   print a level's starting board") {
+  std::string levelText, seedText, dataDir, storeFile, pngFile, afterText;
   bool missing = false;
   const bool text = cli::takeFlag(args, "text");
   if (!cli::takeOption(args, "level", levelText, &missing)) return cli::fail("show: --level N is required");
   cli::takeOption(args, "seed", seedText, &missing);
   cli::takeOption(args, "data", dataDir, &missing);
   cli::takeOption(args, "store", storeFile, &missing);
+  cli::takeOption(args, "png", pngFile, &missing);
+  cli::takeOption(args, "after", afterText, &missing);
   if (missing) return cli::fail("show: an option is missing its value");
   if (!args.empty()) return cli::fail("show: unexpected argument \"" + args.front() + "\"");
   int level = 0;
@@ -50,7 +57,20 @@ SPROUT_CLI_COMMAND(runShow, "show",
     engine::FileUtils::getInstance().addResourceRootFront(dataDir);
   }
   if (!storeFile.empty()) engine::SettingsStore::getInstance().setPath(storeFile);
+  double after = 0.5;
+  if (!afterText.empty()) {
+    char* end = nullptr;
+    after = std::strtod(afterText.c_str(), &end);
+    if (end == afterText.c_str() || *end || !(after >= 0 && after <= 600))
+      return cli::fail("show: --after must be a number of seconds 0..600");
+  }
   engine::Harness harness;
+  std::unique_ptr<engine::SdlRenderer> renderer;
+  if (!pngFile.empty()) {
+    renderer = engine::SdlRenderer::createOffscreen(800, 1280);
+    if (!renderer) return cli::fail("show: cannot draw off-screen");
+    harness.director().setRenderer(renderer.get());
+  }
   if (!seedText.empty()) harness.clock().setNow(static_cast<std::time_t>(seed));
   AppDelegate::applySearchPaths();
   AppDelegate::preloadGameResources();
@@ -64,6 +84,12 @@ SPROUT_CLI_COMMAND(runShow, "show",
   engine::Scene* scene = GameScene::createScene();
   if (!scene) return cli::fail("show: level " + std::to_string(level) + " cannot be loaded (see the log line above)");
   harness.runScene(scene);
+  if (renderer) {
+    harness.advance(after);
+    const bool saved = renderer->saveScreenshot(pngFile);
+    harness.director().setRenderer(nullptr);
+    if (!saved) return cli::fail("show: cannot write " + pngFile);
+  }
   const std::string out = text ? board_state::toText() : board_state::toJson(false);
   std::fputs(out.c_str(), stdout);
   if (!text) std::fputc('\n', stdout);
