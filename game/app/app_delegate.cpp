@@ -90,9 +90,13 @@ void AppDelegate::loadAudioSwitches() {
 }
 
 bool AppDelegate::startLevel(int level) {
+  const int previous = KernelGame::curr_Level;
   KernelGame::curr_Level = level;
   engine::Scene* scene = GameScene::createScene();
-  if (!scene) return false;
+  if (!scene) {
+    KernelGame::curr_Level = previous;
+    return false;
+  }
   engine::Director* director = engine::Director::getInstance();
   if (director->getRunningScene())
     director->replaceScene(scene);

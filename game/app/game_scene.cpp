@@ -37,11 +37,29 @@ GameScene::GameScene() {
   m_startPoint = engine::Vec2(0, 0);
   m_selectedCell = engine::Vec2(-1, -1);
   m_targetCell = engine::Vec2(-1, -1);
+  m_before = LevelStatics{KernelGame::Target_Type,  KernelGame::Game_Moves,    KernelGame::CollectTarget_num,
+                          KernelGame::FormTarget_num, KernelGame::Probabity_type, KernelGame::MycollectTag,
+                          KernelGame::FormTargetTag, KernelGame::Witch_show,   {}};
+  for (int i = 0; i < 3; ++i) m_before.stars[i] = KernelGame::Star_Score[i];
+  m_previousSelf = mySelf;
   if (CheckPointScene* entry = CheckPointScene::getLevel(KernelGame::curr_Level)) {
     entry->copyToKernelStatics();
     m_entryFound = true;
   }
   mySelf = this;
+}
+
+void GameScene::restoreLevelStatics() {
+  KernelGame::Target_Type = m_before.targetType;
+  KernelGame::Game_Moves = m_before.moves;
+  KernelGame::CollectTarget_num = m_before.collectNum;
+  KernelGame::FormTarget_num = m_before.formNum;
+  KernelGame::Probabity_type = m_before.weights;
+  KernelGame::MycollectTag = m_before.collect;
+  KernelGame::FormTargetTag = m_before.shapes;
+  KernelGame::Witch_show = m_before.witch;
+  for (int i = 0; i < 3; ++i) KernelGame::Star_Score[i] = m_before.stars[i];
+  if (mySelf == this) mySelf = m_previousSelf;
 }
 
 GameScene::~GameScene() {
@@ -68,7 +86,7 @@ bool GameScene::init() {
   if (!m_entryFound) {
     SPROUT_LOGE(kTag, "%s has no usable entry for level %d; the level does not start",
                 CheckPointScene::kCatalogueFile, KernelGame::curr_Level);
-    if (mySelf == this) mySelf = nullptr;
+    restoreLevelStatics();
     return false;
   }
   // 2.
@@ -134,7 +152,7 @@ bool GameScene::init() {
   m_kernel = KernelGame::create();
   if (!m_kernel) {
     SPROUT_LOGE(kTag, "level %d: the board cannot be built; the level does not start", KernelGame::curr_Level);
-    if (mySelf == this) mySelf = nullptr;
+    restoreLevelStatics();
     return false;
   }
   m_kernel->setPosition(0, 0);

@@ -7,8 +7,11 @@
 // handlers are the board's swapping and item rules) and fades its controls away when the
 // level is won. GameScene::create returns null when the level cannot be started (no
 // catalogue entry, a missing or broken map): the caller stays where it is.
+#include <vector>
+
 #include "engine/core/math.h"
 #include "engine/scene/layer.h"
+#include "game/board/board_types.h"
 
 namespace engine {
 class Scene;
@@ -77,6 +80,19 @@ class GameScene : public engine::Layer {
   ~GameScene() override;
 
  private:
+  // The level statics as they were before this scene copied its entry in; put back when
+  // the level cannot be started, so the caller (and a board still on screen) stays as it was.
+  struct LevelStatics {
+    int targetType, moves, collectNum, formNum;
+    const int* weights;
+    std::vector<CollectPair> collect;
+    std::vector<int> shapes;
+    bool witch;
+    int stars[3];
+  };
+  LevelStatics m_before{};
+  GameScene* m_previousSelf = nullptr;
   bool m_entryFound = false;
   void updateSwitchImages();
+  void restoreLevelStatics();
 };

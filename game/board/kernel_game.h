@@ -113,6 +113,10 @@ class KernelGame : public engine::Layer {
   // does not fit the board (the reason is logged).
   static KernelGame* create();
   bool init() override;
+  bool init(engine::TMXTiledMap* map);
+  // Reads "level<N>.tmx" and checks that it fits the board; null (with the file and the
+  // reason logged) otherwise.
+  static engine::TMXTiledMap* loadLevelMap(int level);
 
   void initMap();
   void initMapFrame();
@@ -279,6 +283,7 @@ class KernelGame : public engine::Layer {
   // =======================================================================================
   // Loading
   engine::TMXTiledMap* m_tileMap = nullptr;
+  engine::Ptr<engine::TMXTiledMap> m_pendingMap;  // the map create() read, until initMap
   bool m_boardLoaded = false;
   // Level account and cascades (scoring, clearing)
   bool m_levelOpen = true;

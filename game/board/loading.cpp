@@ -137,9 +137,18 @@ KernelGame::~KernelGame() {
   }
 }
 
-KernelGame* KernelGame::create() { return engine::makeAutoreleased<KernelGame>(); }
+KernelGame* KernelGame::create() {
+  // The map is read before the board controller exists: a level that cannot be loaded must
+  // leave the board statics (and any board still on screen) as they are.
+  engine::Ptr<engine::TMXTiledMap> map = loadLevelMap(curr_Level);
+  if (!map) return nullptr;
+  return engine::makeAutoreleased<KernelGame>(map.get());
+}
 
-bool KernelGame::init() {
+bool KernelGame::init() { return false; }  // a board needs its map: use create()
+
+bool KernelGame::init(engine::TMXTiledMap* map) {
+  m_pendingMap = map;
   // 1. the layer itself
   if (!engine::Layer::init()) return false;
   // 2. the board from the tile map
@@ -186,28 +195,35 @@ bool KernelGame::init() {
 }
 
 // ---- The tile map --------------------------------------------------------------------------
-bool KernelGame::loadTileMap() {
+engine::TMXTiledMap* KernelGame::loadLevelMap(int level) {
   char file[32];
-  std::snprintf(file, sizeof file, "level%d.tmx", curr_Level);
-  m_tileMap = engine::TMXTiledMap::create(file);
-  if (!m_tileMap) {
-    SPROUT_LOGE(kTag, "%s: the level map cannot be loaded; level %d does not start", file, curr_Level);
-    return false;
+  std::snprintf(file, sizeof file, "level%d.tmx", level);
+  engine::TMXTiledMap* map = engine::TMXTiledMap::create(file);
+  if (!map) {
+    SPROUT_LOGE(kTag, "%s: the level map cannot be loaded; level %d does not start", file, level);
+    return nullptr;
   }
-  const engine::Size tiles = m_tileMap->getMapSize();
+  const engine::Size tiles = map->getMapSize();
   const int cols = static_cast<int>(tiles.width);
   const int rows = static_cast<int>(tiles.height);
   if (cols < 1 || rows < 1 || cols > kMaxCols || rows > kMaxRows) {
-    SPROUT_LOGE(kTag, "%s: the board is %d x %d cells; a level board has 1..%d rows and columns",
-                file, cols, rows, kMaxRows);
-    m_tileMap = nullptr;
-    return false;
+    SPROUT_LOGE(kTag, "%s: the board is %d x %d cells; a level board has 1..%d rows and columns; level %d does not start",
+                file, cols, rows, kMaxRows, level);
+    return nullptr;
   }
+  return map;
+}
+
+bool KernelGame::loadTileMap() {
+  m_tileMap = m_pendingMap ? m_pendingMap.get() : loadLevelMap(curr_Level);
+  m_pendingMap = nullptr;
+  if (!m_tileMap) return false;
+  const engine::Size tiles = m_tileMap->getMapSize();
   const engine::Size vs = visibleSize();
   m_tileMap->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
   m_tileMap->setPosition(vs.width * 0.5f, vs.height * 0.5f - 100.f);
-  Col_InMap = cols;
-  Row_InMap = rows;
+  Col_InMap = static_cast<int>(tiles.width);
+  Row_InMap = static_cast<int>(tiles.height);
   addChild(m_tileMap, kZTileMap);
   return true;
 }

@@ -168,3 +168,28 @@ TEST(GameScene, ANewerBoardKeepsItsStaticsWhenTheOldSceneGoes) {
   EXPECT_EQ(KernelGame::MycollectTag, (std::vector<CollectPair>{{3, 7}}));
   EXPECT_NE(KernelGame::getPepperItem(0, 0), nullptr);
 }
+
+TEST(GameScene, ALevelThatCannotStartLeavesTheLiveBoardAlone) {
+  BoardFixture f;
+  LevelEntry entry;
+  entry.condition = "3:7";
+  entry.move = "31";
+  GameScene* first = f.load(tmxText(3, 3, {board_test::cellObject(3, 0, 0, 44)}), entry);
+  ASSERT_NE(first, nullptr);
+  engine::ValueMap catalogue;
+  catalogue["1"] = entry.toDict();
+  LevelEntry other;
+  other.move = "5";
+  other.condition = "1:2";
+  catalogue["2"] = other.toDict();
+  f.writeCatalogue(engine::Value(catalogue));
+  f.writeFile("maps/level2.tmx", "<map broken");
+  EXPECT_EQ(f.start(2), nullptr);
+  f.harness().step(2);
+  EXPECT_EQ(GameScene::mySelf, first);
+  EXPECT_EQ(KernelGame::MyKernelGame, first->m_kernel);
+  EXPECT_EQ(KernelGame::Game_Moves, 31);
+  EXPECT_EQ(KernelGame::MycollectTag, (std::vector<CollectPair>{{3, 7}}));
+  EXPECT_EQ(board_test::pieceAt(0, 0), 44);
+  EXPECT_EQ(KernelGame::Row_InMap, 3);
+}
