@@ -14,8 +14,9 @@ DAILY_REWARDS = [("daily_jingbi.png", "10"), ("daily_jingbi.png", "20"), ("daily
 
 def node(type_, name, pos, size=(0, 0), anchor=(0.5, 0.5), tag=-1, children=None, **extra):
     n = {"type": type_, "name": name, "tag": tag, "position": [pos[0], pos[1]], "anchor": [anchor[0], anchor[1]],
-         "size": [size[0], size[1]], "scale": 1.0, "visible": True, "opacity": 255, "zorder": 0,
-         "children": children or []}
+         "scale": 1.0, "visible": True, "opacity": 255, "zorder": 0, "children": children or []}
+    if size[0] or size[1]:
+        n["size"] = [size[0], size[1]]  # texts size themselves
     n.update(extra)
     return n
 
