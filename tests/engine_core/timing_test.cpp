@@ -2,6 +2,7 @@
 // when timers fire, and what happens to a node's actions and timers when it leaves the tree.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "engine/action/actions.h"
@@ -332,6 +333,117 @@ TEST_F(TimingTest, SameActionCannotRunTwice) {
   EXPECT_EQ(other->getNumberOfRunningActions(), 0);
   other->runAction(static_cast<ActionInterval*>(a)->clone());
   EXPECT_EQ(other->getNumberOfRunningActions(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TimingTest, EveryIntervalActionLandsExactlyOnItsEndState) {
+  struct Case {
+    const char* name;
+    std::function<Action*()> make;
+    std::function<void(Node*)> check;
+  };
+  const Vec2 p0(12.3f, 45.6f);
+  std::vector<Case> cases = {
+      {"MoveTo", [] { return MoveTo::create(0.3f, Vec2(-7.1f, 99.9f)); },
+       [](Node* n) { EXPECT_EQ(n->getPosition(), Vec2(-7.1f, 99.9f)); }},
+      {"JumpTo", [] { return JumpTo::create(0.3f, Vec2(70.7f, 3.3f), 50, 3); },
+       [](Node* n) { EXPECT_EQ(n->getPosition(), Vec2(70.7f, 3.3f)); }},
+      {"JumpBy", [] { return JumpBy::create(0.3f, Vec2(1.1f, 2.2f), 50, 2); },
+       [p0](Node* n) { EXPECT_EQ(n->getPosition(), p0 + Vec2(1.1f, 2.2f)); }},
+      {"BezierTo", [] { return BezierTo::create(0.3f, {Vec2(0, 300), Vec2(200, 300), Vec2(333.3f, 0.7f)}); },
+       [](Node* n) { EXPECT_EQ(n->getPosition(), Vec2(333.3f, 0.7f)); }},
+      {"BezierBy", [] { return BezierBy::create(0.3f, {Vec2(0, 300), Vec2(200, 300), Vec2(10.1f, -0.7f)}); },
+       [p0](Node* n) { EXPECT_EQ(n->getPosition(), p0 + Vec2(10.1f, -0.7f)); }},
+      {"ScaleTo", [] { return ScaleTo::create(0.3f, 1.3f, 0.7f); },
+       [](Node* n) { EXPECT_EQ(n->getScaleX(), 1.3f); EXPECT_EQ(n->getScaleY(), 0.7f); }},
+      {"ScaleBy", [] { return ScaleBy::create(0.3f, 1.5f); },
+       [](Node* n) { EXPECT_EQ(n->getScale(), 0.5f * 1.5f); }},
+      {"RotateTo", [] { return RotateTo::create(0.3f, -5); },
+       [](Node* n) { EXPECT_EQ(n->getRotation(), -5.f); }},
+      {"RotateBy", [] { return RotateBy::create(0.3f, -240); },
+       [](Node* n) { EXPECT_EQ(n->getRotation(), 350.f - 240.f); }},
+      {"FadeTo", [] { return FadeTo::create(0.3f, 77); },
+       [](Node* n) { EXPECT_EQ(n->getOpacity(), 77); }},
+      {"FadeOut", [] { return FadeOut::create(0.3f); }, [](Node* n) { EXPECT_EQ(n->getOpacity(), 0); }},
+      {"FadeIn", [] { return FadeIn::create(0.3f); }, [](Node* n) { EXPECT_EQ(n->getOpacity(), 255); }},
+      {"TintTo", [] { return TintTo::create(0.3f, 1, 2, 3); },
+       [](Node* n) { EXPECT_EQ(n->getColor(), Color3B(1, 2, 3)); }},
+      {"TintBy", [] { return TintBy::create(0.3f, -300, 5, -5); },
+       [](Node* n) { EXPECT_EQ(n->getColor(), Color3B(0, 105, 95)); }},
+      {"Blink", [] { return Blink::create(0.3f, 3); }, [](Node* n) { EXPECT_TRUE(n->isVisible()); }},
+  };
+  for (const Case& c : cases) {
+    Node* n = Node::create();
+    scene->addChild(n);
+    n->setPosition(p0);
+    n->setScale(0.5f);
+    n->setRotation(350);
+    n->setOpacity(128);
+    n->setColor(Color3B(100, 100, 100));
+    n->runAction(c.make());
+    h.step(17);  // 0.2833 s
+    EXPECT_EQ(n->getNumberOfRunningActions(), 1) << c.name;
+    h.step(1);   // 0.3 s
+    EXPECT_EQ(n->getNumberOfRunningActions(), 0) << c.name;
+    SCOPED_TRACE(c.name);
+    c.check(n);
+    n->removeFromParent();
+  }
+}
+
+TEST_F(TimingTest, RotateToTurnsTheShortWayRound) {
+  node->setRotation(350);
+  node->runAction(RotateTo::create(1.0f, 10));
+  h.advance(0.5);
+  EXPECT_NEAR(node->getRotation(), 360.f, 1e-3);  // through 0, not back through 180
+}
+
+TEST_F(TimingTest, BlinkHidesAndShowsAndStoppingRestoresVisibility) {
+  node->runAction(Blink::create(1.0f, 2))->setTag(3);
+  std::vector<bool> seen;
+  for (int i = 0; i < 4; ++i) {
+    h.advance(0.125);
+    seen.push_back(node->isVisible());
+    h.advance(0.125);
+  }
+  EXPECT_EQ(seen, (std::vector<bool>{false, true, false, true}));
+  node->runAction(Blink::create(1.0f, 2))->setTag(4);
+  h.advance(0.1);
+  EXPECT_FALSE(node->isVisible());
+  node->stopActionByTag(4);
+  EXPECT_TRUE(node->isVisible());
+}
+
+TEST(TimingLongFrames, AFrameSpanningSeveralDueTimesMakesACallForEach) {
+  Harness::Options o;
+  o.frameSeconds = 1.0;
+  Harness h(o);
+  Scene* s = Scene::create();
+  h.runScene(s);
+  std::vector<float> args;
+  s->schedule([&](float dt) { args.push_back(dt); }, 0.25f, "q");
+  h.step(2);
+  EXPECT_EQ(args.size(), 8u);
+  for (float a : args) EXPECT_FLOAT_EQ(a, 0.25f);
+}
+
+TEST_F(TimingTest, ZeroDelayOneShotFiresInTheTimerPassItCanStillReach) {
+  // From input (before the timer pass): the same frame. From an action (after it): the next.
+  unsigned long fromTimer = 0, fromAction = 0, scheduledAt = 0;
+  node->scheduleOnce([&](float) {
+    scheduledAt = frame();
+    node->scheduleOnce([&](float) { fromTimer = frame(); }, 0, "inner");
+  }, 0.1f, "outer");
+  node->runAction(Sequence::create({DelayTime::create(0.1f), CallFunc::create([&] {
+    node->scheduleOnce([&](float) { fromAction = frame(); }, 0, "afterActions");
+  })}));
+  h.step(10);
+  EXPECT_EQ(scheduledAt, 6ul);
+  EXPECT_EQ(fromTimer, 6ul);
+  EXPECT_EQ(fromAction, 7ul);
 }
 
 }  // namespace
