@@ -133,6 +133,17 @@ TEST_F(EventsTest, ListenersDieWithTheirNode) {
   EXPECT_EQ(log, (Log{"bottom:began", "bottom:ended"}));
 }
 
+TEST_F(EventsTest, DestroyingANodeKeepsTheListenersRegisteredAfterIt) {
+  Node* early = layer(5);
+  listen(early, "early", true, true);
+  Node* late = layer(0);
+  listen(late, "late", true, true);
+  early->removeFromParent();  // destroyed: its listener goes, the later one must stay intact
+  EXPECT_EQ(h.director().getEventDispatcher()->getListenerCount(), 1u);
+  h.tap(Vec2(1, 1));
+  EXPECT_EQ(log, (Log{"late:began", "late:ended"}));
+}
+
 TEST_F(EventsTest, TouchCarriesItsLocations) {
   Node* n = layer(0);
   std::vector<Vec2> seen;
