@@ -138,6 +138,7 @@ TEST_F(EventsTest, DestroyingANodeKeepsTheListenersRegisteredAfterIt) {
   listen(early, "early", true, true);
   Node* late = layer(0);
   listen(late, "late", true, true);
+  h.step();                   // the pool lets go: the tree alone holds the layers
   early->removeFromParent();  // destroyed: its listener goes, the later one must stay intact
   EXPECT_EQ(h.director().getEventDispatcher()->getListenerCount(), 1u);
   h.tap(Vec2(1, 1));
