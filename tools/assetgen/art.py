@@ -650,20 +650,20 @@ def draw_vines(ctx, t, size):
     """Covers 87..99: a net of vines; the vegetable can join a line but not be its centre."""
     col = mix(rgb("#2f8a3a"), rgb("#6aa02a"), (t - 87) / 12.0)
     ctx.set_line_cap(cairo.LINE_CAP_ROUND)
-    for i in range(-2, 3):
-        off = i * size * 0.25
+    for i in (-1, 0, 1):
+        off = i * size * 0.4
         ctx.move_to(off, 0)
         ctx.curve_to(off + size * 0.3, size * 0.3, off + size * 0.6, size * 0.6, off + size, size)
         ctx.move_to(size - off, 0)
         ctx.curve_to(size - off - size * 0.3, size * 0.3, size - off - size * 0.6, size * 0.6, -off, size)
     ctx.set_source_rgba(0.1, 0.3, 0.1, 0.9)
-    ctx.set_line_width(6)
+    ctx.set_line_width(5.5)
     ctx.stroke_preserve()
     ctx.set_source_rgba(*col)
-    ctx.set_line_width(3.5)
+    ctx.set_line_width(3)
     ctx.stroke()
     rr = Rand(t)
-    for _ in range(5):
+    for _ in range(4):
         x, y = rr.uniform(8, size - 8), rr.uniform(8, size - 8)
         ctx.save()
         ctx.translate(x, y)
