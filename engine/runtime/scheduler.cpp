@@ -27,6 +27,8 @@ void Scheduler::add(Callback fn, const void* owner, Ref* ref, double interval, u
   }
   auto it = owners_.find(owner);
   if (it == owners_.end()) it = owners_.emplace(owner, Owner{paused, 0}).first;
+  // A record left over from timers that are all gone (swept later) takes the new state.
+  if (it->second.timers <= 0) it->second.paused = paused;
   Owner* state = &it->second;
 
   auto timer = std::make_shared<Timer>();
