@@ -31,7 +31,7 @@ Texture2D* captionTexture(const std::string& caption) {
   auto it = captions.find(caption);
   if (it != captions.end()) return it->second.get();
   Texture2D* t = nullptr;
-  if (auto* font = TtfFonts::instance().systemFont(12)) {
+  if (auto* font = TtfFonts::instance().systemFont(16)) {
     if (SDL_Surface* s = TtfFonts::render(font, caption, TextAlign::Center))
       t = Texture2D::createWithSurface(s, "(placeholder) " + caption);
   }
