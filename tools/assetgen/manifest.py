@@ -184,6 +184,8 @@ for n, c, s in (("btn/star01.png", "gray", 118), ("btn/star03.png", "gray", 96),
     A(n, "icon", w=s, h=s, icon="star" if c == "gold" else "star_gray", scale=0.47)
 A("score.png", "caption", w=120, h=42, words="Score")
 A("select booster.png", "caption", w=340, h=52, words="Select Boosters")
+A("btn/back01.png", "button", w=110, h=90, color="orange", icon="back", shape="square")
+A("btn/back02.png", "button", w=110, h=90, color="orange", icon="back", shape="square", pressed=True)
 A("btn/cancel01.png", "button", w=72, h=72, color="red", icon="x", shape="circle")
 A("play_01X.png", "button", w=300, h=104, color="green", caption="Play")
 A("play_02X.png", "button", w=300, h=104, color="green", caption="Play", pressed=True)
