@@ -1248,10 +1248,14 @@ def make_board_bg(w, h, theme=0):
         ctx.rectangle(0, y, w, h * 0.015)
         ctx.set_source_rgba(*darker(ground, 0.25)[:3], 0.5)
         ctx.fill()
+    # vegetables growing in the field: faded, so they never pass for pieces of the board
+    ctx.push_group()
     for i in range(10):
         k = (i + theme) % 6
-        art.draw_vegetable(ctx, k, 1 + (i % 3), rr.uniform(30, w - 30), rr.uniform(h * 0.78, h * 0.98), 60,
-                           halo=False, pips=False)
+        art.draw_vegetable(ctx, k, 1 + (i % 3), rr.uniform(30, w - 30), rr.uniform(h * 0.8, h * 0.98), 46,
+                           halo=False, pips=False, face=False)
+    ctx.pop_group_to_source()
+    ctx.paint_with_alpha(0.45)
     # soft vignette so the board stands out
     ctx.rectangle(0, 0, w, h)
     ctx.set_source(rgrad(w / 2, h * 0.45, h * 0.2, h * 0.75, (0, 0, 0, 0), (0, 0, 0, 0.25)))
