@@ -3,6 +3,7 @@
 #include "engine/core/log.h"
 #include "engine/io/file_utils.h"
 #include "engine/runtime/director.h"
+#include "engine/scene/armature.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/sprite_frame_cache.h"
 #include "game/app/game_scene.h"
@@ -11,33 +12,19 @@
 #include "game/platform/audio_system.h"
 #include "game/progress/gold_prop_system.h"
 #include "game/progress/settings_keys.h"
-#if __has_include("game/progress/life_system.h")
 #include "game/progress/life_system.h"
-#define SPROUT_HAVE_LIFE_SYSTEM 1
-#endif
+// The daily reward state is saved with the rest once its system is part of the game.
 #if __has_include("game/progress/daily_reward_system.h")
 #include "game/progress/daily_reward_system.h"
 #define SPROUT_HAVE_DAILY_REWARD 1
-#endif
-#if __has_include("engine/scene/armature.h")
-#include "engine/scene/armature.h"
-#define SPROUT_HAVE_ARMATURE 1
 #endif
 
 namespace {
 const char* kTag = "app";
 
-void lifeClockCatchUp() {
-#ifdef SPROUT_HAVE_LIFE_SYSTEM
-  LifeSystem::getInstance()->timeAndTime();
-#endif
-}
+void lifeClockCatchUp() { LifeSystem::getInstance()->timeAndTime(); }
 
-void lifeClockSave() {
-#ifdef SPROUT_HAVE_LIFE_SYSTEM
-  LifeSystem::getInstance()->setEndTime();
-#endif
-}
+void lifeClockSave() { LifeSystem::getInstance()->setEndTime(); }
 
 void saveStockAndDaily() {
   GoldPropSystem::getInstance()->SaveGoldPropSystemData();
@@ -72,15 +59,17 @@ void AppDelegate::preloadGameResources() {
   engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
   for (const char* plist : atlases)
     if (!frames->isSpriteFramesWithFileLoaded(plist)) frames->addSpriteFramesWithFile(plist);
-#ifdef SPROUT_HAVE_ARMATURE
-  static const char* const armatures[] = {"lajiao.ExportJson",
-                                          "huaijuese.ExportJson",
-                                          "animation/chuizi/chuizi.ExportJson",
-                                          "animation/tuishou/tuishou.ExportJson",
-                                          "animation/NewAnimation/NewAnimation.ExportJson",
-                                          "animation/leveldh/leveldh.ExportJson"};
-  for (const char* a : armatures) engine::ArmatureDataManager::getInstance()->addArmatureFileInfo(a);
-#endif
+  // The six armatures, each as (picture, frame list, description).
+  static const char* const armatures[][3] = {
+      {"lajiao0.png", "lajiao0.plist", "lajiao.ExportJson"},
+      {"huaijuese0.png", "huaijuese0.plist", "huaijuese.ExportJson"},
+      {"animation/chuizi/chuizi0.png", "animation/chuizi/chuizi0.plist", "animation/chuizi/chuizi.ExportJson"},
+      {"animation/tuishou/tuishou0.png", "animation/tuishou/tuishou0.plist", "animation/tuishou/tuishou.ExportJson"},
+      {"animation/NewAnimation/NewAnimation0.png", "animation/NewAnimation/NewAnimation0.plist",
+       "animation/NewAnimation/NewAnimation.ExportJson"},
+      {"animation/leveldh/leveldh0.png", "animation/leveldh/leveldh0.plist", "animation/leveldh/leveldh.ExportJson"},
+  };
+  for (const auto& a : armatures) engine::ArmatureDataManager::getInstance()->addArmatureFileInfo(a[0], a[1], a[2]);
 }
 
 void AppDelegate::loadAudioSwitches() {

@@ -5,10 +5,7 @@
 
 #include "engine/scene/animation.h"
 #include "engine/scene/sprite_frame_cache.h"
-#if __has_include("engine/scene/particle_system.h")
 #include "engine/scene/particle_system.h"
-#define SPROUT_HAVE_PARTICLES 1
-#endif
 
 namespace board_art {
 
@@ -42,7 +39,6 @@ engine::ActionInterval* frameAnimation(const char* pattern, int first, int last,
 
 engine::Node* addParticle(engine::Node* parent, const std::string& plist, const engine::Vec2& position,
                           float scale, int z, bool autoRemove) {
-#ifdef SPROUT_HAVE_PARTICLES
   if (!parent) return nullptr;
   engine::ParticleSystem* p = engine::ParticleSystem::create(plist);
   if (!p) return nullptr;
@@ -51,10 +47,6 @@ engine::Node* addParticle(engine::Node* parent, const std::string& plist, const 
   p->setAutoRemoveOnFinish(autoRemove);
   parent->addChild(p, z);
   return p;
-#else
-  (void)parent; (void)plist; (void)position; (void)scale; (void)z; (void)autoRemove;
-  return nullptr;
-#endif
 }
 
 }  // namespace board_art
