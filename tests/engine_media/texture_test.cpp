@@ -3,6 +3,9 @@
 
 #include <SDL.h>
 
+#include <chrono>
+#include <thread>
+
 #include "engine/render/headless_renderer.h"
 #include "engine/render/sdl_renderer.h"
 #include "engine/runtime/director.h"
@@ -32,7 +35,13 @@ void expectOrderedCompletions(Harness& h) {
   for (int i = 0; i < 5; ++i)
     cache->addImageAsync(names[i], [&seen, i](Texture2D* t) { seen.emplace_back(i, t != nullptr); });
   EXPECT_TRUE(seen.empty()) << "completions must wait for a frame step";
-  ASSERT_TRUE(h.advanceUntil([&] { return seen.size() >= 5; }, 5.0));
+  // Frames in real time, as in the window (a worker decodes at its own pace).
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (seen.size() < 5 && std::chrono::steady_clock::now() < deadline) {
+    h.step();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_EQ(seen.size(), 5u);
   h.step(5);
   ASSERT_EQ(seen.size(), 5u);
   for (int i = 0; i < 5; ++i) {
@@ -91,6 +100,7 @@ TEST_F(TextureTest, RemoveUnusedKeepsTexturesInUse) {
   auto* cache = TextureCache::getInstance();
   Ptr<Sprite> s = Sprite::create("sprite.png");
   cache->addImage("spark.png");
+  AutoreleasePool::drain();  // the end of the frame that loaded them
   cache->removeUnusedTextures();
   EXPECT_NE(cache->getTextureForKey("sprite.png"), nullptr);
   EXPECT_EQ(cache->getTextureForKey("spark.png"), nullptr);
