@@ -354,7 +354,7 @@ class Runner {
 
   void teardown() {
     app_.applicationWillTerminate();
-    TextureCache::getInstance()->waitAndDeliverAll();
+    TextureCache::getInstance()->cancelPending();
     Director::purge();
     AudioEngine::setBackend(nullptr);
     Renderer::setCurrent(nullptr);

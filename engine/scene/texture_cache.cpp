@@ -16,6 +16,18 @@ TextureCache* TextureCache::getInstance() {
   return &instance;
 }
 
+TextureCache::Request::~Request() {
+  if (surface) SDL_FreeSurface(surface);
+}
+
+void TextureCache::cancelPending() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    workQueue_.clear();  // a decode in progress finishes into a request nobody holds
+  }
+  requests_.clear();
+}
+
 TextureCache::~TextureCache() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -23,10 +35,7 @@ TextureCache::~TextureCache() {
   }
   wake_.notify_all();
   if (worker_.joinable()) worker_.join();
-  for (auto& r : requests_) {
-    if (r->surface) SDL_FreeSurface(r->surface);
-    r->surface = nullptr;
-  }
+  requests_.clear();
   // Textures are left to the process exit: the renderer that owns their copies may
   // already be gone, and the pool is not drained at static destruction.
   for (auto& kv : textures_) kv.second.reset();

@@ -49,8 +49,10 @@ class TextureCache {
   int deliverCompleted();
   // Requests not yet delivered.
   size_t pendingCount() const { return requests_.size(); }
-  // Waits for every pending request and delivers them (tests, shutdown).
+  // Waits for every pending request and delivers them (tests, tools).
   void waitAndDeliverAll();
+  // Shutdown: forgets the requests not yet delivered; their callbacks never run.
+  void cancelPending();
 
   // Decoding on a worker thread (true) or in the frame step (false). Default: worker only
   // when the current renderer shows pixels. Only affects requests made after the call.
@@ -66,6 +68,7 @@ class TextureCache {
  private:
   TextureCache() = default;
   struct Request {
+    ~Request();
     std::string name;
     std::string fullPath;
     std::function<void(Texture2D*)> callback;
