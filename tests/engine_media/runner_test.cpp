@@ -10,6 +10,7 @@
 #include "engine/runtime/application.h"
 #include "engine/runtime/clock.h"
 #include "engine/runtime/director.h"
+#include "engine/runtime/events.h"
 #include "engine/scene/layer.h"
 #include "engine/scene/scene.h"
 #include "media_test_support.h"
@@ -118,4 +119,90 @@ TEST(RunnerTest, UnwritableScreenshotIsAFailure) {
   o.screenshot = "/nonexistent-dir/shot.png";
   EXPECT_EQ(runDesktop(app, o), 1);
   EXPECT_EQ(app.terminated, 1);
+}
+
+namespace {
+
+// Pushes window-system input into SDL's queue, as a player would cause it.
+void pushMouse(Uint32 type, int x, int y) {
+  SDL_Event e{};
+  e.type = type;
+  if (type == SDL_MOUSEMOTION) {
+    e.motion.x = x;
+    e.motion.y = y;
+  } else {
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = x;
+    e.button.y = y;
+  }
+  SDL_PushEvent(&e);
+}
+void pushKey(Uint32 type, SDL_Keycode key) {
+  SDL_Event e{};
+  e.type = type;
+  e.key.keysym.sym = key;
+  SDL_PushEvent(&e);
+}
+void pushWindow(Uint8 what) {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = what;
+  SDL_PushEvent(&e);
+}
+
+class InputApp : public Application {
+ public:
+  bool applicationDidFinishLaunching() override {
+    Director* d = Director::getInstance();
+    d->setDesignResolution(800, 1280);
+    Scene* s = Scene::create();
+    auto* touch = EventListenerTouchOneByOne::create();
+    touch->onTouchBegan = [this](Touch* t, Event*) {
+      began.push_back(t->getLocation());
+      return true;
+    };
+    touch->onTouchEnded = [this](Touch* t, Event*) { ended.push_back(t->getLocation()); };
+    auto* keys = EventListenerKeyboard::create();
+    keys->onKeyReleased = [this](KeyCode k, Event*) {
+      if (k == KeyCode::Back) ++backs;
+    };
+    d->getEventDispatcher()->addListener(touch, s);
+    d->getEventDispatcher()->addListener(keys, s);
+    s->scheduleOnce([](float) {
+      pushMouse(SDL_MOUSEBUTTONDOWN, 225, 360);  // the window's centre
+      pushMouse(SDL_MOUSEMOTION, 0, 720);
+      pushMouse(SDL_MOUSEBUTTONUP, 0, 720);      // its bottom-left corner
+      pushKey(SDL_KEYDOWN, SDLK_ESCAPE);
+      pushKey(SDL_KEYUP, SDLK_ESCAPE);
+      pushKey(SDL_KEYDOWN, SDLK_BACKSPACE);
+      pushKey(SDL_KEYUP, SDLK_BACKSPACE);
+      pushWindow(SDL_WINDOWEVENT_MINIMIZED);
+      pushWindow(SDL_WINDOWEVENT_FOCUS_LOST);  // already in the background: no second call
+      pushWindow(SDL_WINDOWEVENT_RESTORED);
+    }, 0.1f, "input");
+    d->runWithScene(s);
+    return true;
+  }
+  void applicationDidEnterBackground() override { ++background; }
+  void applicationWillEnterForeground() override { ++foreground; }
+  std::vector<Vec2> began, ended;
+  int backs = 0, background = 0, foreground = 0;
+};
+
+}  // namespace
+
+TEST(RunnerTest, WindowMapsMouseToTouchKeysToBackAndMinimiseToBackground) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);  // a window without a display
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  InputApp app;
+  DesktopOptions o;
+  o.after = 0.4;
+  ASSERT_EQ(runDesktop(app, o), 0);
+  ASSERT_EQ(app.began.size(), 1u);
+  EXPECT_TRUE(app.began[0].fuzzyEquals(Vec2(400, 640), 0.01f));
+  ASSERT_EQ(app.ended.size(), 1u);
+  EXPECT_TRUE(app.ended[0].fuzzyEquals(Vec2(0, 0), 0.01f));
+  EXPECT_EQ(app.backs, 2);
+  EXPECT_EQ(app.background, 1);
+  EXPECT_EQ(app.foreground, 1);
 }
