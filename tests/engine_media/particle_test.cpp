@@ -1,8 +1,11 @@
 // Particle effects.
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <cstdlib>
 
+#include "engine/io/plist.h"
 #include "engine/render/headless_renderer.h"
 #include "engine/scene/particle_system.h"
 #include "engine/scene/scene.h"
@@ -101,4 +104,25 @@ TEST_F(ParticleTest, MissingPictureFallsBackToADot) {
   ASSERT_TRUE(fx);
   EXPECT_NE(fx->getTexture(), nullptr);
   EXPECT_EQ(log.count("gone.png"), 1);
+}
+
+TEST_F(ParticleTest, EmbeddedPictureIsUnpackedWhenTheFileIsMissing) {
+  bool ok = false;
+  std::vector<uint8_t> png = FileUtils::getInstance().getDataFromFile("spark.png", &ok);
+  ASSERT_TRUE(ok);
+  uLongf packedSize = compressBound(static_cast<uLong>(png.size()));
+  std::string packed(packedSize, '\0');
+  ASSERT_EQ(compress(reinterpret_cast<Bytef*>(&packed[0]), &packedSize, png.data(), static_cast<uLong>(png.size())),
+            Z_OK);
+  packed.resize(packedSize);
+  ValueMap d;
+  d["maxParticles"] = 5;
+  d["particleLifespan"] = 1.0;
+  d["textureFileName"] = "not_shipped.png";
+  d["textureImageData"] = encodeBase64(packed);
+  Ptr<ParticleSystem> fx = ParticleSystem::createWithDictionary(d);
+  ASSERT_TRUE(fx);
+  ASSERT_NE(fx->getTexture(), nullptr);
+  EXPECT_EQ(fx->getTexture()->width(), 16);
+  EXPECT_EQ(fx->getTexture()->height(), 16);
 }
