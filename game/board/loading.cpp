@@ -13,6 +13,7 @@
 
 #include "engine/action/actions.h"
 #include "engine/core/log.h"
+#include "engine/io/file_utils.h"
 #include "engine/runtime/director.h"
 #include "engine/runtime/events.h"
 #include "engine/scene/label.h"
@@ -200,7 +201,9 @@ engine::TMXTiledMap* KernelGame::loadLevelMap(int level) {
   std::snprintf(file, sizeof file, "level%d.tmx", level);
   engine::TMXTiledMap* map = engine::TMXTiledMap::create(file);
   if (!map) {
-    SPROUT_LOGE(kTag, "%s: the level map cannot be loaded; level %d does not start", file, level);
+    const std::string path = engine::FileUtils::getInstance().fullPathForFilename(file);
+    SPROUT_LOGE(kTag, "%s: the level map %s; level %d does not start", file,
+                path.empty() ? "is missing" : ("at " + path + " cannot be read").c_str(), level);
     return nullptr;
   }
   const engine::Size tiles = map->getMapSize();
