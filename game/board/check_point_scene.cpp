@@ -128,10 +128,12 @@ const CheckPointScene::Levels& CheckPointScene::getLevels() {
   if (levels) return *levels;
   levels = std::make_unique<Levels>(kLevelCount);
   std::string error;
+  const std::string path = engine::FileUtils::getInstance().fullPathForFilename(kCatalogueFile);
+  const std::string file = path.empty() ? std::string(kCatalogueFile) : path;
   engine::Value root = engine::parsePlistFile(kCatalogueFile, &error);
   if (!root.isMap()) {
-    SPROUT_LOGE(kTag, "%s: cannot read the level catalogue (%s)", kCatalogueFile,
-                error.empty() ? "not a dictionary" : error.c_str());
+    SPROUT_LOGE(kTag, "%s: cannot read the level catalogue (%s); no level can be started", file.c_str(),
+                path.empty() ? "missing" : error.empty() ? "not a dictionary" : error.c_str());
     return *levels;
   }
   const engine::ValueMap& dict = root.asMap();
@@ -146,13 +148,13 @@ const CheckPointScene::Levels& CheckPointScene::getLevels() {
     std::string reason;
     CheckPointScene* entry = createFromDict(it->second.asMap(), &reason);
     if (!entry) {
-      SPROUT_LOGE(kTag, "%s: level %d: %s", kCatalogueFile, n, reason.c_str());
+      SPROUT_LOGE(kTag, "%s: level %d: %s; the level cannot be started", file.c_str(), n, reason.c_str());
       continue;
     }
     (*levels)[n - 1] = entry;
   }
   if (missingCount > 0)
-    SPROUT_LOGW(kTag, "%s: %d levels have no entry (%s%s); they cannot be started", kCatalogueFile, missingCount,
+    SPROUT_LOGW(kTag, "%s: %d levels have no entry (%s%s); they cannot be started", file.c_str(), missingCount,
                 missing.c_str(), missingCount > 8 ? ", ..." : "");
   return *levels;
 }
