@@ -109,6 +109,10 @@ void Sprite::becomePlaceholder(const std::string& name) {
 }
 
 void Sprite::setTexture(const std::string& file) {
+  // Set again to what it shows (the game refreshes icons every frame): nothing to do.
+  if (!file.empty() && file == textureName_ && !placeholder_ && frame_ &&
+      frame_->getRect() == Rect(Vec2(), frame_->getTexture()->getContentSize()))
+    return;
   if (file.empty()) {
     TextureCache::getInstance()->reportMissing("(empty name)", "no file name given");
     becomePlaceholder(file);
@@ -134,6 +138,10 @@ void Sprite::setTexture(Texture2D* texture) {
 }
 
 void Sprite::setSpriteFrame(const std::string& frameName) {
+  if (!frameName.empty() && frameName == textureName_ && !placeholder_ && frame_) {
+    SpriteFrame* cached = SpriteFrameCache::getInstance()->getSpriteFrameByName(frameName);
+    if (!cached || cached == frame_.get()) return;
+  }
   if (SpriteFrame* f = SpriteFrameCache::getInstance()->getSpriteFrameByName(frameName)) {
     setSpriteFrame(f);
     textureName_ = frameName;

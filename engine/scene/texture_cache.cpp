@@ -60,6 +60,8 @@ void TextureCache::addTexture(const std::string& key, Texture2D* texture) {
 Texture2D* TextureCache::addImage(const std::string& name) {
   if (name.empty()) return nullptr;
   if (Texture2D* t = getTextureForKey(name)) return t;
+  // Known missing: no new lookups on disk (the game may ask every frame).
+  if (missing_.count(name)) return nullptr;
   std::string full = FileUtils::getInstance().fullPathForFilename(name);
   if (full.empty()) {
     reportMissing(name, "not found");
