@@ -154,6 +154,15 @@ class KernelGame : public engine::Layer {
   void SwapCenter(PepperBox* a, PepperBox* b);
   void SwapPepperBox(PepperBox* a, PepperBox* b);
   void SwapCatalyst(PepperBox* a, PepperBox* b);
+  // The catalyst swap is refused when the potion meets a bomb or cross booster, or a cross
+  // booster is dragged onto it; checked before the move is spent.
+  static bool canSwapCatalyst(PepperBox* a, PepperBox* b);
+  void afterSwapCheck(PepperBox* a, PepperBox* b);  // when b's swap movement ends
+  void catalystStep(PepperBox* a, PepperBox* b);    // when the catalyst swap arrives
+  void spendMove();  // a swap went ahead: cascade count, moves, thief countdown, moves label
+  // Swaps that went ahead (ordinary and catalyst) since the board was built; tools that
+  // drive the touch handlers read it to tell a swap that played from one refused or swung back.
+  int m_swapsAccepted = 0;
 
   // =======================================================================================
   // Clearing, grade-up and special effects (clearing.cpp)
@@ -239,6 +248,8 @@ class KernelGame : public engine::Layer {
   void initWitchLockButton();  // step 16: the drive-away button
   void ShowWitchAction();
   void WitchGiddy(int moves);
+  // The countdown step after every swap that went ahead (called by the swap code).
+  void stepThiefCountdown();
   void onClickQuXiaoKuangButton(engine::Ref* sender);
   void doTool_SpecialKiller();
   static engine::Node* CreateFormShape(int shapeCode);
