@@ -158,7 +158,7 @@ struct Builder {
 
 Node* LayoutLoader::loadFromString(const std::string& json, const std::string& source) {
   rapidjson::Document doc;
-  doc.Parse(json.c_str(), json.size());
+  doc.Parse<rapidjson::kParseIterativeFlag>(json.c_str(), json.size());
   if (doc.HasParseError()) {
     SPROUT_LOGW("layout", "%s refused: JSON error at offset %zu: %s", source.c_str(), doc.GetErrorOffset(),
                 rapidjson::GetParseError_En(doc.GetParseError()));

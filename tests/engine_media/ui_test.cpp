@@ -190,6 +190,17 @@ TEST_F(UiTest, BrokenOrMissingLayoutIsRefused) {
   EXPECT_GE(log.count("cut.csb"), 1);
   EXPECT_GE(log.count("array.csb"), 1);
   EXPECT_GE(log.count("csb/Nothing.csb"), 1);
+  // Deep nesting is neither a stack overflow in the reader nor in the builder.
+  const int depth = 100000;
+  std::string arrays = "{\"type\": \"Node\", \"children\": " + std::string(depth, '[') + std::string(depth, ']') + "}";
+  EXPECT_NE(LayoutLoader::loadFromString(arrays, "deep.csb"), nullptr);
+  std::string nodes;
+  for (int i = 0; i < depth; ++i) nodes += "{\"children\": [";
+  nodes += "{}";
+  for (int i = 0; i < depth; ++i) nodes += "]}";
+  Ptr<Node> deepNodes = LayoutLoader::loadFromString(nodes, "nested.csb");
+  ASSERT_TRUE(deepNodes);
+  EXPECT_GE(log.count("too deep"), 1);
   // Bad fields are reported but the node is still built.
   Ptr<Node> n = LayoutLoader::loadFromString(R"({"type": "Node", "position": "here", "children": [7]})", "bad.csb");
   ASSERT_TRUE(n);
