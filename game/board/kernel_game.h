@@ -145,6 +145,10 @@ class KernelGame : public engine::Layer {
   bool ValidationItem(int row, int col, bool act);
   bool ValidationAll(bool act);
   bool isT_effType(PepperBox* centre, const PepperList& list);
+  // What ValidationItem with act true hands to the merge for the cell: false when nothing
+  // is merged from it (no line, or a partner is the junction of a larger shape and will be
+  // the centre); otherwise the effect code and the partners in their order.
+  bool classifyLine(int row, int col, int& effect, PepperList& partners);
 
   // =======================================================================================
   // Swapping (swapping.cpp)

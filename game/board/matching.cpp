@@ -40,57 +40,73 @@ bool KernelGame::ValidationX(int row, int col) {
   return 1 + runLength(row, col, -1, 0, kind) + runLength(row, col, 1, 0, kind) >= 3;
 }
 
-bool KernelGame::ValidationItem(int row, int col, bool act) {
+namespace {
+// The partners of a cell along one line, nearer cells first: at each distance the cell on
+// the (dr, dc) side comes before the one on the opposite side, each side stopping on its own.
+PepperList linePartners(int row, int col, int dr, int dc, int kind) {
+  PepperList list;
+  bool first = true, second = true;
+  for (int i = 1; first || second; ++i) {
+    if (first && (first = extendsRun(row + i * dr, col + i * dc, kind)))
+      list.push_back(KernelGame::getPepperItem(row + i * dr, col + i * dc));
+    if (second && (second = extendsRun(row - i * dr, col - i * dc, kind)))
+      list.push_back(KernelGame::getPepperItem(row - i * dr, col - i * dc));
+  }
+  return list;
+}
+}  // namespace
+
+bool KernelGame::classifyLine(int row, int col, int& effect, PepperList& partners) {
+  partners.clear();
   PepperBox* box = getPepperItem(row, col);
   if (!box) return false;
   const int kind = box->kind();
-  // Partner lists, nearer cells first: below before above, left before right.
-  PepperList vertical, horizontal;
-  bool down = true, up = true, left = true, right = true;
-  for (int i = 1; down || up; ++i) {
-    if (down && (down = extendsRun(row - i, col, kind))) vertical.push_back(getPepperItem(row - i, col));
-    if (up && (up = extendsRun(row + i, col, kind))) vertical.push_back(getPepperItem(row + i, col));
-  }
-  for (int i = 1; left || right; ++i) {
-    if (left && (left = extendsRun(row, col - i, kind))) horizontal.push_back(getPepperItem(row, col - i));
-    if (right && (right = extendsRun(row, col + i, kind))) horizontal.push_back(getPepperItem(row, col + i));
-  }
+  const PepperList vertical = linePartners(row, col, -1, 0, kind);   // below before above
+  const PepperList horizontal = linePartners(row, col, 0, -1, kind); // left before right
   const int V = 1 + static_cast<int>(vertical.size());
   const int H = 1 + static_cast<int>(horizontal.size());
-  if (!act) return H >= 3 || V >= 3;
 
-  auto partnerJoinsCross = [this](const PepperList& list) {
+  auto partnerIsJunction = [this](const PepperList& list) {
     for (const auto& p : list)
       if (ValidationX(p->m_row, p->m_col) && ValidationY(p->m_row, p->m_col)) return true;
     return false;
   };
-  // 1, 2: a partner is the junction of a larger shape and will be its centre.
-  if ((H == 3 || H == 4) && V < 3 && partnerJoinsCross(horizontal)) return false;
-  if ((V == 3 || V == 4) && H < 3 && partnerJoinsCross(vertical)) return false;
+  // 1, 2: a partner is the junction of a larger shape; it will be the centre when its own
+  // cell is classified.
+  if ((H == 3 || H == 4) && V < 3 && partnerIsJunction(horizontal)) return false;
+  if ((V == 3 || V == 4) && H < 3 && partnerIsJunction(vertical)) return false;
   // 3
   if (H < 3 && V < 3) return false;
-  PepperList list;
-  int effect = 1;
-  if (V >= 5) {  // 4
+  if (V >= 5) {  // 4: tested first, so runs of five both ways list the vertical partners first
     effect = 4;
-    list = vertical;
-    if (H >= 3) list.insert(list.end(), horizontal.begin(), horizontal.end());
+    partners = vertical;
+    if (H >= 3) partners.insert(partners.end(), horizontal.begin(), horizontal.end());
   } else if (H >= 5) {  // 5
     effect = 4;
-    list = horizontal;
-    if (V >= 3) list.insert(list.end(), vertical.begin(), vertical.end());
+    partners = horizontal;
+    if (V >= 3) partners.insert(partners.end(), vertical.begin(), vertical.end());
   } else if (V < 3) {  // 6
     effect = H == 4 ? 12 : 1;
-    list = horizontal;
+    partners = horizontal;
   } else if (H < 3) {  // 7
     effect = V == 4 ? 22 : 1;
-    list = vertical;
-  } else {  // 8
-    list = horizontal;
-    list.insert(list.end(), vertical.begin(), vertical.end());
-    effect = isT_effType(box, list) ? 3 : 5;
+    partners = vertical;
+  } else {  // 8: runs of 3 or 4 crossing here
+    partners = horizontal;
+    partners.insert(partners.end(), vertical.begin(), vertical.end());
+    effect = isT_effType(box, partners) ? 3 : 5;
   }
-  doPepperActionWithEff(row, col, list, effect);
+  return true;
+}
+
+bool KernelGame::ValidationItem(int row, int col, bool act) {
+  PepperBox* box = getPepperItem(row, col);
+  if (!box) return false;
+  if (!act) return ValidationY(row, col) || ValidationX(row, col);
+  int effect = 0;
+  PepperList partners;
+  if (!classifyLine(row, col, effect, partners)) return false;
+  doPepperActionWithEff(row, col, partners, effect);
   return true;
 }
 
