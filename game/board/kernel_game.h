@@ -259,6 +259,19 @@ class KernelGame : public engine::Layer {
   static engine::Node* CreateFormShape(int shapeCode);
   void ShowNextFormShape(const CellList& cells);
   void ShowTipWithFormShape(const CellList& cells);
+  // Tags of the thief's pieces on the board, and of the shape target in the target frame.
+  static constexpr int kPawMarkerTag = 999999;
+  static constexpr int kLockButtonTag = 98358;
+  static int rowMarkerTag(int col) { return col - 6000; }
+  static constexpr int kShapeCounterTag = 399;
+  static int shapePictureTag(int completed) { return completed + 300; }
+  // A countdown above this means the thief has been driven away for the rest of the level.
+  static constexpr int kThiefDrivenAway = 10000;
+  // The paw marker's place at the right edge of the screen, on the height of a row.
+  static engine::Vec2 thiefPawPoint(int row);
+  void placeThiefRowMarkers(int row);
+  void removeThiefRowMarkers();
+  void showDizzyThief();  // the large stunned thief over the game for a second
 
   // =======================================================================================
   // In-level items (items.cpp)
@@ -275,6 +288,24 @@ class KernelGame : public engine::Layer {
   void doTool_CrossProwerEff(int row, int col);
   void MenuBuyPropCallBack(int index);
   void update(float dt) override;  // the per-frame refresh of the bar and the characters
+  static constexpr int kToolDimTag = -676761;  // the dimming sprite while an item is selected
+  // Bar item 0..3 (hammer, magic wand, jar, torch): usable in this level ("maxlevel" rule),
+  // and the player's stock of it.
+  static bool isToolUnlocked(int index);
+  static int toolCount(int index);
+  // The touch handlers' part: a touch beginning on the bar (true when it selected an item;
+  // an item the player has none of opens its purchase dialog and the touch goes on), and the
+  // use of the selected item where the touch ends (a touch on no cell only cancels).
+  bool selectToolAt(const engine::Vec2& point);
+  void useToolAt(const engine::Vec2& point);
+  void cancelToolSelection();
+  // The cell an item touch lands on: the hammer takes a vegetable's or an obstacle's box,
+  // the other items a vegetable's; false when the touch is on no cell.
+  bool toolCellAt(int tool, const engine::Vec2& point, int& row, int& col) const;
+  // A random cell holding a plain vegetable on a free cell, for a booster; false when the
+  // board has none.
+  bool drawBoosterCell(int& row, int& col);
+  void openToolPurchase(int index);  // the purchase dialog of bar item 0..3
 
   // =======================================================================================
   // Newcomer guides (game/tutorial/kernel_guide.cpp)
@@ -315,6 +346,7 @@ class KernelGame : public engine::Layer {
   int m_thiefCountdown = 1;
   int m_thiefRow = 0;
   int m_shapesShown = 0;
+  engine::Sprite* m_personShadow = nullptr;  // under the character beside the board
   // Guides (markers read from the map)
   int m_guideLevel = 0;
   std::array<CellList, 9> m_guideCells;
@@ -340,6 +372,7 @@ class KernelGame : public engine::Layer {
   std::array<engine::Label*, 4> m_toolLabels{};
   std::array<engine::MenuItemImage*, 4> m_toolAddButtons{};
   engine::Menu* m_toolMenu = nullptr;
+  std::array<bool, 4> m_toolUnlocked{};
 
   KernelGame();
   ~KernelGame() override;
