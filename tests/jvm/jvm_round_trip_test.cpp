@@ -4,8 +4,10 @@
 //
 // The host starts the JVM (once per process; CTest runs each case in a process of its own),
 // with the bridge class and the fake app side (java/com/sprout/test/FakeJavaSide.java) on the
-// class path, then calls JNI_OnLoad exactly as the VM does when the app loads the game's
-// library. -Xcheck:jni makes the VM check every JNI call the bridge makes.
+// class path. The fake app side then loads the game's JNI library (SPROUT_JNI_LIBRARY) with
+// System.load, so the VM runs its JNI_OnLoad and binds the native method, as on a phone.
+// -Xcheck:jni makes the VM check every JNI call the bridge makes.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <jansson.h>
 #include <jni.h>
@@ -16,7 +18,6 @@
 #include <string>
 #include <vector>
 
-#include "android/jni_bridge.h"
 #include "engine/core/ref.h"
 #include "engine/io/settings_store.h"
 #include "game/platform/ndk_helper.h"
@@ -45,8 +46,19 @@ JNIEnv* startJvm() {
     JavaVM* vm = nullptr;
     JNIEnv* created = nullptr;
     if (JNI_CreateJavaVM(&vm, reinterpret_cast<void**>(&created), &args) != JNI_OK) return created;
-    // What the VM does when the app's System.loadLibrary brings in the game's library.
-    if (JNI_OnLoad(vm, nullptr) < JNI_VERSION_1_6) return static_cast<JNIEnv*>(nullptr);
+    // The app's start: Java loads the game's library.
+    jclass fake = created->FindClass("com/sprout/test/FakeJavaSide");
+    jmethodID load = fake ? created->GetStaticMethodID(fake, "loadGame", "(Ljava/lang/String;)V") : nullptr;
+    if (!load) return static_cast<JNIEnv*>(nullptr);
+    jstring path = created->NewStringUTF(SPROUT_JNI_LIBRARY);
+    created->CallStaticVoidMethod(fake, load, path);
+    created->DeleteLocalRef(path);
+    created->DeleteLocalRef(fake);
+    if (created->ExceptionCheck()) {  // UnsatisfiedLinkError: the library did not load
+      created->ExceptionDescribe();
+      created->ExceptionClear();
+      return static_cast<JNIEnv*>(nullptr);
+    }
     return created;
   }();
   return env;
@@ -170,6 +182,17 @@ std::map<std::string, std::string> paramsOf(const std::string& json, std::string
 }
 
 }  // namespace
+
+TEST_F(Jvm, LoadingTheLibraryInstallsTheJavaSideAndExportsTheEntryPoint) {
+  // JNI_OnLoad ran inside System.load and installed the JNI Java side.
+  EXPECT_NE(NDKHelper::javaSide(), nullptr);
+  // The exported name the VM would bind SproutBridge.CPPNativeCallHandler to by itself.
+  void* library = dlopen(SPROUT_JNI_LIBRARY, RTLD_NOW | RTLD_NOLOAD);
+  ASSERT_NE(library, nullptr) << "the VM has not loaded " << SPROUT_JNI_LIBRARY;
+  EXPECT_NE(dlsym(library, "Java_com_sprout_game_SproutBridge_CPPNativeCallHandler"), nullptr);
+  EXPECT_NE(dlsym(library, "JNI_OnLoad"), nullptr);
+  dlclose(library);
+}
 
 TEST_F(Jvm, RewardedVideoGoesToJavaAndItsRewardIsGranted) {
   auto dialog = RewardDialog::make();

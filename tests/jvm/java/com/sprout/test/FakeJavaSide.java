@@ -18,6 +18,14 @@ public final class FakeJavaSide implements SproutBridge.RequestHandler {
     private static final List<String> requests = new ArrayList<>();
     private static final ArrayDeque<String> answers = new ArrayDeque<>();
 
+    /**
+     * Loads the game's native library as the app's activity does at start; the VM runs its
+     * JNI_OnLoad with this class's loader.
+     */
+    public static void loadGame(String libraryPath) {
+        System.load(libraryPath);
+    }
+
     public static void install() {
         SproutBridge.setRequestHandler(new FakeJavaSide());
     }
