@@ -222,6 +222,17 @@ class KernelGame : public engine::Layer {
   void ShowTip_Eff(engine::Vec2 point, int mode);
   void RemoveAllGameTipEff();
   void guandianVisibleFalse();
+  // The reshuffle keeps kinds and grades; a board that stays dead through kShuffleRounds
+  // shuffles in a row gets fresh vegetables, and one still dead after kFreshRounds fresh
+  // boards is left to the player as it is (items can still change it).
+  static constexpr int kShuffleRounds = 3;
+  static constexpr int kFreshRounds = 2;
+  void shufflePieces();
+  void freshVegetables();
+  void examineReshuffle();  // 0.8 s after a reshuffle started
+  int m_reshuffleRound = 0;           // reshuffles in a row so far, the running one included
+  int m_reshuffleCount = 0;           // reshuffles since the board was built
+  bool m_reshuffledThisMove = false;  // a reshuffle since the last swap went ahead
 
   // =======================================================================================
   // Score, moves, targets and level end (scoring.cpp)
@@ -242,6 +253,31 @@ class KernelGame : public engine::Layer {
   void doFinalBigBombAction();
   void Person_GameWinShowAni();
   void GoodPersonAni(int animation, int loop);
+  // Star meter reading (percent) for a score, from the three thresholds.
+  static float meterPercent(int score);
+  // The target frame's icon of a collect code ("" for a code that names nothing) and its scale.
+  static std::string collectIconFrame(int code);
+  static float collectIconScale(int code);
+  void flyCollectIcon(int entry, int code, const engine::Vec2& from, float delay);
+  void collectIconArrived(int entry);
+  engine::Vec2 left5StartPoint() const;
+  void slideLeft5Away();
+  void buyLeft5Moves();  // the offer's button: five moves for 32 gold
+  void bombChainStep();  // the rest decision's first branch
+  void celebrateWin();   // the friendly character cheers four times, 1.2 s apart
+  void hidePersonShadow();
+  // The layers a level's end opens. They come with the level end dialogs; until then each is
+  // opened by one of these functions, which logs it, records it in m_levelEndOpened and puts
+  // a stand-in where the layer goes (the banner still starts the win sequence after 1 s).
+  enum class LevelEndLayer { OutOfMove, LevelComplete, YouAreSoCool };
+  void openOutOfMove();      // the out-of-moves offer, z 10001 on the board
+  void openLevelComplete();  // the level complete banner, z 1111111
+  void openYouAreSoCool();   // the celebration, z 1111111
+  // "playing", "out_of_moves" (the offer is open) or "won" (the win has been decided).
+  const char* levelStateName() const;
+  std::vector<LevelEndLayer> m_levelEndOpened;
+  bool m_outOfMovesOpen = false;
+  engine::Menu* m_left5Menu = nullptr;  // holds m_left5Button, on the game scene
 
   // =======================================================================================
   // Thief, shape targets and the target overlay (thief.cpp)
