@@ -22,6 +22,19 @@ int readPacked(const std::string& key) {
   return engine::SettingsStore::getInstance().getIntegerForKey(key, settings::kNoPackedDate);
 }
 
+// Today's year and day of the year from one reading of the clock, so that a second ticking
+// past midnight on New Year's Eve cannot pair the old year with the new day.
+struct Today {
+  long long year;
+  long long dayOfYear;
+};
+
+Today today() {
+  engine::Clock& clock = engine::Clock::get();
+  const std::tm t = clock.localTime(clock.now());
+  return {static_cast<long long>(t.tm_year) + 1900, static_cast<long long>(t.tm_yday) + 1};
+}
+
 }  // namespace
 
 bool TimeRecorder::isLeapYear(int year) {
@@ -45,8 +58,9 @@ int TimeRecorder::getCurrentTime(int field) {
 }
 
 int TimeRecorder::todayPacked() {
-  const long long packed =
-      static_cast<long long>(getCurrentYear()) * 1000 + getCurrentDayOfYear();
+  const Today now = today();
+  if (now.year < 0 || now.year > INT_MAX / 1000) return -1;
+  const long long packed = now.year * 1000 + now.dayOfYear;
   if (packed < 0 || packed > INT_MAX) return -1;
   return static_cast<int>(packed);
 }
@@ -70,8 +84,9 @@ bool TimeRecorder::isContinuousRecord(const std::string& key) {
   const int stored = readPacked(key);
   const long long storedYear = stored / 1000;
   const long long storedDay = stored % 1000;
-  const long long year = getCurrentYear();
-  const long long day = getCurrentDayOfYear();
+  const Today now = today();
+  const long long year = now.year;
+  const long long day = now.dayOfYear;
   if (storedYear == year) return storedDay + 1 == day;
   if (storedYear + 1 != year) return false;
   const int lastDay = isLeapYear(static_cast<int>(storedYear)) ? 366 : 365;

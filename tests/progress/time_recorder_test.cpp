@@ -94,4 +94,26 @@ TEST_F(TimeRecorderTest, ContinuousRecordAcrossTheYearEnd) {
   }
 }
 
+// A clock that moves on one second each time it is read.
+struct TickingClock : engine::FakeClock {
+  using engine::FakeClock::FakeClock;
+  std::time_t now() override {
+    const std::time_t t = engine::FakeClock::now();
+    advance(1);
+    return t;
+  }
+};
+
+TEST_F(TimeRecorderTest, TodayIsReadFromOneMomentAtTheTurnOfTheYear) {
+  // 31 December, one second before midnight: the year and the day must come from the same
+  // reading, never the old year with the new day (2024001).
+  engine::Clock::set(std::make_unique<TickingClock>(epochOf({2024, 12, 31, 23, 59, 59})));
+  TimeRecorder::recordCurrentDate("k");
+  EXPECT_EQ(store().getIntegerForKey("k", 0), 2024366);
+
+  store().setIntegerForKey("k", 2024365);  // 30 December
+  engine::Clock::set(std::make_unique<TickingClock>(epochOf({2024, 12, 31, 23, 59, 59})));
+  EXPECT_TRUE(TimeRecorder::isContinuousRecord("k"));
+}
+
 }  // namespace
