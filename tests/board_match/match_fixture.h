@@ -5,6 +5,7 @@
 // are then replaced by a layout written as text, top row first as on screen:
 //
 //   match_test::MatchBoard b;                 // a 5 x 5 level, not a guide level
+//   b.startPlaying();                         // past the start-up, touches allowed
 //   b.place({". 1 .",
 //            "1 1 1"});                        // row 0 is the last line
 //
@@ -12,6 +13,8 @@
 // as the last digit make a bomb booster, a cross booster and the catalyst); "12/86" a
 // vegetable under obstacle 86; "/68" an obstacle alone; "#" a hole (obstacle 0). A layout
 // smaller than the board fills its bottom left corner; every other cell is left empty.
+// A sparse layout has no possible move: once a swap there goes ahead, the board's rest
+// decision reshuffles it, so a case that plays a swap gets a board of its own.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -36,7 +39,21 @@ inline std::vector<std::string> tokens(const std::string& line) {
 class MatchBoard {
  public:
   explicit MatchBoard(int rows = 5, int cols = 5, board_test::LevelEntry entry = board_test::LevelEntry{}) {
-    scene_ = fixture_.load(board_test::tmxText(rows, cols, {}), entry, kLevel);
+    scene_ = fixture_.load(board_test::tmxText(rows, cols, startObjects(rows, cols)), entry, kLevel);
+  }
+
+  // The level's own board: no line, one possible move (row 1, column 2 down), so the game
+  // scene starts without a reshuffle. Kinds run (column + 2 row) mod 6.
+  static std::vector<board_test::MapObject> startObjects(int rows, int cols) {
+    std::vector<board_test::MapObject> objects;
+    for (int r = 0; r < rows; ++r) {
+      for (int c = 0; c < cols; ++c) {
+        int kind = (c + 2 * r) % 6;
+        if ((r == 0 && c == 1) || (r == 1 && c == 2)) kind = 0;
+        objects.push_back(board_test::cellObject(rows, r, c, kind * 10 + 1));
+      }
+    }
+    return objects;
   }
 
   bool ok() const { return scene_ != nullptr && KernelGame::MyKernelGame != nullptr; }
@@ -45,7 +62,7 @@ class MatchBoard {
   board_test::BoardFixture& fixture() { return fixture_; }
   engine::Harness& harness() { return fixture_.harness(); }
 
-  // Replaces every piece of the board with the layout.
+  // Replaces every piece of the board with the layout, a board at rest: touches are allowed.
   void place(const std::vector<std::string>& rowsTopFirst) {
     KernelGame* k = board();
     ASSERT_NE(k, nullptr);
@@ -66,6 +83,7 @@ class MatchBoard {
         placeCell(row, col, cells[col]);
       }
     }
+    KernelGame::ControlTouch = true;
   }
 
   // Runs virtual time past the start-up overlays until touches are allowed.

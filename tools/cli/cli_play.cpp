@@ -1,0 +1,239 @@
+// sprout-cli play: plays swaps on a level through the game's own touch handlers (the real
+// game scene in the headless harness) and prints the board after each.
+//
+//   sprout-cli play --level N [--seed S] [--data DIR] [--store FILE] --moves "r,c,d;r,c,d;..."
+//
+// Each move is a row and column of the board (row 0 at the bottom) and a direction of
+// "wasd" (w up, a left, s down, d right). It is played as a finger would: a touch begins on
+// the cell's centre, moves 40 units in the direction over four frames (a vertical drag
+// drifts 2 units sideways, as a real finger does: a move event without any horizontal
+// offset is ignored by the board), and ends. Virtual time then runs until the board is at
+// rest (touches allowed again), at most 120 s.
+//
+// Before the first move virtual time runs until the level's start-up overlays are gone and
+// touches are allowed (at most 30 s). Output: one JSON object per line per move, with the
+// members of `show` followed by "move" (its index from 1), "accepted" (false when the swap
+// was refused or swung back) and "sounds" (the sound files played for this move, in order).
+//
+// --seed, --data as for show. The settings store is a fresh temporary one, removed at the
+// end, unless --store FILE names one (a player's progress, e.g. guides already seen).
+#include <jansson.h>
+#include <stdlib.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/audio/recording_audio.h"
+#include "engine/core/log.h"
+#include "engine/io/file_utils.h"
+#include "engine/io/settings_store.h"
+#include "engine/runtime/director.h"
+#include "engine/scene/scene.h"
+#include "engine/testing/fake_clock.h"
+#include "engine/testing/harness.h"
+#include "game/app/app_delegate.h"
+#include "game/app/game_scene.h"
+#include "game/board/board_state.h"
+#include "game/board/check_point_scene.h"
+#include "game/board/kernel_game.h"
+#include "tools/cli/cli.h"
+
+namespace {
+
+constexpr float kDragLength = 40.f;
+constexpr float kFingerDrift = 2.f;
+constexpr int kDragSteps = 4;
+constexpr double kStartupLimit = 30.0;  // seconds of virtual time
+constexpr double kRestLimit = 120.0;
+
+struct Move {
+  int row = 0;
+  int col = 0;
+  char direction = 'd';
+};
+
+std::string trim(const std::string& s) {
+  size_t b = 0, e = s.size();
+  while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
+  while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
+  return s.substr(b, e - b);
+}
+
+std::vector<std::string> split(const std::string& s, char sep) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (;;) {
+    const size_t at = s.find(sep, start);
+    parts.push_back(s.substr(start, at == std::string::npos ? std::string::npos : at - start));
+    if (at == std::string::npos) break;
+    start = at + 1;
+  }
+  return parts;
+}
+
+// "r,c,d;r,c,d;..." with blanks allowed around the parts and an optional final ";".
+bool parseMoves(const std::string& text, std::vector<Move>& moves, std::string& error) {
+  const std::vector<std::string> entries = split(text, ';');
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const std::string entry = trim(entries[i]);
+    if (entry.empty() && i + 1 == entries.size() && i > 0) break;  // the final ";"
+    const std::vector<std::string> parts = split(entry, ',');
+    Move m;
+    const std::string d = parts.size() == 3 ? trim(parts[2]) : std::string();
+    if (parts.size() != 3 || !cli::parseInt(trim(parts[0]), m.row) || !cli::parseInt(trim(parts[1]), m.col) ||
+        d.size() != 1 || std::string("wasd").find(d[0]) == std::string::npos) {
+      error = "move " + std::to_string(i + 1) + " \"" + entry + "\" is not ROW,COLUMN,DIRECTION with a direction of wasd";
+      return false;
+    }
+    m.direction = d[0];
+    moves.push_back(m);
+  }
+  return true;
+}
+
+engine::Vec2 dragOffset(char direction) {
+  switch (direction) {
+    case 'd': return engine::Vec2(kDragLength, 0);
+    case 'a': return engine::Vec2(-kDragLength, 0);
+    case 'w': return engine::Vec2(kFingerDrift, kDragLength);
+    default: return engine::Vec2(kFingerDrift, -kDragLength);
+  }
+}
+
+// A folder of its own for the settings store, removed with this object.
+class TempStore {
+ public:
+  bool create() {
+    char pattern[] = "/tmp/sprout-play-XXXXXX";
+    const char* dir = mkdtemp(pattern);
+    if (!dir) return false;
+    dir_ = dir;
+    return engine::SettingsStore::getInstance().open(dir_ + "/settings.db");
+  }
+  ~TempStore() {
+    if (dir_.empty()) return;
+    engine::SettingsStore::getInstance().close();
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+
+ private:
+  std::string dir_;
+};
+
+// The board state of `show` with the move's members after it, as one line.
+std::string moveLine(int index, bool accepted, const std::vector<std::string>& sounds) {
+  json_error_t err;
+  json_t* root = json_loads(board_state::toJson(false).c_str(), JSON_DECODE_ANY, &err);
+  if (!json_is_object(root)) {
+    json_decref(root);
+    root = json_object();
+  }
+  json_object_set_new(root, "move", json_integer(index));
+  json_object_set_new(root, "accepted", json_boolean(accepted));
+  json_t* list = json_array();
+  for (const std::string& s : sounds) json_array_append_new(list, json_string(s.c_str()));
+  json_object_set_new(root, "sounds", list);
+  char* text = json_dumps(root, JSON_COMPACT | JSON_PRESERVE_ORDER);
+  std::string out = text ? text : "{}";
+  std::free(text);
+  json_decref(root);
+  return out;
+}
+
+}  // namespace
+
+SPROUT_CLI_COMMAND(runPlay, "play",
+                   "play --level N [--seed S] [--data DIR] [--store FILE] --moves \"r,c,d;...\"   play swaps through the touch handlers") {
+  std::string levelText, seedText, dataDir, movesText, storeFile, error;
+  bool missing = false;
+  if (!cli::takeStorePath(args, storeFile, error)) return cli::fail("play: " + error);
+  if (!cli::takeOption(args, "level", levelText, &missing) && !missing) return cli::fail("play: --level N is required");
+  cli::takeOption(args, "seed", seedText, &missing);
+  cli::takeOption(args, "data", dataDir, &missing);
+  const bool haveMoves = cli::takeOption(args, "moves", movesText, &missing);
+  if (missing) return cli::fail("play: an option is missing its value");
+  if (!haveMoves) return cli::fail("play: --moves \"r,c,d;...\" is required");
+  if (!args.empty()) return cli::fail("play: unexpected argument \"" + args.front() + "\"");
+  int level = 0;
+  if (!cli::parseInt(levelText, level) || level < 1 || level > CheckPointScene::kLevelCount)
+    return cli::fail("play: --level must be a level number 1.." + std::to_string(CheckPointScene::kLevelCount));
+  int seed = 0;
+  if (!seedText.empty() && !cli::parseInt(seedText, seed)) return cli::fail("play: --seed must be an integer");
+  std::vector<Move> moves;
+  if (!parseMoves(movesText, moves, error)) return cli::fail("play: " + error);
+
+  if (!dataDir.empty()) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(dataDir, ec)) return cli::fail("play: --data " + dataDir + " is not a folder");
+    engine::FileUtils::getInstance().addResourceRootFront(dataDir);
+  }
+  TempStore tempStore;
+  if (storeFile.empty()) {
+    if (!tempStore.create()) return cli::fail("play: cannot make a temporary settings store");
+  } else if (!cli::openStore(storeFile, false, error)) {
+    return cli::fail("play: " + error);
+  }
+
+  engine::Harness harness;
+  if (!seedText.empty()) harness.clock().setNow(static_cast<std::time_t>(seed));
+  AppDelegate::applySearchPaths();
+  AppDelegate::preloadGameResources();
+  AppDelegate::loadAudioSwitches();
+  if (!CheckPointScene::getLevel(level))
+    return cli::fail("play: level " + std::to_string(level) + " has no usable entry in " +
+                     engine::FileUtils::getInstance().fullPathForFilename(CheckPointScene::kCatalogueFile) +
+                     " (see the log line above)");
+  KernelGame::curr_Level = level;
+  engine::Scene* scene = GameScene::createScene();
+  if (!scene) return cli::fail("play: level " + std::to_string(level) + " cannot be loaded (see the log line above)");
+  harness.runScene(scene);
+  if (!KernelGame::MyKernelGame) return cli::fail("play: level " + std::to_string(level) + " has no board");
+  // Swaps that went ahead so far on the live board (0 once the level's scene has gone).
+  auto swapsAccepted = [] { return KernelGame::MyKernelGame ? KernelGame::MyKernelGame->m_swapsAccepted : 0; };
+  for (size_t i = 0; i < moves.size(); ++i) {
+    if (!KernelGame::isInsideBoard(moves[i].row, moves[i].col))
+      return cli::fail("play: move " + std::to_string(i + 1) + " names row " + std::to_string(moves[i].row) +
+                       ", column " + std::to_string(moves[i].col) + ", outside the " +
+                       std::to_string(KernelGame::Row_InMap) + " x " + std::to_string(KernelGame::Col_InMap) +
+                       " board");
+  }
+
+  // The target overlay stays up for delayTime seconds; the guides start when it has gone.
+  const double start = harness.time();
+  if (!harness.advanceUntil(
+          [&] { return KernelGame::ControlTouch && harness.time() - start >= KernelGame::delayTime; },
+          kStartupLimit))
+    SPROUT_LOGW("play", "level %d: touches are still locked %.0f s after the start; playing the moves anyway", level,
+                kStartupLimit);
+
+  engine::RecordingAudioBackend& audio = harness.audio();
+  audio.clear();
+  for (size_t i = 0; i < moves.size(); ++i) {
+    const Move& m = moves[i];
+    const int swapsBefore = swapsAccepted();
+    KernelGame* board = KernelGame::MyKernelGame;
+    const engine::Vec2 cell = KernelGame::getPoint(m.row, m.col);
+    const engine::Vec2 from = board ? board->convertToWorldSpace(cell) : cell;
+    const engine::Vec2 offset = dragOffset(m.direction);
+    harness.touchDown(from);
+    for (int s = 1; s <= kDragSteps; ++s) harness.touchMove(from + offset * (float(s) / kDragSteps));
+    harness.touchUp(from + offset);
+    if (!harness.advanceUntil([] { return KernelGame::ControlTouch; }, kRestLimit))
+      SPROUT_LOGW("play", "move %zu: the board is not at rest after %.0f s", i + 1, kRestLimit);
+
+    std::vector<std::string> sounds;
+    for (const engine::AudioRecord& r : audio.records())
+      if (r.kind == engine::AudioEvent::PlayEffect) sounds.push_back(r.file);
+    audio.clear();
+    const std::string line = moveLine(static_cast<int>(i + 1), swapsAccepted() > swapsBefore, sounds);
+    std::fputs(line.c_str(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+  }
+  return 0;
+}
