@@ -84,6 +84,10 @@ struct Line {
   ~Line() { json_decref(json); }
   long long integer(const char* key) const { return json_integer_value(json_object_get(json, key)); }
   bool boolean(const char* key) const { return json_is_true(json_object_get(json, key)); }
+  std::string text(const char* key) const {
+    const char* v = json_string_value(json_object_get(json, key));
+    return v ? v : "";
+  }
   std::vector<std::string> sounds() const {
     std::vector<std::string> out;
     json_t* list = json_object_get(json, "sounds");
@@ -128,6 +132,9 @@ TEST(CliPlay, EachMoveReportsTheBoardWhetherItWentAheadAndItsSounds) {
   EXPECT_EQ(swing.piece(2, 0), 21);
   EXPECT_EQ(swing.piece(2, 1), 31);
   EXPECT_EQ(swing.sounds(), (std::vector<std::string>{"Btn_click.mp3", "Swap.mp3", "Swap.mp3"}));
+  EXPECT_EQ(swing.text("state"), "playing");
+  EXPECT_FALSE(swing.boolean("reshuffled"));
+  EXPECT_EQ(swing.integer("cascades"), 0);
 
   EXPECT_EQ(edge.integer("move"), 2);
   EXPECT_FALSE(edge.boolean("accepted"));

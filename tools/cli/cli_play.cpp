@@ -8,12 +8,15 @@
 // the cell's centre, moves 40 units in the direction over four frames (a vertical drag
 // drifts 2 units sideways, as a real finger does: a move event without any horizontal
 // offset is ignored by the board), and ends. Virtual time then runs until the board is at
-// rest (touches allowed again), at most 120 s.
+// rest: touches are allowed again, or the out-of-moves offer is open, or after a win the
+// bonus and the final explosion are over (the celebration opens); at most 600 s.
 //
 // Before the first move virtual time runs until the level's start-up overlays are gone and
 // touches are allowed (at most 30 s). Output: one JSON object per line per move, with the
 // members of `show` followed by "move" (its index from 1), "accepted" (false when the swap
-// was refused or swung back) and "sounds" (the sound files played for this move, in order).
+// was refused or swung back), "sounds" (the sound files played for this move, in order),
+// "reshuffled" (the board was reshuffled after this move), "cascades" (the move's cascade
+// count) and "state" ("playing", "out_of_moves" or "won").
 //
 // --seed, --data as for show. The settings store is a fresh temporary one, removed at the
 // end, unless --store FILE names one (a player's progress, e.g. guides already seen).
@@ -48,7 +51,7 @@ constexpr float kDragLength = 40.f;
 constexpr float kFingerDrift = 2.f;
 constexpr int kDragSteps = 4;
 constexpr double kStartupLimit = 30.0;  // seconds of virtual time
-constexpr double kRestLimit = 120.0;
+constexpr double kRestLimit = 600.0;
 
 struct Move {
   int row = 0;
@@ -125,6 +128,20 @@ class TempStore {
   std::string dir_;
 };
 
+// Whether the board has come to rest after a move (see the top of the file).
+bool atRest() {
+  const KernelGame* board = KernelGame::MyKernelGame;
+  if (!board) return true;
+  const std::string state = board->levelStateName();
+  if (state == "out_of_moves") return true;
+  if (state == "won") {
+    for (KernelGame::LevelEndLayer layer : board->m_levelEndOpened)
+      if (layer == KernelGame::LevelEndLayer::YouAreSoCool) return true;
+    return false;
+  }
+  return KernelGame::ControlTouch;
+}
+
 // The board state of `show` with the move's members after it, as one line.
 std::string moveLine(int index, bool accepted, const std::vector<std::string>& sounds) {
   json_error_t err;
@@ -138,6 +155,10 @@ std::string moveLine(int index, bool accepted, const std::vector<std::string>& s
   json_t* list = json_array();
   for (const std::string& s : sounds) json_array_append_new(list, json_string(s.c_str()));
   json_object_set_new(root, "sounds", list);
+  const KernelGame* board = KernelGame::MyKernelGame;
+  json_object_set_new(root, "reshuffled", json_boolean(accepted && board && board->m_reshuffledThisMove));
+  json_object_set_new(root, "cascades", json_integer(accepted && board ? board->m_cascadeCount : 0));
+  json_object_set_new(root, "state", json_string(board ? board->levelStateName() : "playing"));
   char* text = json_dumps(root, JSON_COMPACT | JSON_PRESERVE_ORDER);
   std::string out = text ? text : "{}";
   std::free(text);
@@ -223,7 +244,7 @@ SPROUT_CLI_COMMAND(runPlay, "play",
     harness.touchDown(from);
     for (int s = 1; s <= kDragSteps; ++s) harness.touchMove(from + offset * (float(s) / kDragSteps));
     harness.touchUp(from + offset);
-    if (!harness.advanceUntil([] { return KernelGame::ControlTouch; }, kRestLimit))
+    if (!harness.advanceUntil(atRest, kRestLimit))
       SPROUT_LOGW("play", "move %zu: the board is not at rest after %.0f s", i + 1, kRestLimit);
 
     std::vector<std::string> sounds;
