@@ -85,9 +85,11 @@ void Harness::advance(double seconds) {
 }
 
 bool Harness::advanceUntil(const std::function<bool()>& pred, double maxSeconds) {
-  double end = time() + maxSeconds;
-  while (!pred()) {
-    if (time() >= end - kTimeEpsilon) return false;
+  // Bounded by frames, not by the clock: with the loop stopped time stands still, and the
+  // wait must still end.
+  const double frames = maxSeconds > 0 ? std::ceil(maxSeconds / options_.frameSeconds - kTimeEpsilon * 1e3) : 0;
+  for (double stepped = 0; !pred(); ++stepped) {
+    if (stepped >= frames) return false;
     step();
   }
   return true;

@@ -56,7 +56,8 @@ class Harness {
   void step(int frames = 1);
   // As many whole frames as it takes for `seconds` to pass (rounded up).
   void advance(double seconds);
-  // Steps until pred() holds, at most maxSeconds; true when it held.
+  // Steps until pred() holds, at most maxSeconds' worth of frames (also while the loop is
+  // stopped and time stands still); true when it held.
   bool advanceUntil(const std::function<bool()>& pred, double maxSeconds);
   double time() const;
   double frameSeconds() const { return options_.frameSeconds; }

@@ -231,4 +231,22 @@ TEST(Harness, FindsNodesByTagPathAndLogsAudio) {
   EXPECT_TRUE(h.audioLog().empty());
 }
 
+TEST(Harness, AdvanceUntilEndsEvenWhileTheLoopIsStopped) {
+  Harness h;
+  h.runScene(Scene::create());
+  const unsigned long before = h.director().getTotalFrames();
+  EXPECT_FALSE(h.advanceUntil([] { return false; }, 0.5));
+  EXPECT_EQ(h.director().getTotalFrames() - before, 30u);
+  int polls = 0;
+  EXPECT_TRUE(h.advanceUntil([&] { return ++polls == 3; }, 10.0));
+  EXPECT_EQ(h.director().getTotalFrames() - before, 32u);
+
+  // Stopped in the background: no frame moves time on, and the wait still gives up.
+  h.director().stopAnimation();
+  polls = 0;
+  EXPECT_FALSE(h.advanceUntil([&] { ++polls; return false; }, 0.5));
+  EXPECT_EQ(polls, 31);
+  EXPECT_EQ(h.director().getTotalFrames() - before, 32u);
+}
+
 }  // namespace
