@@ -194,6 +194,14 @@ class KernelGame : public engine::Layer {
   int RightBorder_Number(int row);
   int DownBorder_Number(int col);
   int UpBorder_Number(int col);
+  // Merges every line on the board (ValidationAll(true)); false when no merge could start.
+  bool mergeBoardLines();
+  // The refill after the last merge of a move, PauseTime + 0.4 s later.
+  void scheduleRefillAfterMerge();
+  // Steps the beams out of the centre's cell, in the given directions (row step, column
+  // step) together; the cells each passed.
+  void runBeams(PepperBox* centre, const std::vector<BoardCell>& directions, std::vector<int>& lengths);
+  int m_mergesStarted = 0;  // merges started since the board was built
 
   // =======================================================================================
   // Gravity and refill (refill.cpp)
@@ -207,6 +215,7 @@ class KernelGame : public engine::Layer {
   bool canLeftRight(int row, int col);
   static float runAllBoxAction();
   void doDownActionKernel();  // the rest-state decision (its branches: scoring.cpp)
+  double m_restDueAt = -1;  // when the pending rest decision runs (director time)
 
   // =======================================================================================
   // Dead-board reshuffle and hints (hints.cpp)
