@@ -234,19 +234,18 @@ TEST(Harness, FindsNodesByTagPathAndLogsAudio) {
 TEST(Harness, AdvanceUntilEndsEvenWhileTheLoopIsStopped) {
   Harness h;
   h.runScene(Scene::create());
-  const unsigned long before = h.director().getTotalFrames();
+  double t0 = h.time();
   EXPECT_FALSE(h.advanceUntil([] { return false; }, 0.5));
-  EXPECT_EQ(h.director().getTotalFrames() - before, 30u);
-  int polls = 0;
-  EXPECT_TRUE(h.advanceUntil([&] { return ++polls == 3; }, 10.0));
-  EXPECT_EQ(h.director().getTotalFrames() - before, 32u);
+  EXPECT_NEAR(h.time() - t0, 0.5, 1e-9);
+  t0 = h.time();
+  EXPECT_TRUE(h.advanceUntil([&] { return h.time() >= t0 + 0.1 - 1e-9; }, 10.0));
+  EXPECT_NEAR(h.time() - t0, 0.1, 1e-9);
 
   // Stopped in the background: no frame moves time on, and the wait still gives up.
   h.director().stopAnimation();
-  polls = 0;
-  EXPECT_FALSE(h.advanceUntil([&] { ++polls; return false; }, 0.5));
-  EXPECT_EQ(polls, 31);
-  EXPECT_EQ(h.director().getTotalFrames() - before, 32u);
+  t0 = h.time();
+  EXPECT_FALSE(h.advanceUntil([] { return false; }, 0.5));
+  EXPECT_EQ(h.time(), t0);
 }
 
 }  // namespace
