@@ -12,7 +12,8 @@
 // whose movable vegetables can never form a move (too few of each kind, or too few cells)
 // would stay dead whatever the order: after kShuffleRounds dead shuffles in a row the board
 // gets fresh vegetables instead, and after kFreshRounds fresh boards that are still dead the
-// reshuffling stops and the player keeps the board (the items can still change it).
+// reshuffling stops and the player keeps the board (the items can still change it; lines it
+// holds are merged as after any reshuffle).
 #include <cstdlib>
 
 #include "engine/action/actions.h"
@@ -271,17 +272,16 @@ void KernelGame::freshVegetables() {
 }
 
 void KernelGame::examineReshuffle() {
-  if (validationBoxs()) {
-    if (m_reshuffleRound >= kShuffleRounds + kFreshRounds) {
-      SPROUT_LOGW(kTag, "level %d: no vegetables this board can hold make a move; the board stays as it is",
-                  curr_Level);
-      m_reshuffleRound = 0;
-      return;
-    }
+  const bool dead = validationBoxs();
+  if (dead && m_reshuffleRound < kShuffleRounds + kFreshRounds) {
     ReSetPeppers();
     return;
   }
+  if (dead)
+    SPROUT_LOGW(kTag, "level %d: no vegetables this board can hold make a move; the board stays as it is",
+                curr_Level);
   m_reshuffleRound = 0;
+  // The lines a reshuffle made merge; so do those of a board left as it is.
   if (ValidationAll(false)) {
     ValidationAll(true);
     ControlTouch = false;

@@ -608,8 +608,8 @@ void KernelGame::doDownActionKernel() {
   // 2. the lines the falling made
   if (ValidationAll(false)) {
     m_cascadeCount += 1;
-    ValidationAll(true);
-    return;
+    if (mergeBoardLines()) return;
+    // Lines that no merge can take (every centre under a cover) end the move as they are.
   }
   const bool won = isWin();
   // 3. the moves are used up
@@ -819,12 +819,9 @@ void KernelGame::doFinalBigBombAction() {
 }
 
 // ---- Stand-ins for the calls into other rule sets -------------------------------------------
-// The rest decision calls the refill, clearing, thief and guide rules by name. Until each of
-// those lands in its own source these weak definitions keep the board linkable; the real
-// definition replaces its stand-in at link time.
-__attribute__((weak)) void KernelGame::FillPepper() {}
-__attribute__((weak)) void KernelGame::doBombPepperAction(PepperBox* bomb) {}
-__attribute__((weak)) void KernelGame::doClearPeppAcion(PepperBox* box, bool clear, bool count, float delay) {}
+// The rest decision calls the thief and guide rules by name. Until each of those lands in its
+// own source these weak definitions keep the board linkable; the real definition replaces
+// its stand-in at link time.
 __attribute__((weak)) void KernelGame::ShowWitchAction() {}
 __attribute__((weak)) void KernelGame::WitchGiddy(int moves) {}
 __attribute__((weak)) engine::Node* KernelGame::CreateFormShape(int shapeCode) { return nullptr; }

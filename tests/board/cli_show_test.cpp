@@ -117,6 +117,7 @@ TEST(CliShow, DesignersMapShowsItsPiecesAndTheFill) {
   EXPECT_EQ(json_integer_value(json_object_get(root, "moves")), 17);
   json_t* cells = json_object_get(root, "cells");
   ASSERT_EQ(json_array_size(cells), 12u);
+  int mapped = 0;
   for (size_t i = 0; i < 12; ++i) {
     json_t* cell = json_array_get(cells, i);
     const int row = static_cast<int>(json_integer_value(json_object_get(cell, "row")));
@@ -124,9 +125,11 @@ TEST(CliShow, DesignersMapShowsItsPiecesAndTheFill) {
     EXPECT_EQ(static_cast<int>(i), row * 3 + col) << "row 0 first, then by column";
     json_t* piece = json_object_get(cell, "piece");
     json_t* obstacle = json_object_get(cell, "obstacle");
-    if (row == 0 && col == 0) {
-      EXPECT_EQ(json_integer_value(piece), 23);
+    if (json_integer_value(piece) == 23) {
+      // The map's vegetable: at (0, 0), unless a dead start board was reshuffled.
+      ++mapped;
       EXPECT_EQ(json_integer_value(json_object_get(cell, "grade")), 3);
+      EXPECT_TRUE(json_is_null(obstacle));
     } else if (row == 1 && col == 1) {
       EXPECT_TRUE(json_is_null(piece));
       EXPECT_EQ(json_integer_value(obstacle), 0);
@@ -142,6 +145,7 @@ TEST(CliShow, DesignersMapShowsItsPiecesAndTheFill) {
         EXPECT_TRUE(json_is_null(obstacle));
     }
   }
+  EXPECT_EQ(mapped, 1);
   json_decref(root);
 }
 

@@ -92,6 +92,7 @@ TEST(GameScene, BackKeyAndTouchesToggleTheBar) {
   BoardFixture f;
   GameScene* scene = f.load(tmxText(3, 3, {}));
   ASSERT_NE(scene, nullptr);
+  f.harness().advance(5.0);  // a dead start board is reshuffled behind a layer that takes every touch
   f.harness().pressBack();
   EXPECT_TRUE(scene->m_settingOpen);
   f.harness().pressBack();

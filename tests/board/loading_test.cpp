@@ -361,7 +361,12 @@ TEST(BoardLoadingErrors, ObjectsOutsideTheBoardOrUnreadableAreIgnored) {
                               pointObject(3, -100, 10, "13"),    // column −1
                               pointObject(3, 10, 10, "carrot"),  // not a code
                               pointObject(3, 90, 10, "24")})));
-  EXPECT_EQ(pieceAt(1, 1), 24);
+  // The one readable object is on the board (at (1, 1), unless a dead start board was
+  // reshuffled; the random fill adds grade-1 vegetables only).
+  int placed = 0;
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) placed += pieceAt(r, c) == 24;
+  EXPECT_EQ(placed, 1);
   EXPECT_TRUE(log.contains("outside")) << log.all();
   EXPECT_TRUE(log.contains("numeric")) << log.all();
 }

@@ -140,6 +140,7 @@ TEST(PepperGrade, ItemPiecesIgnoreGradeChanges) {
 TEST(PepperMove, EmptyPathDoesNothing) {
   BoardFixture f;
   ASSERT_TRUE(f.load(tmxText(3, 3, {})));
+  f.harness().advance(5.0);  // a dead start board is reshuffled first; its pieces jump
   PepperBox* p = KernelGame::getPepperItem(1, 1);
   ASSERT_NE(p, nullptr);
   bool called = false;

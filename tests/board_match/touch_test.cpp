@@ -157,7 +157,8 @@ TEST(TouchSwapHeld, SwapsFromOrOntoIceAndChainsAreRefusedButTheCatalystGoesOntoT
     EXPECT_EQ(KernelGame::Game_Moves, moves - 1);
     EXPECT_EQ(b.board()->m_swapsAccepted, 1);
     h.advanceUntil([&] { return h.time() >= t0 + 0.2 - 1e-9; }, 1.0);
-    EXPECT_EQ(code(c.row, c.col), codeIn(before, c.row + 1, c.col));  // the vegetable came down
+    // The vegetable came down, one grade up: the potion raises its partner's kind.
+    EXPECT_EQ(code(c.row, c.col), codeIn(before, c.row + 1, c.col) + 1);
     EXPECT_EQ(KernelGame::getPepperItem(c.row + 1, c.col), nullptr);  // the catalyst has gone
   }
 }
@@ -232,7 +233,7 @@ TEST(TouchSwapCatalyst, OntoABoosterIsRefusedABombBoosterOntoTheCatalystGoes) {
     }
     h.advance(0.2);
     const bool catalystDragged = before[0] == 9;
-    EXPECT_EQ(code(0, 0), catalystDragged ? before[1] : -1);
+    EXPECT_EQ(code(0, 0), catalystDragged ? before[1] + 1 : -1);  // the potion raised its partner
     EXPECT_EQ(code(0, 1), catalystDragged ? -1 : before[0]);
   }
 }
