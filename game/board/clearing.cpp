@@ -175,14 +175,6 @@ bool KernelGame::mergeBoardLines() {
   return m_mergesStarted != before;
 }
 
-void KernelGame::scheduleRefillAfterMerge() {
-  if (curr_Level == 4 && m_guideLevel == 102) {
-    after(this, PauseTime + 0.7f, [this]() { New_ShowtipUse(); });
-    return;
-  }
-  after(this, PauseTime + 0.4f, [this]() { FillPepper(); });
-}
-
 // ---- The merge ------------------------------------------------------------------------------
 void KernelGame::doPepperActionWithEff(int row, int col, const PepperList& list, int effect) {
   PepperBox* centre = getPepperItem(row, col);

@@ -196,8 +196,6 @@ class KernelGame : public engine::Layer {
   int UpBorder_Number(int col);
   // Merges every line on the board (ValidationAll(true)); false when no merge could start.
   bool mergeBoardLines();
-  // The refill after the last merge of a move, PauseTime + 0.4 s later.
-  void scheduleRefillAfterMerge();
   // Steps the beams out of the centre's cell, in the given directions (row step, column
   // step) together; the cells each passed.
   void runBeams(PepperBox* centre, const std::vector<BoardCell>& directions, std::vector<int>& lengths);
@@ -215,6 +213,8 @@ class KernelGame : public engine::Layer {
   bool canLeftRight(int row, int col);
   static float runAllBoxAction();
   void doDownActionKernel();  // the rest-state decision (its branches: scoring.cpp)
+  // The refill after the last merge of a move, PauseTime + 0.4 s later.
+  void scheduleRefillAfterMerge();
   double m_restDueAt = -1;  // when the pending rest decision runs (director time)
 
   // =======================================================================================

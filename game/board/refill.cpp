@@ -12,6 +12,7 @@
 // vegetables.
 #include <algorithm>
 
+#include "engine/action/actions.h"
 #include "engine/core/log.h"
 #include "engine/runtime/director.h"
 #include "game/board/kernel_game.h"
@@ -28,6 +29,21 @@ bool isEmptyCell(int row, int col) {
   return KernelGame::isInsideBoard(row, col) && !KernelGame::getPepperItem(row, col) && !hasObstacle(row, col);
 }
 }  // namespace
+
+// The refill after the last merge of a move: PauseTime (what the merges since the last refill
+// asked for) + 0.4 s later. In level 4 at guide step 102 the guide's next step comes instead.
+// (Clearing calls this, which also keeps this source in every program that clears: other
+// sources carry weak stand-ins for FillPepper that must not take its place.)
+void KernelGame::scheduleRefillAfterMerge() {
+  const bool guideStep = curr_Level == 4 && m_guideLevel == 102;
+  runAction(engine::Sequence::create(
+      {engine::DelayTime::create(PauseTime + (guideStep ? 0.7f : 0.4f)), engine::CallFunc::create([this, guideStep]() {
+         if (guideStep)
+           New_ShowtipUse();
+         else
+           FillPepper();
+       })}));
+}
 
 void KernelGame::FillPepper() {
   // 1.
