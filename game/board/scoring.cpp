@@ -35,6 +35,7 @@
 #include "engine/scene/sprite.h"
 #include "game/app/game_scene.h"
 #include "game/board/board_art.h"
+#include "game/board/interface_target.h"
 #include "game/board/kernel_game.h"
 #include "game/board/obstacle_box.h"
 #include "game/board/pepper_box.h"
@@ -59,7 +60,6 @@ constexpr int kLeft5LabelTag = 11;
 constexpr int kRingTagA = -87211;
 constexpr int kRingTagB = -87212;
 constexpr int kLevel9BannerTag = 57871;
-constexpr int kShapeCountLabelTag = 399;
 
 // Z-orders.
 constexpr int kZFlier = 100;
@@ -357,19 +357,23 @@ void KernelGame::initTargetFrame() {
   }
   if (engine::Label* left = countLabel(std::to_string(FormTarget_num))) {
     left->setPosition(centre.x - 110.f, centre.y - 5.f);
-    addChild(left, level12 ? 52 : 202, kShapeCountLabelTag);
+    addChild(left, level12 ? 52 : 202, kShapeCounterTag);
   }
   if (CompletePos < static_cast<int>(FormTargetTag.size())) {
     if (engine::Node* shape = CreateFormShape(FormTargetTag[CompletePos])) {
       shape->setPosition(centre);
-      addChild(shape, level12 ? 52 : 202, CompletePos + 300);
+      addChild(shape, level12 ? 52 : 202, shapePictureTag(CompletePos));
     }
   }
 }
 
 void KernelGame::initTargetTip() {
-  // The target overlay (InterFaceTarget) joins the game scene at z 10001 here once the
-  // thief rules bring it; until then the board starts without it (delayTime stays as set).
+  // The target overlay joins the game scene above everything (while the board is being
+  // built it is not on the scene yet; the scene itself is already there).
+  InterFaceTarget* overlay = InterFaceTarget::create();
+  if (!overlay) return;
+  engine::Node* host = GameScene::mySelf ? static_cast<engine::Node*>(GameScene::mySelf) : getParent();
+  (host ? host : this)->addChild(overlay, InterFaceTarget::kZOnGameScene);
 }
 
 bool KernelGame::isWin() {
@@ -593,9 +597,7 @@ void KernelGame::celebrateWin() {
 }
 
 void KernelGame::hidePersonShadow() {
-  for (const engine::Ptr<engine::Node>& child : getChildren())
-    if (auto* s = dynamic_cast<engine::Sprite*>(child.get()))
-      if (s->getTextureName() == "Personshadown.png") s->setVisible(false);
+  if (m_personShadow) m_personShadow->setVisible(false);
 }
 
 // ---- The rest decision -----------------------------------------------------------------------
@@ -819,11 +821,8 @@ void KernelGame::doFinalBigBombAction() {
 }
 
 // ---- Stand-ins for the calls into other rule sets -------------------------------------------
-// The rest decision calls the thief and guide rules by name. Until each of those lands in its
-// own source these weak definitions keep the board linkable; the real definition replaces
-// its stand-in at link time.
-__attribute__((weak)) void KernelGame::ShowWitchAction() {}
-__attribute__((weak)) void KernelGame::WitchGiddy(int moves) {}
-__attribute__((weak)) engine::Node* KernelGame::CreateFormShape(int shapeCode) { return nullptr; }
+// The rest decision gives the newcomer guides their turn by name. Until the guides land in
+// their own source these weak definitions keep the board linkable; the real definitions
+// replace them at link time.
 __attribute__((weak)) void KernelGame::Level212223AddNewTip() {}
 __attribute__((weak)) void KernelGame::New_ShowtipUse() {}
