@@ -596,6 +596,3 @@ __attribute__((weak)) bool KernelGame::isPropTipLevel(int level) {
   }
 }
 __attribute__((weak)) void KernelGame::RemoveNewComerGuide() {}
-// The cell highlights belong to the hints; without them an item simply shows none.
-__attribute__((weak)) void KernelGame::ShowTip_Eff(engine::Vec2, int) {}
-__attribute__((weak)) void KernelGame::RemoveAllGameTipEff() {}

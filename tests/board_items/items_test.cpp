@@ -209,8 +209,9 @@ TEST(BombBooster, InTheCornerRaisesOnlyItsNeighboursOnTheBoard) {
   EXPECT_EQ(b.userEvents("use"), std::vector<std::string>{"zhadan, 1, 100"});
 }
 
-TEST(Jar, CollectsTheFreeVegetablesOfTheKindIntoTheJar) {
+TEST(Jar, CollectsTheFreeVegetablesOfTheKindIntoTheJarOneAfterAnother) {
   ItemBoard b;
+  b.entry.condition = "3:100";  // a collect target of the jar's kind
   ASSERT_TRUE(b.load({"51 51 41 51",
                       "31 1 11 31",
                       "1 31/76 21 1",
@@ -235,6 +236,26 @@ TEST(Jar, CollectsTheFreeVegetablesOfTheKindIntoTheJar) {
   for (auto [r, c] : {std::pair{0, 0}, std::pair{0, 2}, std::pair{2, 0}, std::pair{2, 3}})
     EXPECT_EQ(ItemBoard::at(r, c), nullptr) << r << "," << c;
   EXPECT_EQ(ItemBoard::code(1, 1), 31);
+  EXPECT_EQ(KernelGame::MycollectTag[0].count, 96);
+
+  // Each counts for the target in board order, 0.05 s after the one before: the n-th
+  // collect icon leaves 0.05 n + 0.8 - 0.3 s after the vegetables have gone.
+  auto fliersOut = [&b]() {
+    int n = 0;
+    for (const auto& child : b.k()->getChildren()) {
+      auto* s = dynamic_cast<engine::Sprite*>(child.get());
+      if (s && s->getLocalZOrder() == 100 && s->isVisible() && s->getTextureName() == "pepper31.png" &&
+          s->getTag() != 3 + 100)  // the target frame's own icon
+        ++n;
+    }
+    return n;
+  };
+  for (int n = 1; n <= 4; ++n) {
+    b.runToJustBefore(0.5 + 1.7 + 0.5 + 0.05 * n - 0.02);
+    EXPECT_EQ(fliersOut(), n - 1) << n;
+    b.runTo(0.5 + 1.7 + 0.5 + 0.05 * n + 0.02);
+    EXPECT_EQ(fliersOut(), n) << n;
+  }
   ASSERT_TRUE(b.playToRest());
 }
 
