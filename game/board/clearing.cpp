@@ -668,9 +668,6 @@ int KernelGame::UpBorder_Number(int col) {
 }
 
 // ---- Stand-ins for the calls into other rule sets -------------------------------------------
-// Clearing calls the item, shape and guide rules by name. Until each of those lands in its
-// own source these weak definitions keep the board linkable; the real definition replaces
-// its stand-in at link time.
-__attribute__((weak)) void KernelGame::doToolsCenterWithId(int id, int row, int col) {}
-__attribute__((weak)) void KernelGame::ShowNextFormShape(const CellList& cells) {}
+// The merge takes the newcomer guide away; until the guides land in their own source this
+// weak definition keeps the board linkable, and the real one replaces it at link time.
 __attribute__((weak)) void KernelGame::RemoveNewComerGuide() {}

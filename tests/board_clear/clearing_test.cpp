@@ -31,6 +31,15 @@ std::vector<engine::Sprite*> beams() {
   return out;
 }
 
+
+board_test::LevelEntry shapeEntry(const std::string& shapes, int count) {
+  board_test::LevelEntry e = clear_test::endlessEntry();
+  e.type = "2";
+  e.conditionnumber = std::to_string(count);
+  e.condition = shapes;
+  return e;
+}
+
 }  // namespace
 
 // The worked examples: the grades of a line add up in its centre.
@@ -42,12 +51,13 @@ TEST(Merge, LinesGrowTheirCentreByTheGradesTheyAbsorb) {
     int points;
     bool bomb;
     double refillAfter;  // PauseTime + 0.4
+    int bigSound;        // times "MatchLevel5.mp3" plays: once when the new grade is above 3
   };
   const std::vector<Case> cases = {
-      {"three grade-1", " 1  1  1 21 31", 2, 200, false, 0.4},
-      {"row of four grade-1", " 1  1  1  1 31", 3, 400, false, 0.8},
-      {"three grade-3", " 3  3  3 21 31", 6, 0, true, 0.4},
-      {"three grade-2", " 2  2  2 21 31", 5, 800, false, 0.4},
+      {"three grade-1", " 1  1  1 21 31", 2, 200, false, 0.4, 0},
+      {"row of four grade-1", " 1  1  1  1 31", 3, 400, false, 0.8, 0},
+      {"three grade-3", " 3  3  3 21 31", 6, 0, true, 0.4, 1},
+      {"three grade-2", " 2  2  2 21 31", 5, 800, false, 0.4, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -69,6 +79,7 @@ TEST(Merge, LinesGrowTheirCentreByTheGradesTheyAbsorb) {
     b.runTo(0.2);
     EXPECT_EQ(m->m_grade, c.grade);
     EXPECT_EQ(m->m_code, c.grade);
+    EXPECT_EQ(b.played("MatchLevel5.mp3"), c.bigSound);
     // The refill follows PauseTime + 0.4 s after the merge.
     b.runToJustBefore(c.refillAfter);
     EXPECT_EQ(b.at(1, 1), nullptr);
@@ -213,6 +224,51 @@ TEST(Merge, FiveEffectMeteorRaisesEveryOtherVegetableOfTheKindOnArrival) {
   EXPECT_TRUE(KernelGame::MyKernelGame->m_pendingBombs.empty());
 }
 
+// A merge that completes the shape waits 0.5 s before its copies fly and it grows, and the
+// refill comes later: 0.9 s after a plain merge, 1.3 s after one with an effect.
+TEST(Merge, CompletingAShapeTargetPausesTheBoard) {
+  struct Case {
+    const char* name;
+    std::string line;
+    int grade;
+    double effectAt;  // -1: no effect
+    double refillAt;
+  };
+  const std::vector<Case> cases = {
+      {"plain", "11 11 11 21 31", 2, -1, 0.9},
+      {"row of four", "11 11 11 11 31", 3, 0.75, 1.3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearBoard b({"21 31 41 51 21", c.line, "31 41 51 21 41"}, shapeEntry("11:11", 2));
+    ASSERT_TRUE(b.loaded());
+    PepperBox* m = b.at(1, 0);
+    b.mark();
+    b.k()->ValidationAll(true);
+    EXPECT_EQ(KernelGame::CompletePos, 1);
+    EXPECT_FALSE(b.k()->m_shapeCheckArmed);
+    EXPECT_FLOAT_EQ(KernelGame::PauseTime, c.effectAt < 0 ? 0.5f : 0.9f);
+    // The copies wait at their partners' cells for 0.5 s.
+    b.runTo(0.45);
+    EXPECT_EQ(b.countChildren<PepperBox>(2), c.effectAt < 0 ? 2 : 3);
+    b.runToJustBefore(0.7);
+    EXPECT_EQ(m->m_grade, 1);
+    b.runTo(0.7);
+    EXPECT_EQ(m->m_grade, c.grade);
+    if (c.effectAt > 0) {
+      b.runToJustBefore(c.effectAt);
+      EXPECT_EQ(b.grade(1, 4), 1);
+      b.runTo(c.effectAt);
+      EXPECT_EQ(b.grade(1, 4), 2);
+    }
+    b.runToJustBefore(c.refillAt);
+    EXPECT_EQ(b.at(1, 1), nullptr);
+    b.runTo(c.refillAt);
+    EXPECT_NE(b.at(1, 1), nullptr);
+    EXPECT_TRUE(b.k()->m_shapeCheckArmed) << "the refill arms the check again";
+  }
+}
+
 // A cross whose junction sits under a cover: no cell can be its centre (the ends defer to
 // the junction, which is never visited as a centre). A merge elsewhere must still refill.
 TEST(Merge, LinesNoMergeCanTakeDoNotStopTheRefill) {
@@ -228,6 +284,8 @@ TEST(Merge, LinesNoMergeCanTakeDoNotStopTheRefill) {
   EXPECT_NE(b.at(1, 1), nullptr) << "the cross stays";
   b.runTo(0.4);
   EXPECT_NE(b.at(1, 4), nullptr) << "refilled";
+  KernelGame::ControlTouch = false;
+  EXPECT_TRUE(b.playToRest(10)) << "the move ends with the cross still there";
 }
 
 // ---- Clearing one piece ----------------------------------------------------------------------
