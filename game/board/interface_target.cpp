@@ -232,12 +232,13 @@ void InterFaceTarget::addanimation() {
     thief->setVisible(false);
   }
   if (engine::Armature* hand = engine::Armature::create("NewAnimation")) {
-    hand->setPosition(kLockButtonHome + engine::Vec2(110, -90));
+    hand->setPosition(kLockButtonHome + engine::Vec2(60, -95));
     hand->getAnimation()->playWithIndex(0, 1);
     lesson->addChild(hand, 3);
   }
   if (engine::Sprite* bubble = engine::Sprite::create("btn/BG03.png")) {
-    bubble->setPosition(kLockButtonHome + engine::Vec2(230, -250));
+    bubble->setScale(0.8f);
+    bubble->setPosition(kLockButtonHome + engine::Vec2(325, -118));
     lesson->addChild(bubble, 3);
     const engine::Size bs = bubble->getContentSize();
     if (engine::Label* text = engine::Label::createWithTTF("Using items to drive \nthe thief away.", "w9_BG.ttf", 30)) {

@@ -236,7 +236,8 @@ bool KernelGame::selectToolAt(const engine::Vec2& point) {
       dim->addChild(panel, 1);
       const engine::Size ps = panel->getContentSize();
       if (engine::Sprite* frame = board_art::makeSprite("Game_ToolBg.png")) {
-        frame->setPosition(90, ps.height / 2);
+        frame->setScale(0.8f);
+        frame->setPosition(62, ps.height / 2);
         panel->addChild(frame, 1);
         if (engine::Sprite* tool = board_art::makeSprite(board_art::format("tool%d_1.png", i + 1))) {
           const engine::Size fs = frame->getContentSize();
@@ -247,7 +248,7 @@ bool KernelGame::selectToolAt(const engine::Vec2& point) {
       if (engine::Label* text = engine::Label::createWithTTF(kToolTip[i], "w9_BG.ttf", 28)) {
         text->setColor(engine::Color3B(255, 255, 255));
         text->setAnchorPoint(engine::Vec2(0, 0.5f));
-        text->setPosition(160, ps.height / 2);
+        text->setPosition(118, ps.height / 2);
         panel->addChild(text, 1);
       }
     }
