@@ -1,0 +1,88 @@
+#pragma once
+// The level-tuning bot: plays a level headless through the game scene's own touch handlers.
+//
+// Policy (greedy on the immediate result, seeded tie-break):
+//   1. On the board at rest, list every legal swap: two neighbouring vegetables that the
+//      touch rules let move (no obstacle on either cell, both above a guide's mask, a
+//      catalyst swap only where the potion may go).
+//   2. Score each without playing it: swap the two pieces in the board arrays, ask the
+//      matching rules for each swapped cell's line shape (KernelGame::classifyLine), swap
+//      back. A line is worth its effect (plain 10, row or column 30, T or L 45, five 60),
+//      plus 2 per grade of the pieces it merges (higher grades grow towards bombs), plus 15
+//      when it merges a kind the collect target still wants and 6 per obstacle next to or
+//      under it. A catalyst swap is worth 25. Swaps that make no line are not candidates.
+//   3. Pick the best; ties are broken by the bot's own generator (seeded from --seed; the
+//      game's lrand48 is seeded separately, per game, through the clock).
+//   4. Play it as a finger drag and wait for rest. A swap the board refuses (a guide step
+//      that wants another one) is struck from the list until the next swap goes ahead; when
+//      every candidate is refused, or none exists, the game is "stuck".
+//   With items on, before each swap: when the collect target wants obstacles and the hammer
+//   is unlocked and in stock, the hammer goes on a wanted obstacle (the first from the bottom
+//   left). That is all the item rule does.
+// Every loop ends: at most maxMoves swaps and maxAttempts refused tries per game, and each
+// wait for rest is bounded in virtual time.
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace engine {
+class Harness;
+}
+
+namespace bot {
+
+struct Options {
+  bool items = false;
+  bool fastClock = true;
+  int maxMoves = 400;
+  int maxAttempts = 200;
+  double restLimit = 300.0;  // seconds of virtual time per wait
+};
+
+struct GameResult {
+  bool loaded = false;  // false: the level could not be started (logged)
+  bool won = false;
+  bool stuck = false;  // ended neither won nor out of moves
+  int score = 0;
+  int stars = 0;       // 0 unless won
+  int movesLeft = 0;   // when the win was decided
+  int movesPlayed = 0;
+  int itemsUsed = 0;
+};
+
+// One candidate swap: drag the piece at (row, col) in direction (w, a, s, d).
+struct Swap {
+  int row = 0;
+  int col = 0;
+  char direction = 'd';
+  int value = 0;
+  bool operator==(const Swap& o) const { return row == o.row && col == o.col && direction == o.direction; }
+};
+
+class Player {
+ public:
+  explicit Player(std::uint64_t seed, Options options = Options()) : rng_(seed), options_(options) {}
+
+  // Every legal swap on the live board that makes a line, with its value.
+  static std::vector<Swap> candidates();
+  // The best candidate not in `refused` (random among equals); false when there is none.
+  bool choose(const std::vector<Swap>& refused, Swap& out);
+
+  // Plays the level already loaded in the harness (KernelGame::MyKernelGame) to its end.
+  GameResult playLoaded(engine::Harness& harness);
+  // Starts level `level` in a harness of its own, the game seeded by gameSeed, and plays it.
+  // The caller has pointed the settings store somewhere.
+  GameResult playLevel(int level, long gameSeed);
+
+  const Options& options() const { return options_; }
+
+ private:
+  bool useItem(engine::Harness& harness);
+  std::mt19937_64 rng_;
+  Options options_;
+};
+
+// Turns the harness's fast clock on where the engine has one.
+void enableFastClock(engine::Harness& harness, bool on);
+
+}  // namespace bot

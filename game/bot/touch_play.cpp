@@ -1,0 +1,42 @@
+#include "game/bot/touch_play.h"
+
+#include <string>
+
+#include "engine/testing/harness.h"
+#include "game/board/kernel_game.h"
+
+namespace touch_play {
+
+engine::Vec2 dragOffset(char direction) {
+  switch (direction) {
+    case 'd': return engine::Vec2(kDragLength, 0);
+    case 'a': return engine::Vec2(-kDragLength, 0);
+    case 'w': return engine::Vec2(kFingerDrift, kDragLength);
+    default: return engine::Vec2(kFingerDrift, -kDragLength);
+  }
+}
+
+void dragCell(engine::Harness& harness, int row, int col, char direction) {
+  KernelGame* board = KernelGame::MyKernelGame;
+  const engine::Vec2 cell = KernelGame::getPoint(row, col);
+  const engine::Vec2 from = board ? board->convertToWorldSpace(cell) : cell;
+  const engine::Vec2 offset = dragOffset(direction);
+  harness.touchDown(from);
+  for (int s = 1; s <= kDragSteps; ++s) harness.touchMove(from + offset * (float(s) / kDragSteps));
+  harness.touchUp(from + offset);
+}
+
+bool atRest() {
+  const KernelGame* board = KernelGame::MyKernelGame;
+  if (!board) return true;
+  const std::string state = board->levelStateName();
+  if (state == "out_of_moves") return true;
+  if (state == "won") {
+    for (KernelGame::LevelEndLayer layer : board->m_levelEndOpened)
+      if (layer == KernelGame::LevelEndLayer::YouAreSoCool) return true;
+    return false;
+  }
+  return KernelGame::ControlTouch;
+}
+
+}  // namespace touch_play

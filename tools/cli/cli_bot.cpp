@@ -1,0 +1,289 @@
+// sprout-cli bot: a bot plays levels headless through the game's own touch handlers, for
+// tuning the levels' difficulty.
+//
+//   sprout-cli bot --level N [--games K] [--seed S] [--items] [--data DIR] [--store FILE]
+//   sprout-cli bot --all [--games K] [--seed S] [--items] [--csv FILE] [--md FILE]
+//
+// The policy is the greedy one of game/bot/bot_player.h: every legal swap on the board at
+// rest is scored by the line shapes it makes (effect, grades merged, wanted kinds and
+// obstacles hit) without playing it, the best is played as a finger drag, ties broken by
+// the bot's own generator seeded from --seed. With --items the hammer also goes on obstacles
+// that a collect target wants. Game g of level N is seeded (the game's lrand48, through the
+// clock) from S, N and g, so the same command prints the same figures.
+//
+// --level prints one JSON object: games, wins, win rate, stuck games (neither won nor out of
+// moves: a guide that refuses every swap), the mean and quartiles of score, the mean stars
+// and moves left (over wins) and moves played. --all plays levels 1..120 and writes the table
+// as CSV and as a Markdown summary (defaults assets/levels/report.csv and report.md). A
+// progress bar goes to stderr for runs of 20 games or more. The settings store is a fresh
+// temporary one unless --store FILE names one.
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <numeric>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/io/file_utils.h"
+#include "engine/io/settings_store.h"
+#include "game/board/check_point_scene.h"
+#include "game/bot/bot_player.h"
+#include "tools/cli/cli.h"
+
+namespace {
+
+constexpr int kProgressFrom = 20;  // games in a run from which the progress bar shows
+
+class TempStore {
+ public:
+  bool create() {
+    char pattern[] = "/tmp/sprout-bot-XXXXXX";
+    const char* dir = mkdtemp(pattern);
+    if (!dir) return false;
+    dir_ = dir;
+    return engine::SettingsStore::getInstance().open(dir_ + "/settings.db");
+  }
+  ~TempStore() {
+    if (dir_.empty()) return;
+    engine::SettingsStore::getInstance().close();
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+
+ private:
+  std::string dir_;
+};
+
+class Progress {
+ public:
+  explicit Progress(int total) : total_(total), shown_(total >= kProgressFrom) {}
+  void tick(const std::string& label) {
+    ++done_;
+    if (!shown_) return;
+    const int width = 40;
+    const int filled = total_ ? done_ * width / total_ : width;
+    std::fprintf(stderr, "\r[%s%s] %d/%d %s   ", std::string(static_cast<size_t>(filled), '#').c_str(),
+                 std::string(static_cast<size_t>(width - filled), '.').c_str(), done_, total_, label.c_str());
+    if (done_ == total_) std::fputc('\n', stderr);
+    std::fflush(stderr);
+  }
+
+ private:
+  int total_;
+  int done_ = 0;
+  bool shown_;
+};
+
+struct LevelStats {
+  int level = 0;
+  int games = 0;
+  int wins = 0;
+  int stuck = 0;
+  int failed = 0;  // could not be started
+  double scoreMean = 0, scoreQ1 = 0, scoreMedian = 0, scoreQ3 = 0;
+  double starsMean = 0;      // over wins
+  double movesLeftMean = 0;  // over wins
+  double movesLeftQ1 = 0, movesLeftMedian = 0, movesLeftQ3 = 0;
+  double movesPlayedMean = 0;
+  double winRate() const { return games ? double(wins) / games : 0; }
+};
+
+// Quartile by linear interpolation between the order statistics.
+double quantile(std::vector<int> v, double q) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const double at = q * (v.size() - 1);
+  const size_t lo = static_cast<size_t>(at);
+  const size_t hi = std::min(lo + 1, v.size() - 1);
+  return v[lo] + (v[hi] - v[lo]) * (at - lo);
+}
+
+double mean(const std::vector<int>& v) {
+  return v.empty() ? 0 : std::accumulate(v.begin(), v.end(), 0.0) / v.size();
+}
+
+std::uint64_t botSeed(int seed, int level) {
+  return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(seed)) << 16) ^ (0x9E3779B97F4A7C15ull * level);
+}
+long gameSeed(int seed, int level, int game) {
+  return 1700000000L + static_cast<long>(seed % 100000) * 1000003L + level * 1009L + game;
+}
+
+LevelStats playLevel(int level, int games, int seed, const bot::Options& options, Progress& progress) {
+  bot::Player player(botSeed(seed, level), options);
+  LevelStats st;
+  st.level = level;
+  std::vector<int> scores, stars, movesLeft, played;
+  for (int g = 0; g < games; ++g) {
+    const bot::GameResult r = player.playLevel(level, gameSeed(seed, level, g));
+    progress.tick("level " + std::to_string(level));
+    if (!r.loaded) {
+      ++st.failed;
+      continue;
+    }
+    ++st.games;
+    scores.push_back(r.score);
+    played.push_back(r.movesPlayed);
+    if (r.won) {
+      ++st.wins;
+      stars.push_back(r.stars);
+      movesLeft.push_back(r.movesLeft);
+    }
+    if (r.stuck) ++st.stuck;
+  }
+  st.scoreMean = mean(scores);
+  st.scoreQ1 = quantile(scores, 0.25);
+  st.scoreMedian = quantile(scores, 0.5);
+  st.scoreQ3 = quantile(scores, 0.75);
+  st.starsMean = mean(stars);
+  st.movesLeftMean = mean(movesLeft);
+  st.movesLeftQ1 = quantile(movesLeft, 0.25);
+  st.movesLeftMedian = quantile(movesLeft, 0.5);
+  st.movesLeftQ3 = quantile(movesLeft, 0.75);
+  st.movesPlayedMean = mean(played);
+  return st;
+}
+
+std::string fixed(double v, int digits = 1) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*f", digits, v);
+  return buf;
+}
+
+std::string jsonLine(const LevelStats& s, int seed, bool items) {
+  std::ostringstream o;
+  o << "{\"level\":" << s.level << ",\"games\":" << s.games << ",\"seed\":" << seed
+    << ",\"items\":" << (items ? "true" : "false") << ",\"wins\":" << s.wins << ",\"win_rate\":" << fixed(s.winRate(), 3)
+    << ",\"stuck\":" << s.stuck << ",\"not_started\":" << s.failed << ",\"score\":{\"mean\":" << fixed(s.scoreMean)
+    << ",\"q1\":" << fixed(s.scoreQ1) << ",\"median\":" << fixed(s.scoreMedian) << ",\"q3\":" << fixed(s.scoreQ3)
+    << "},\"stars_mean\":" << fixed(s.starsMean, 2) << ",\"moves_left\":{\"mean\":" << fixed(s.movesLeftMean)
+    << ",\"q1\":" << fixed(s.movesLeftQ1) << ",\"median\":" << fixed(s.movesLeftMedian) << ",\"q3\":"
+    << fixed(s.movesLeftQ3) << "},\"moves_played_mean\":" << fixed(s.movesPlayedMean) << "}";
+  return o.str();
+}
+
+const char* kCsvHeader =
+    "level,games,wins,win_rate,stuck,not_started,score_mean,score_q1,score_median,score_q3,stars_mean,"
+    "moves_left_mean,moves_left_median,moves_played_mean";
+
+std::string csvRow(const LevelStats& s) {
+  std::ostringstream o;
+  o << s.level << ',' << s.games << ',' << s.wins << ',' << fixed(s.winRate(), 3) << ',' << s.stuck << ',' << s.failed
+    << ',' << fixed(s.scoreMean) << ',' << fixed(s.scoreQ1) << ',' << fixed(s.scoreMedian) << ',' << fixed(s.scoreQ3)
+    << ',' << fixed(s.starsMean, 2) << ',' << fixed(s.movesLeftMean) << ',' << fixed(s.movesLeftMedian) << ','
+    << fixed(s.movesPlayedMean);
+  return o.str();
+}
+
+std::string markdown(const std::vector<LevelStats>& all, int games, int seed, bool items) {
+  std::ostringstream o;
+  o << "# Level difficulty report\n\n"
+    << "Written by `sprout-cli bot --all --games " << games << " --seed " << seed << (items ? " --items" : "")
+    << "`: the greedy bot (game/bot/bot_player.h) played each level " << games
+    << " times. Win rate is the share of games won; moves left are counted when the win was decided, "
+       "over the games won; a stuck game ended neither won nor out of moves.\n\n";
+  int unwinnable = 0, stuckLevels = 0;
+  for (const LevelStats& s : all) {
+    if (s.wins == 0) ++unwinnable;
+    if (s.stuck > 0) ++stuckLevels;
+  }
+  o << "Levels never won: " << unwinnable << ". Levels with stuck games: " << stuckLevels << ".\n\n";
+  o << "| level | win rate | stuck | score median (q1–q3) | stars | moves left | moves played |\n"
+    << "|---:|---:|---:|---|---:|---:|---:|\n";
+  for (const LevelStats& s : all) {
+    o << "| " << s.level << " | " << fixed(100 * s.winRate(), 0) << "% | " << s.stuck << " | "
+      << fixed(s.scoreMedian, 0) << " (" << fixed(s.scoreQ1, 0) << "–" << fixed(s.scoreQ3, 0) << ") | "
+      << fixed(s.starsMean, 2) << " | " << fixed(s.movesLeftMean) << " | " << fixed(s.movesPlayedMean) << " |\n";
+  }
+  return o.str();
+}
+
+bool writeFile(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+  return static_cast<bool>(out.flush());
+}
+
+}  // namespace
+
+SPROUT_CLI_COMMAND(runBot, "bot",
+                   "bot (--level N | --all [--csv FILE] [--md FILE]) [--games K] [--seed S] [--items] [--data DIR] "
+                   "[--store FILE]   a greedy bot plays levels; win rate, score, stars, moves left") {
+  std::string levelText, gamesText, seedText, dataDir, storeFile, csvPath, mdPath, error;
+  bool missing = false;
+  if (cli::takeFlag(args, "help")) {
+    std::printf(
+        "usage: sprout-cli bot (--level N | --all [--csv FILE] [--md FILE]) [--games K] [--seed S] [--items]\n"
+        "                      [--data DIR] [--store FILE]\n\n"
+        "Plays levels headless through the game's own touch handlers and prints how they went.\n\n"
+        "Policy: on the board at rest every legal swap (two neighbouring vegetables the touch rules\n"
+        "let move) is scored without playing it: the two pieces are swapped in the board arrays,\n"
+        "each swapped cell's line shape is asked of the matching rules, and the pieces go back. A\n"
+        "line is worth its effect (plain 10, row/column 30, T/L 45, five 60), plus 2 per grade it\n"
+        "merges, 15 when it merges a kind the target wants and 6 per obstacle it hits; a potion\n"
+        "swap is worth 25. The best swap is played (ties broken by the bot's own generator seeded\n"
+        "from --seed); swaps the board refuses are struck off until one goes ahead, and a game whose\n"
+        "swaps are all refused counts as stuck. With --items the hammer also goes on obstacles a\n"
+        "collect target wants. Every game ends: at most 400 swaps and 200 refusals.\n\n"
+        "--level N   one level; prints one JSON line\n"
+        "--all       levels 1..120; writes --csv (default assets/levels/report.csv) and --md\n"
+        "            (default assets/levels/report.md)\n"
+        "--games K   games per level (default 20)   --seed S   (default 1)\n");
+    return 0;
+  }
+  if (!cli::takeStorePath(args, storeFile, error)) return cli::fail("bot: " + error);
+  const bool all = cli::takeFlag(args, "all");
+  const bool items = cli::takeFlag(args, "items");
+  const bool haveLevel = cli::takeOption(args, "level", levelText, &missing);
+  cli::takeOption(args, "games", gamesText, &missing);
+  cli::takeOption(args, "seed", seedText, &missing);
+  cli::takeOption(args, "data", dataDir, &missing);
+  cli::takeOption(args, "csv", csvPath, &missing);
+  cli::takeOption(args, "md", mdPath, &missing);
+  if (missing) return cli::fail("bot: an option is missing its value");
+  if (!args.empty()) return cli::fail("bot: unexpected argument \"" + args.front() + "\"");
+  if (all == haveLevel) return cli::fail("bot: give either --level N or --all");
+  int level = 0, games = 20, seed = 1;
+  if (haveLevel && (!cli::parseInt(levelText, level) || level < 1 || level > CheckPointScene::kLevelCount))
+    return cli::fail("bot: --level must be a level number 1.." + std::to_string(CheckPointScene::kLevelCount));
+  if (!gamesText.empty() && (!cli::parseInt(gamesText, games) || games < 1 || games > 100000))
+    return cli::fail("bot: --games must be a number 1..100000");
+  if (!seedText.empty() && !cli::parseInt(seedText, seed)) return cli::fail("bot: --seed must be an integer");
+  if (csvPath.empty()) csvPath = "assets/levels/report.csv";
+  if (mdPath.empty()) mdPath = "assets/levels/report.md";
+
+  if (!dataDir.empty()) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(dataDir, ec)) return cli::fail("bot: --data " + dataDir + " is not a folder");
+    engine::FileUtils::getInstance().addResourceRootFront(dataDir);
+  }
+  TempStore tempStore;
+  if (storeFile.empty()) {
+    if (!tempStore.create()) return cli::fail("bot: cannot make a temporary settings store");
+  } else if (!cli::openStore(storeFile, false, error)) {
+    return cli::fail("bot: " + error);
+  }
+  bot::Options options;
+  options.items = items;
+
+  if (haveLevel) {
+    Progress progress(games);
+    const LevelStats s = playLevel(level, games, seed, options, progress);
+    if (s.games == 0) return cli::fail("bot: level " + std::to_string(level) + " cannot be started (see the log)");
+    std::printf("%s\n", jsonLine(s, seed, items).c_str());
+    return 0;
+  }
+  std::vector<LevelStats> table;
+  Progress progress(games * CheckPointScene::kLevelCount);
+  for (int l = 1; l <= CheckPointScene::kLevelCount; ++l) table.push_back(playLevel(l, games, seed, options, progress));
+  std::string csv = std::string(kCsvHeader) + "\n";
+  for (const LevelStats& s : table) csv += csvRow(s) + "\n";
+  if (!writeFile(csvPath, csv)) return cli::fail("bot: cannot write " + csvPath);
+  if (!writeFile(mdPath, markdown(table, games, seed, items))) return cli::fail("bot: cannot write " + mdPath);
+  std::printf("wrote %s and %s\n", csvPath.c_str(), mdPath.c_str());
+  return 0;
+}
