@@ -525,3 +525,37 @@ TEST(FinalExplosion, ScoresByGradeAndSoundsOnce) {
   EXPECT_LE(b.effects("PepperBomb.mp3"), 1);
   EXPECT_EQ(k->m_bombChain, 0);
 }
+
+// ---- The whole level end ------------------------------------------------------------------
+TEST(LevelEnd, FromTheWinningRestToTheCelebration) {
+  ScoreBoard b(kBoard, entryWith("0:1", "20"));
+  ASSERT_TRUE(b.ok());
+  KernelGame* k = b.board();
+  KernelGame::MycollectTag[0].count = 0;
+  KernelGame::Game_Moves = 2;
+  k->doDownActionKernel();  // banner, win sequence, bonus, final explosion, refill, rest
+  auto celebrating = [k]() {
+    return !k->m_levelEndOpened.empty() && k->m_levelEndOpened.back() == KernelGame::LevelEndLayer::YouAreSoCool;
+  };
+  ASSERT_TRUE(b.harness().advanceUntil(celebrating, 120));
+  EXPECT_EQ(k->m_levelEndOpened.front(), KernelGame::LevelEndLayer::LevelComplete);
+  EXPECT_EQ(KernelGame::Game_Moves, 0);
+  EXPECT_EQ(k->m_movesLabel->getString(), "0");
+  EXPECT_GE(KernelGame::Game_Score, 2 * 2000);
+  EXPECT_STREQ(k->levelStateName(), "won");
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) EXPECT_NE(at(r, c), nullptr) << "the board is full again";
+}
+
+TEST(LevelEnd, LinesAtRestAreACascade) {
+  ScoreBoard b({"01 11 21", "31 41 51", "21 21 31"});
+  ASSERT_TRUE(b.ok());
+  b.relay({"01 11 21", "31 41 51", "21 21 21"});
+  KernelGame* k = b.board();
+  KernelGame::ControlTouch = false;
+  k->m_cascadeCount = 1;
+  k->doDownActionKernel();
+  EXPECT_EQ(k->m_cascadeCount, 2);
+  EXPECT_EQ(at(0, 1), nullptr);  // the line merges into its leftmost cell
+  EXPECT_FALSE(KernelGame::ControlTouch);
+}
