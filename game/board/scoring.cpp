@@ -650,7 +650,7 @@ void KernelGame::doDownActionKernel() {
   // 5. won with moves left
   if (m_levelOpen) {
     m_levelOpen = false;
-    if (Witch_show && bad_person)
+    if (bad_person)  // a thief level (also once the thief has been driven away)
       bad_person->getAnimation()->playWithIndex(2, 0);
     else
       celebrateWin();
