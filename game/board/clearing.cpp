@@ -451,7 +451,7 @@ void KernelGame::doFiveEffAction(PepperBox* centre) {
     launchMeteor(this, centre, target.get(), [this, cell]() {
       PepperBox* v = getPepperItem(cell.row, cell.col);
       if (!v) return;
-      playOnce(this, v->getPosition(), "Moteor_Eff%d.png", 1, 5, 0.08f, 1, 4);
+      playOnce(this, getPoint(cell.row, cell.col), "Moteor_Eff%d.png", 1, 5, 0.08f, 1, 4);
       ObstacleBox* o = getObstacleItem(cell.row, cell.col);
       if (o && !o->isChain()) {
         doObstacle_Center(cell.row, cell.col, false);
