@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "engine/scene/armature.h"
 #include "engine/scene/label.h"
 #include "engine/scene/menu.h"
 #include "engine/scene/progress_timer.h"
@@ -336,6 +337,12 @@ TEST(Rest, OutOfMovesWithTheTargetUnmetOpensTheOffer) {
   EXPECT_EQ(b.effects("event_level_fail.mp3"), 1);
   EXPECT_FALSE(KernelGame::ControlTouch);  // the offer decides how play goes on
   EXPECT_STREQ(k->levelStateName(), "out_of_moves");
+  // The friendly character weeps, then sobs on and on.
+  ASSERT_NE(KernelGame::good_person, nullptr);
+  engine::ArmatureAnimation* anim = KernelGame::good_person->getAnimation();
+  EXPECT_EQ(anim->getCurrentMovementID(), "kufenduan1");
+  b.harness().advance(0.52);
+  EXPECT_EQ(anim->getCurrentMovementID(), "kufenduan2");
 
   KernelGame::Game_Moves += 5;  // bought in the offer
   k->RefreshMoveLab();
@@ -382,6 +389,10 @@ TEST(Rest, WinningWithMovesLeftShowsTheBannerThenTheBonus) {
   EXPECT_EQ(banner->getLocalZOrder(), 1111111);
   EXPECT_EQ(b.fixture().audio().count(engine::AudioEvent::PlayMusic, "GameWin_Bg.mp3"), 1);
   EXPECT_TRUE(b.scene()->m_menuEnabled);
+  ASSERT_NE(KernelGame::good_person, nullptr);
+  EXPECT_EQ(KernelGame::good_person->getAnimation()->getCurrentMovementIndex(), 7);  // it cheers
+  ASSERT_NE(k->m_personShadow, nullptr);
+  EXPECT_FALSE(k->m_personShadow->isVisible());
   b.harness().advance(1.02);
   EXPECT_EQ(k->getChildByName("LevelComplete"), nullptr);
   EXPECT_FALSE(b.scene()->m_menuEnabled);  // the win sequence has started
