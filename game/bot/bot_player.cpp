@@ -89,6 +89,13 @@ auto setFast(H& h, bool on, int) -> decltype(h.setFastClock(on), void()) {
 }
 template <class H>
 void setFast(H&, bool, long) {}
+template <class H>
+auto frameCounts(const H& h, GameResult& r, int) -> decltype(h.frameStats(), void()) {
+  r.framesStepped = h.frameStats().stepped;
+  r.framesSkipped = h.frameStats().skipped;
+}
+template <class H>
+void frameCounts(const H&, GameResult&, long) {}
 
 }  // namespace
 
@@ -221,6 +228,7 @@ GameResult Player::playLoaded(engine::Harness& harness) {
     result.stuck = true;
   }
   result.score = KernelGame::Game_Score;
+  frameCounts(harness, result, 0);
   return result;
 }
 

@@ -48,6 +48,8 @@ struct GameResult {
   int movesLeft = 0;   // when the win was decided
   int movesPlayed = 0;
   int itemsUsed = 0;
+  unsigned long framesStepped = 0;  // frames run in full by the harness
+  unsigned long framesSkipped = 0;  // frames the fast clock skipped
 };
 
 // One candidate swap: drag the piece at (row, col) in direction (w, a, s, d).
