@@ -43,13 +43,11 @@
 #include "game/board/board_state.h"
 #include "game/board/check_point_scene.h"
 #include "game/board/kernel_game.h"
+#include "game/bot/touch_play.h"
 #include "tools/cli/cli.h"
 
 namespace {
 
-constexpr float kDragLength = 40.f;
-constexpr float kFingerDrift = 2.f;
-constexpr int kDragSteps = 4;
 constexpr double kStartupLimit = 30.0;  // seconds of virtual time
 constexpr double kRestLimit = 600.0;
 
@@ -98,15 +96,6 @@ bool parseMoves(const std::string& text, std::vector<Move>& moves, std::string& 
   return true;
 }
 
-engine::Vec2 dragOffset(char direction) {
-  switch (direction) {
-    case 'd': return engine::Vec2(kDragLength, 0);
-    case 'a': return engine::Vec2(-kDragLength, 0);
-    case 'w': return engine::Vec2(kFingerDrift, kDragLength);
-    default: return engine::Vec2(kFingerDrift, -kDragLength);
-  }
-}
-
 // A folder of its own for the settings store, removed with this object.
 class TempStore {
  public:
@@ -127,20 +116,6 @@ class TempStore {
  private:
   std::string dir_;
 };
-
-// Whether the board has come to rest after a move (see the top of the file).
-bool atRest() {
-  const KernelGame* board = KernelGame::MyKernelGame;
-  if (!board) return true;
-  const std::string state = board->levelStateName();
-  if (state == "out_of_moves") return true;
-  if (state == "won") {
-    for (KernelGame::LevelEndLayer layer : board->m_levelEndOpened)
-      if (layer == KernelGame::LevelEndLayer::YouAreSoCool) return true;
-    return false;
-  }
-  return KernelGame::ControlTouch;
-}
 
 // The board state of `show` with the move's members after it, as one line.
 std::string moveLine(int index, bool accepted, const std::vector<std::string>& sounds) {
@@ -237,14 +212,8 @@ SPROUT_CLI_COMMAND(runPlay, "play",
   for (size_t i = 0; i < moves.size(); ++i) {
     const Move& m = moves[i];
     const int swapsBefore = swapsAccepted();
-    KernelGame* board = KernelGame::MyKernelGame;
-    const engine::Vec2 cell = KernelGame::getPoint(m.row, m.col);
-    const engine::Vec2 from = board ? board->convertToWorldSpace(cell) : cell;
-    const engine::Vec2 offset = dragOffset(m.direction);
-    harness.touchDown(from);
-    for (int s = 1; s <= kDragSteps; ++s) harness.touchMove(from + offset * (float(s) / kDragSteps));
-    harness.touchUp(from + offset);
-    if (!harness.advanceUntil(atRest, kRestLimit))
+    touch_play::dragCell(harness, m.row, m.col, m.direction);
+    if (!harness.advanceUntil(touch_play::atRest, kRestLimit))
       SPROUT_LOGW("play", "move %zu: the board is not at rest after %.0f s", i + 1, kRestLimit);
 
     std::vector<std::string> sounds;
