@@ -346,6 +346,36 @@ TEST(Clearing, BombOnAFreeCellHitsTheStonesAroundIt) {
   EXPECT_EQ(b.played("StoneBroken_True.mp3"), 1);
 }
 
+// What clearing counts for a collect target: a bomb on a free cell under its own code and
+// once more as a grade-1 of its kind; nothing under an obstacle; ice when its last layer
+// breaks; a stone as 68 when its last layer breaks.
+TEST(Clearing, ClearedPiecesAndObstaclesCountForTheTarget) {
+  board_test::LevelEntry e = clear_test::endlessEntry();
+  e.conditionnumber = "4";
+  e.condition = "0:5,6:5,76:5,68:5";
+  ClearBoard b({"21  6 41 /67", " 2/90 51 21 /66", "31 41 /76 /77"}, e);
+  ASSERT_TRUE(b.loaded());
+  auto remaining = [](int code) {
+    for (const CollectPair& p : KernelGame::MycollectTag)
+      if (p.code == code) return p.count;
+    return -1;
+  };
+  KernelGame* k = b.k();
+  k->doClearPeppAcion(b.at(2, 1), true, true, 0.8f);  // the bomb
+  EXPECT_EQ(remaining(6), 4);
+  EXPECT_EQ(remaining(0), 4);
+  k->doClearPeppAcion(b.at(1, 0), true, true, 0.8f);  // under a cover: stays, not counted
+  EXPECT_EQ(remaining(0), 4);
+  k->doObstacle_Center(0, 3, false);  // 77 -> 76: not yet
+  EXPECT_EQ(remaining(76), 5);
+  k->doObstacle_Center(0, 2, false);  // 76 breaks
+  EXPECT_EQ(remaining(76), 4);
+  k->doObstacle_Center(2, 3, false);  // 67 -> 66: not yet
+  EXPECT_EQ(remaining(68), 5);
+  k->doObstacle_Center(1, 3, false);  // 66 breaks
+  EXPECT_EQ(remaining(68), 4);
+}
+
 // ---- Obstacle hits ---------------------------------------------------------------------------
 TEST(Obstacles, HitsTakeOneLayerAndDestroyingHitsTakeAll) {
   struct Case {
