@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <typeinfo>
 
+#include "engine/runtime/running_time.h"
+
 #include "engine/core/log.h"
 #include "engine/scene/node.h"
 
@@ -29,6 +31,13 @@ Action* Action::reverse() const {
 void Action::startWithTarget(Node* target) {
   target_ = target;
   originalTarget_ = target;
+  steppedTo_ = 0;
+}
+
+void Action::stepTo(double elapsed) {
+  double dt = elapsed - steppedTo_;
+  steppedTo_ = elapsed;
+  step(dt);
 }
 
 void Action::stop() { target_ = nullptr; }
@@ -63,8 +72,10 @@ void ActionInterval::startWithTarget(Node* target) {
   elapsed_ = 0;
 }
 
-void ActionInterval::step(double dt) {
-  elapsed_ += dt;
+void ActionInterval::step(double dt) { stepTo(elapsed_ + dt); }
+
+void ActionInterval::stepTo(double elapsed) {
+  elapsed_ = elapsed;
   if (elapsed_ >= duration_ - kTimeEpsilon) {
     update(1.0);
   } else {
@@ -72,6 +83,9 @@ void ActionInterval::step(double dt) {
     update(t < 0 ? 0 : t);
   }
 }
+
+double ActionInterval::nextEventTime() const { return kNoEvent; }
+double ActionInterval::firstEventTime() const { return kNoEvent; }
 
 ActionInterval* ActionInterval::reverse() const {
   Action::reverse();
@@ -89,6 +103,10 @@ void ActionInstant::step(double dt) {
   done_ = true;
   update(1.0);
 }
+
+void ActionInstant::stepTo(double elapsed) { step(0); }
+
+double ActionInstant::nextEventTime() const { return done_ ? kNoEvent : 0; }
 
 ActionInstant* ActionInstant::reverse() const {
   Action::reverse();
@@ -126,6 +144,7 @@ Speed* Speed::reverse() const {
 
 void Speed::startWithTarget(Node* target) {
   Action::startWithTarget(target);
+  own_ = ownBase_ = innerBase_ = 0;
   inner_->startWithTarget(target);
 }
 
@@ -134,8 +153,28 @@ void Speed::stop() {
   Action::stop();
 }
 
-void Speed::step(double dt) { inner_->step(dt * speed_); }
+void Speed::setSpeed(float s) {
+  innerBase_ = innerTimeAt(own_);
+  ownBase_ = own_;
+  speed_ = s < 0 ? 0 : s;
+}
+
+void Speed::step(double dt) { stepTo(own_ + dt); }
+
+void Speed::stepTo(double elapsed) {
+  own_ = elapsed;
+  inner_->stepTo(innerTimeAt(elapsed));
+}
 
 bool Speed::isDone() const { return inner_->isDone(); }
+
+double Speed::ownTimeAt(double inner) const {
+  if (!(inner < kNoEvent) || !(speed_ > 0)) return kNoEvent;
+  return ownBase_ + (inner - innerBase_) / speed_;
+}
+double Speed::nextEventTime() const { return ownTimeAt(inner_->nextEventTime()); }
+double Speed::firstEventTime() const { return ownTimeAt(inner_->firstEventTime()); }
+double Speed::endTime() const { return ownTimeAt(inner_->endTime()); }
+unsigned Speed::channels() const { return inner_->channels(); }
 
 }  // namespace engine

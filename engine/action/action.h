@@ -8,6 +8,10 @@
 // An action of duration d ends in the first frame whose time is at or past its start + d
 // (within kTimeEpsilon) and lands exactly on its end state. Sequences and repeats hand the
 // left-over time of a frame to their next step. See engine/runtime/README.md for the frame.
+//
+// Each action can also tell the headless fast clock what in its future others could see
+// (nextEventTime, endTime) and which properties of its node it sets (channels), so that frames
+// in which it only moves its node along can be skipped without changing any outcome.
 #include <cstdint>
 #include <string>
 
@@ -22,6 +26,19 @@ constexpr double kTimeEpsilon = 1e-9;
 
 // The float a caller wrote, as the decimal it stands for (0.1f → 0.1).
 double decimalSeconds(float seconds);
+
+// The node properties an action sets, as bits of channels(). Two running actions of one node
+// that share one make every frame count (each may start from, or add to, what the other set).
+namespace channel {
+constexpr unsigned kNone = 0;
+constexpr unsigned kPosition = 1u << 0;
+constexpr unsigned kScale = 1u << 1;
+constexpr unsigned kRotation = 1u << 2;
+constexpr unsigned kOpacity = 1u << 3;
+constexpr unsigned kColor = 1u << 4;
+constexpr unsigned kVisible = 1u << 5;
+constexpr unsigned kAll = ~0u;  // what an action that does not say is taken to set
+}  // namespace channel
 
 class Action : public Ref {
  public:
@@ -39,8 +56,25 @@ class Action : public Ref {
   virtual bool isDone() const { return true; }
   // Advances by dt seconds of running time.
   virtual void step(double dt) {}
+  // Advances to `elapsed` seconds on the action's own clock (0 = its start). The state
+  // reached depends on `elapsed` only, not on how many steps it took to get there; the
+  // ActionManager drives actions through this. The default steps by the difference.
+  virtual void stepTo(double elapsed);
   // Sets the state at progress t (0 = start, 1 = end; easing may overshoot in between).
   virtual void update(double t) {}
+
+  // --- Fast clock (engine/runtime/README.md) ---------------------------------------------
+  // On the action's own clock: when its next step that others can see is due — a call, a
+  // removal, anything more than its node's state moving along. kNoEvent when none is left; a
+  // time at or before now means the very next frame. The base says "every frame", the safe
+  // answer for an action that does not know.
+  virtual double nextEventTime() const { return 0; }
+  // The same for the action as started afresh: when its first such step comes.
+  virtual double firstEventTime() const { return 0; }
+  // When it is done, on its own clock (kNoEvent: never). A running action's end is an event.
+  virtual double endTime() const { return 0; }
+  // The channel bits of the properties it sets.
+  virtual unsigned channels() const { return channel::kAll; }
 
   Node* getTarget() const { return target_; }
   Node* getOriginalTarget() const { return originalTarget_; }
@@ -56,6 +90,7 @@ class Action : public Ref {
   Node* target_ = nullptr;          // the node while the action runs; null once stopped
   Node* originalTarget_ = nullptr;  // the node it was started on
   int tag_ = INVALID_TAG;
+  double steppedTo_ = 0;            // the default stepTo's clock
 };
 
 // An action with a known length.
@@ -82,6 +117,11 @@ class ActionInterval : public FiniteTimeAction {
   bool isDone() const override;
   void startWithTarget(Node* target) override;
   void step(double dt) override;
+  void stepTo(double elapsed) override;
+  // A plain interval action only moves its node's state along: nothing inside is an event.
+  double nextEventTime() const override;
+  double firstEventTime() const override;
+  double endTime() const override { return duration_; }
 
   ActionInterval* clone() const override = 0;
   ActionInterval* reverse() const override;
@@ -97,6 +137,11 @@ class ActionInstant : public FiniteTimeAction {
   bool isDone() const override { return done_; }
   void startWithTarget(Node* target) override;
   void step(double dt) override;
+  void stepTo(double elapsed) override;
+  // It happens at once: an event (a call, a removal) unless a subclass says otherwise.
+  double nextEventTime() const override;
+  double firstEventTime() const override { return 0; }
+  double endTime() const override { return 0; }
 
   ActionInstant* clone() const override = 0;
   ActionInstant* reverse() const override;
@@ -114,7 +159,8 @@ class Speed : public Action {
   bool init(ActionInterval* action, float speed);
 
   float getSpeed() const { return speed_; }
-  void setSpeed(float s) { speed_ = s < 0 ? 0 : s; }
+  // A new speed applies from now on; the time run so far stays as it was.
+  void setSpeed(float s);
   ActionInterval* getInnerAction() const { return inner_.get(); }
 
   Speed* clone() const override;
@@ -122,11 +168,23 @@ class Speed : public Action {
   void startWithTarget(Node* target) override;
   void stop() override;
   void step(double dt) override;
+  void stepTo(double elapsed) override;
   bool isDone() const override;
+  double nextEventTime() const override;
+  double firstEventTime() const override;
+  double endTime() const override;
+  unsigned channels() const override;
 
  private:
+  // Own clock → inner clock; a change of speed takes effect from the time it is made.
+  double innerTimeAt(double own) const { return innerBase_ + (own - ownBase_) * speed_; }
+  double ownTimeAt(double inner) const;
+
   Ptr<ActionInterval> inner_;
   float speed_ = 1;
+  double own_ = 0;        // own clock at the last step
+  double ownBase_ = 0;    // own clock at the last change of speed
+  double innerBase_ = 0;  // inner clock then
 };
 
 }  // namespace engine

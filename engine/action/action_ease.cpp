@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/log.h"
+#include "engine/runtime/running_time.h"
 
 namespace engine {
 
@@ -112,6 +113,14 @@ void ActionEase::update(double t) {
   }
   inner_->update(ease(t));
 }
+
+double ActionEase::nextEventTime() const {
+  return inner_->nextEventTime() < kNoEvent ? 0 : kNoEvent;
+}
+double ActionEase::firstEventTime() const {
+  return inner_->firstEventTime() < kNoEvent ? 0 : kNoEvent;
+}
+unsigned ActionEase::channels() const { return inner_->channels(); }
 
 namespace {
 template <class T, class F>

@@ -36,6 +36,11 @@ class ActionEase : public ActionInterval {
   void startWithTarget(Node* target) override;
   void stop() override;
   void update(double t) override;
+  // Events inside an eased action cannot be placed on the eased clock (a curve may overshoot
+  // and come back): if there are any, every frame counts.
+  double nextEventTime() const override;
+  double firstEventTime() const override;
+  unsigned channels() const override;
   // The curve; t = 0 and t = 1 are always passed through unchanged.
   virtual double ease(double t) const = 0;
 

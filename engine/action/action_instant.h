@@ -4,6 +4,7 @@
 
 #include "engine/action/action.h"
 #include "engine/core/math.h"
+#include "engine/runtime/running_time.h"
 
 namespace engine {
 
@@ -11,6 +12,7 @@ namespace engine {
 // included) and replace the scene.
 class CallFunc : public ActionInstant {
  public:
+  unsigned channels() const override { return channel::kNone; }
   static CallFunc* create(std::function<void()> fn);
   bool init(std::function<void()> fn);
   CallFunc* clone() const override;
@@ -24,6 +26,7 @@ class CallFunc : public ActionInstant {
 // Calls a function with the node the action runs on.
 class CallFuncN : public ActionInstant {
  public:
+  unsigned channels() const override { return channel::kNone; }
   static CallFuncN* create(std::function<void(Node*)> fn);
   bool init(std::function<void(Node*)> fn);
   CallFuncN* clone() const override;
@@ -36,6 +39,10 @@ class CallFuncN : public ActionInstant {
 
 class Show : public ActionInstant {
  public:
+  // Only sets its node's state: not an event.
+  double nextEventTime() const override { return kNoEvent; }
+  double firstEventTime() const override { return kNoEvent; }
+  unsigned channels() const override { return channel::kVisible; }
   static Show* create();
   bool init() { return true; }
   Show* clone() const override;
@@ -45,6 +52,10 @@ class Show : public ActionInstant {
 
 class Hide : public ActionInstant {
  public:
+  // Only sets its node's state: not an event.
+  double nextEventTime() const override { return kNoEvent; }
+  double firstEventTime() const override { return kNoEvent; }
+  unsigned channels() const override { return channel::kVisible; }
   static Hide* create();
   bool init() { return true; }
   Hide* clone() const override;
@@ -54,6 +65,10 @@ class Hide : public ActionInstant {
 
 class ToggleVisibility : public ActionInstant {
  public:
+  // Only sets its node's state: not an event.
+  double nextEventTime() const override { return kNoEvent; }
+  double firstEventTime() const override { return kNoEvent; }
+  unsigned channels() const override { return channel::kVisible; }
   static ToggleVisibility* create();
   bool init() { return true; }
   ToggleVisibility* clone() const override;
@@ -64,6 +79,7 @@ class ToggleVisibility : public ActionInstant {
 // Removes the node from its parent (which usually destroys it, with its actions).
 class RemoveSelf : public ActionInstant {
  public:
+  unsigned channels() const override { return channel::kNone; }
   static RemoveSelf* create();
   bool init() { return true; }
   RemoveSelf* clone() const override;
@@ -74,6 +90,10 @@ class RemoveSelf : public ActionInstant {
 // Sets the position.
 class Place : public ActionInstant {
  public:
+  // Only sets its node's state: not an event.
+  double nextEventTime() const override { return kNoEvent; }
+  double firstEventTime() const override { return kNoEvent; }
+  unsigned channels() const override { return channel::kPosition; }
   static Place* create(const Vec2& position);
   bool init(const Vec2& position);
   Place* clone() const override;

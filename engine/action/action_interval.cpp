@@ -5,12 +5,16 @@
 
 #include "engine/action/action_instant.h"
 #include "engine/core/log.h"
+#include "engine/runtime/running_time.h"
 #include "engine/scene/node.h"
 
 namespace engine {
 namespace {
 
 constexpr const char* kTag = "action";
+// A RepeatForever of very short runs finishes at most this many in one step, so a long step
+// always ends; the rest carry over to the next.
+constexpr int kMaxRunsPerStep = 1000;
 
 template <class T, class F>
 T* make(F&& initFn) {
@@ -562,6 +566,34 @@ void Sequence::update(double t) {
   }
 }
 
+double Sequence::nextEventTime() const {
+  if (!target_ || current_ >= parts_.size()) return kNoEvent;
+  auto startOf = [this](size_t i) { return i == 0 ? 0.0 : ends_[i - 1]; };
+  const FiniteTimeAction* part = parts_[current_].get();
+  double in = currentStarted_ ? part->nextEventTime() : part->firstEventTime();
+  double best = in < kNoEvent ? startOf(current_) + in : kNoEvent;
+  for (size_t i = current_ + 1; i < parts_.size() && startOf(i) < best; ++i) {
+    double f = parts_[i]->firstEventTime();
+    if (f < kNoEvent) best = std::min(best, startOf(i) + f);
+  }
+  return best;
+}
+double Sequence::firstEventTime() const {
+  double best = kNoEvent;
+  for (size_t i = 0; i < parts_.size(); ++i) {
+    double start = i == 0 ? 0.0 : ends_[i - 1];
+    if (start >= best) break;
+    double f = parts_[i]->firstEventTime();
+    if (f < kNoEvent) best = std::min(best, start + f);
+  }
+  return best;
+}
+unsigned Sequence::channels() const {
+  unsigned c = channel::kNone;
+  for (const auto& p : parts_) c |= p->channels();
+  return c;
+}
+
 // --- Spawn --------------------------------------------------------------------------------
 
 Spawn* Spawn::create(std::initializer_list<FiniteTimeAction*> actions) {
@@ -626,6 +658,24 @@ void Spawn::update(double t) {
   }
 }
 
+double Spawn::nextEventTime() const {
+  if (!target_) return kNoEvent;
+  double best = kNoEvent;
+  for (size_t i = 0; i < parts_.size(); ++i)
+    if (!finished_[i]) best = std::min(best, parts_[i]->nextEventTime());
+  return best;
+}
+double Spawn::firstEventTime() const {
+  double best = kNoEvent;
+  for (const auto& p : parts_) best = std::min(best, p->firstEventTime());
+  return best;
+}
+unsigned Spawn::channels() const {
+  unsigned c = channel::kNone;
+  for (const auto& p : parts_) c |= p->channels();
+  return c;
+}
+
 // --- Repeat -------------------------------------------------------------------------------
 
 Repeat* Repeat::create(FiniteTimeAction* action, unsigned times) {
@@ -674,6 +724,22 @@ void Repeat::update(double t) {
   }
 }
 
+double Repeat::nextEventTime() const {
+  if (!target_ || done_ >= times_) return kNoEvent;
+  double d = inner_->getDuration();
+  double in = inner_->nextEventTime();
+  double best = in < kNoEvent ? d * done_ + in : kNoEvent;
+  if (done_ + 1 < times_) {
+    double f = inner_->firstEventTime();
+    if (f < kNoEvent) best = std::min(best, d * (done_ + 1) + f);
+  }
+  return best;
+}
+double Repeat::firstEventTime() const {
+  return times_ > 0 ? inner_->firstEventTime() : kNoEvent;
+}
+unsigned Repeat::channels() const { return inner_->channels(); }
+
 // --- RepeatForever ------------------------------------------------------------------------
 
 RepeatForever* RepeatForever::create(ActionInterval* action) {
@@ -695,25 +761,47 @@ RepeatForever* RepeatForever::reverse() const {
 }
 void RepeatForever::startWithTarget(Node* target) {
   ActionInterval::startWithTarget(target);
+  runStart_ = 0;
   inner_->startWithTarget(target);
 }
 void RepeatForever::stop() {
   inner_->stop();
   ActionInterval::stop();
 }
-void RepeatForever::step(double dt) {
-  inner_->step(dt);
+void RepeatForever::step(double dt) { stepTo(elapsed_ + dt); }
+void RepeatForever::stepTo(double elapsed) {
+  elapsed_ = elapsed;
   double d = inner_->getDuration();
-  // Restart with the time the last run did not use. An action without length runs once a
-  // frame; a very long frame over a short action is bounded so the loop always ends.
+  inner_->stepTo(std::max(0.0, elapsed - runStart_));
+  // Each run starts where the last one ended on this clock, so a frame's left-over time goes
+  // to the next run. An action without length runs once a frame.
   int runs = 0;
   while (target_ && inner_->isDone()) {
-    double over = d > kTimeEpsilon ? inner_->getElapsed() - d : 0;
     inner_->stop();
+    if (d <= kTimeEpsilon) {
+      runStart_ = elapsed;
+      inner_->startWithTarget(target_);
+      break;
+    }
+    runStart_ += d;
     inner_->startWithTarget(target_);
-    if (d <= kTimeEpsilon || ++runs >= 1000) break;
-    inner_->step(over > 0 ? over : 0);
+    if (++runs >= kMaxRunsPerStep) break;
+    inner_->stepTo(std::max(0.0, elapsed - runStart_));
   }
 }
+double RepeatForever::nextEventTime() const {
+  if (!target_) return kNoEvent;
+  double d = inner_->getDuration();
+  if (d <= kTimeEpsilon) return 0;  // a new run every frame
+  double in = inner_->nextEventTime();
+  double best = in < kNoEvent ? runStart_ + in : kNoEvent;
+  double f = inner_->firstEventTime();
+  if (f < kNoEvent) best = std::min(best, runStart_ + d + f);
+  // Keep well clear of the runs one step may finish.
+  return std::min(best, runStart_ + d * (kMaxRunsPerStep - 100));
+}
+double RepeatForever::firstEventTime() const { return kNoEvent; }
+double RepeatForever::endTime() const { return kNoEvent; }
+unsigned RepeatForever::channels() const { return inner_->channels(); }
 
 }  // namespace engine

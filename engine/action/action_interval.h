@@ -13,6 +13,7 @@ namespace engine {
 
 class MoveBy : public ActionInterval {
  public:
+  unsigned channels() const override { return channel::kPosition; }
   static MoveBy* create(float duration, const Vec2& delta);
   bool init(float duration, const Vec2& delta);
   MoveBy* clone() const override;
@@ -42,6 +43,7 @@ class MoveTo : public MoveBy {
 // Hops `jumps` times along the way, each hop `height` high (a parabola per hop).
 class JumpBy : public ActionInterval {
  public:
+  unsigned channels() const override { return channel::kPosition; }
   static JumpBy* create(float duration, const Vec2& delta, float height, int jumps);
   bool init(float duration, const Vec2& delta, float height, int jumps);
   JumpBy* clone() const override;
@@ -72,6 +74,7 @@ class JumpTo : public JumpBy {
 
 class ScaleTo : public ActionInterval {
  public:
+  unsigned channels() const override { return channel::kScale; }
   static ScaleTo* create(float duration, float scale);
   static ScaleTo* create(float duration, float scaleX, float scaleY);
   bool init(float duration, float scaleX, float scaleY);
@@ -102,6 +105,7 @@ class ScaleBy : public ScaleTo {
 // Turns to the given angle the short way round and ends on exactly that angle.
 class RotateTo : public ActionInterval {
  public:
+  unsigned channels() const override { return channel::kRotation; }
   static RotateTo* create(float duration, float degrees);
   bool init(float duration, float degrees);
   RotateTo* clone() const override;
@@ -118,6 +122,7 @@ class RotateTo : public ActionInterval {
 // Turns by the given angle (clockwise for positive degrees).
 class RotateBy : public ActionInterval {
  public:
+  unsigned channels() const override { return channel::kRotation; }
   static RotateBy* create(float duration, float degrees);
   bool init(float duration, float degrees);
   RotateBy* clone() const override;
@@ -132,6 +137,7 @@ class RotateBy : public ActionInterval {
 
 class FadeTo : public ActionInterval {
  public:
+  unsigned channels() const override { return channel::kOpacity; }
   static FadeTo* create(float duration, uint8_t opacity);
   bool init(float duration, uint8_t opacity);
   FadeTo* clone() const override;
@@ -162,6 +168,7 @@ class FadeOut : public FadeTo {
 
 class TintTo : public ActionInterval {
  public:
+  unsigned channels() const override { return channel::kColor; }
   static TintTo* create(float duration, uint8_t r, uint8_t g, uint8_t b);
   static TintTo* create(float duration, const Color3B& color);
   bool init(float duration, const Color3B& color);
@@ -178,6 +185,7 @@ class TintTo : public ActionInterval {
 // Adds the (signed) change to each channel, clamped to 0..255 at the end.
 class TintBy : public ActionInterval {
  public:
+  unsigned channels() const override { return channel::kColor; }
   static TintBy* create(float duration, int16_t dr, int16_t dg, int16_t db);
   bool init(float duration, int16_t dr, int16_t dg, int16_t db);
   TintBy* clone() const override;
@@ -194,6 +202,7 @@ class TintBy : public ActionInterval {
 // visibility it had at the start.
 class Blink : public ActionInterval {
  public:
+  unsigned channels() const override { return channel::kVisible; }
   static Blink* create(float duration, int times);
   bool init(float duration, int times);
   Blink* clone() const override;
@@ -217,6 +226,7 @@ struct BezierConfig {
 // Control points and end relative to the start position.
 class BezierBy : public ActionInterval {
  public:
+  unsigned channels() const override { return channel::kPosition; }
   static BezierBy* create(float duration, const BezierConfig& config);
   bool init(float duration, const BezierConfig& config);
   BezierBy* clone() const override;
@@ -247,6 +257,7 @@ class BezierTo : public BezierBy {
 
 class DelayTime : public ActionInterval {
  public:
+  unsigned channels() const override { return channel::kNone; }
   static DelayTime* create(float duration);
   DelayTime* clone() const override;
   DelayTime* reverse() const override;
@@ -258,6 +269,9 @@ class DelayTime : public ActionInterval {
 // Null parts are skipped with a log line.
 class Sequence : public ActionInterval {
  public:
+  double nextEventTime() const override;
+  double firstEventTime() const override;
+  unsigned channels() const override;
   static Sequence* create(std::initializer_list<FiniteTimeAction*> actions);
   static Sequence* create(const std::vector<FiniteTimeAction*>& actions);
   static Sequence* createWithTwoActions(FiniteTimeAction* a, FiniteTimeAction* b);
@@ -280,6 +294,9 @@ class Sequence : public ActionInterval {
 // Runs its parts together; lasts as long as its longest part (the others wait at their end).
 class Spawn : public ActionInterval {
  public:
+  double nextEventTime() const override;
+  double firstEventTime() const override;
+  unsigned channels() const override;
   static Spawn* create(std::initializer_list<FiniteTimeAction*> actions);
   static Spawn* create(const std::vector<FiniteTimeAction*>& actions);
   static Spawn* createWithTwoActions(FiniteTimeAction* a, FiniteTimeAction* b);
@@ -299,6 +316,9 @@ class Spawn : public ActionInterval {
 // Runs its action `times` times back to back.
 class Repeat : public ActionInterval {
  public:
+  double nextEventTime() const override;
+  double firstEventTime() const override;
+  unsigned channels() const override;
   static Repeat* create(FiniteTimeAction* action, unsigned times);
   bool init(FiniteTimeAction* action, unsigned times);
 
@@ -327,11 +347,19 @@ class RepeatForever : public ActionInterval {
   void startWithTarget(Node* target) override;
   void stop() override;
   void step(double dt) override;
+  void stepTo(double elapsed) override;
   bool isDone() const override { return false; }
   ActionInterval* getInnerAction() const { return inner_.get(); }
+  // The events of the run under way and of the next one. Inside a Sequence (where it is
+  // taken as one run that does nothing) it has none.
+  double nextEventTime() const override;
+  double firstEventTime() const override;
+  double endTime() const override;
+  unsigned channels() const override;
 
  private:
   Ptr<ActionInterval> inner_;
+  double runStart_ = 0;  // own clock at the start of the run under way
 };
 
 }  // namespace engine

@@ -1,6 +1,9 @@
 #include "engine/action/action_manager.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
+#include <unordered_map>
 
 #include "engine/action/action.h"
 #include "engine/core/log.h"
@@ -25,7 +28,7 @@ void ActionManager::addAction(Action* action, Node* target) {
   Entry e;
   e.action = action;
   e.target = target;
-  e.last = now_;
+  e.clock.start(now_);
   entries_.push_back(std::move(e));
   ++target->actionCount_;
 }
@@ -130,26 +133,63 @@ int ActionManager::getNumberOfRunningActionsInTarget(const Node* target) const {
 
 size_t ActionManager::getNumberOfRunningActions() const { return entries_.size() - dead_; }
 
-void ActionManager::update(double now) {
+void ActionManager::update(double now) { pass(now, false); }
+
+void ActionManager::skipTo(double now) { pass(now, true); }
+
+void ActionManager::pass(double now, bool skipped) {
   now_ = now;
   ++updating_;
   // Entries added while this runs are visited too (with a zero-length first step).
   for (size_t i = 0; i < entries_.size(); ++i) {
     if (!entries_[i].alive) continue;
     Node* target = entries_[i].target;
-    double dt = now - entries_[i].last;
-    entries_[i].last = now;
-    if (!target->running_ || target->paused_) continue;
+    if (!entries_[i].clock.visit(now, !target->running_ || target->paused_)) continue;
     Ptr<Action> action = entries_[i].action;
     Ptr<Node> keepTarget(target);  // a callback may remove the node; it dies after its step
-    action->step(dt);
+    action->stepTo(entries_[i].clock.run);
     if (entries_[i].alive && action->isDone()) {
+      if (skipped)
+        SPROUT_LOGE("action", "fast clock: %s ended in a skipped frame (its end was not foreseen)",
+                    action->describe().c_str());
       kill(entries_[i]);
       action->stop();
     }
   }
   --updating_;
   compact();
+}
+
+double ActionManager::nextEventTime() const {
+  constexpr double kNextFrame = -std::numeric_limits<double>::infinity();
+  double best = kNoEvent;
+  // The channels set so far by the running actions of each node that has several.
+  std::unordered_map<const Node*, unsigned> taken;
+  for (const Entry& e : entries_) {
+    if (!e.alive) continue;
+    const Node* n = e.target;
+    if (!n->running_ || n->paused_) continue;  // stands still until an event resumes it
+    const Action* a = e.action.get();
+    if (n->actionCount_ > 1) {
+      unsigned c = a->channels();
+      unsigned& seen = taken[n];
+      if (seen & c) return kNextFrame;
+      seen |= c;
+    }
+    double at = std::min(a->nextEventTime(), a->endTime());
+    if (std::isnan(at)) return kNextFrame;
+    if (at >= kNoEvent) continue;
+    best = std::min(best, e.clock.frameTimeAt(at) - kTimeEpsilon - kSkipMargin);
+  }
+  return best;
+}
+
+bool ActionManager::hasPendingWork() const {
+  for (const Entry& e : entries_) {
+    if (!e.alive || !e.target->running_ || e.target->paused_) continue;
+    if (!(e.action->endTime() >= kNoEvent)) return true;
+  }
+  return false;
 }
 
 }  // namespace engine

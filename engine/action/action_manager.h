@@ -5,10 +5,15 @@
 // (of zero length) in the same frame's action pass; one started between frames starts at the
 // time of the last frame. Actions of a node that is not running, or paused, do not advance.
 // The manager does not own the nodes: a node that is destroyed removes its actions.
+//
+// Each action runs on the running time of its node since it started (RunningTime), handed to
+// it whole through Action::stepTo, so the state it reaches in a frame does not depend on how
+// many frames before it were stepped: the fast clock relies on that.
 #include <cstddef>
 #include <vector>
 
 #include "engine/core/ref.h"
+#include "engine/runtime/running_time.h"
 
 namespace engine {
 
@@ -44,15 +49,28 @@ class ActionManager {
   double getCurrentTime() const { return now_; }
   void update(double now);
 
+  // --- Fast clock (engine/runtime/README.md) -------------------------------------------
+  // A frame time before which no running action does anything others can see (a call, a
+  // removal, its own end): every frame earlier than it may be skipped. kNoEvent when no
+  // action ever will; −infinity for the next frame, also whenever two running actions of one
+  // node set the same property.
+  double nextEventTime() const;
+  // True while an action that will end is running (RepeatForever never ends).
+  bool hasPendingWork() const;
+  // The last frame the fast clock skips: every action is brought to its state at that frame
+  // (as update would, but nothing in it is due, so nothing is called).
+  void skipTo(double now);
+
  private:
   struct Entry {
     Ptr<Action> action;
     Node* target = nullptr;
-    double last = 0;  // time up to which the action has been stepped
+    RunningTime clock;  // the node's running time since the action started
     bool alive = true;
   };
   void kill(Entry& e);
   void compact();
+  void pass(double now, bool skipped);
 
   std::vector<Entry> entries_;
   double now_ = 0;

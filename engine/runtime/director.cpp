@@ -1,5 +1,6 @@
 #include "engine/runtime/director.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/action/action.h"
@@ -7,6 +8,7 @@
 #include "engine/core/log.h"
 #include "engine/render/renderer.h"
 #include "engine/runtime/events.h"
+#include "engine/runtime/running_time.h"
 #include "engine/runtime/scheduler.h"
 #include "engine/scene/scene.h"
 
@@ -245,6 +247,67 @@ void Director::stepFrame(double dt) {
   AutoreleasePool::drain();
   if (renderer_) draw();
   inFrame_ = false;
+}
+
+// --- Fast clock ---------------------------------------------------------------------------
+
+double Director::nextEventTime() const {
+  constexpr double kNextFrame = -std::numeric_limits<double>::infinity();
+  if (!animating_) return kNoEvent;  // nothing happens at all while the loop is stopped
+  if (eventDispatcher_->hasQueuedInput()) return kNextFrame;
+  // Objects made since the last frame are destroyed by the next one.
+  if (AutoreleasePool::pending() > 0) return kNextFrame;
+  double best = kNoEvent;
+  if (pending_.active) {
+    // A fade starts by cancelling the touches in progress; without a fade the swap is due.
+    if (pending_.fade <= 0 || eventDispatcher_->getActiveTouchCount() > 0) return kNextFrame;
+    best = pending_.start + pending_.fade - kTimeEpsilon - kSkipMargin;
+  }
+  best = std::min(best, scheduler_->nextEventTime());
+  best = std::min(best, actionManager_->nextEventTime());
+  return best;
+}
+
+int Director::skippableFrames(int maxFrames, double dt, double before) const {
+  if (maxFrames <= 0 || !(dt > 0) || !animating_ || inFrame_) return 0;
+  double limit = std::min(nextEventTime(), before);
+  // The frame times exactly as stepping adds them up.
+  double t = time_;
+  int n = 0;
+  while (n < maxFrames) {
+    double next = t + dt;
+    if (!(next < limit)) break;
+    t = next;
+    ++n;
+  }
+  return n;
+}
+
+void Director::skipFrames(int n, double dt) {
+  if (n <= 0 || !animating_ || inFrame_) return;
+  if (!(dt > 0)) dt = 0;
+  inFrame_ = true;
+  bool replay = scheduler_->hasSelfContainedUpdates();
+  for (int i = 0; i < n; ++i) {
+    time_ += dt;
+    ++frames_;
+    if (replay) {
+      scheduler_->setCurrentTime(time_);
+      actionManager_->setCurrentTime(time_);
+      scheduler_->replaySkippedFrame(time_);
+    }
+  }
+  scheduler_->setCurrentTime(time_);
+  actionManager_->setCurrentTime(time_);
+  scheduler_->skipTo(time_);
+  actionManager_->skipTo(time_);
+  AutoreleasePool::drain();
+  inFrame_ = false;
+}
+
+bool Director::isIdle() const {
+  if (eventDispatcher_->hasQueuedInput() || pending_.active) return false;
+  return !scheduler_->hasPendingWork() && !actionManager_->hasPendingWork();
 }
 
 void Director::draw() {

@@ -14,6 +14,7 @@
 // Display: the design resolution has a fixed height. For a frame (window) of W × H pixels and
 // a design resolution of w × h, the visible area is (h · W / H) × h design units with its
 // origin at (0, 0); the window size and the visible size are the same.
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -82,6 +83,23 @@ class Director {
 
   // One frame of dt seconds (negative counts as 0). The back ends call this.
   void stepFrame(double dt);
+
+  // --- Fast clock (engine/runtime/README.md, "Fast clock") ------------------------------
+  // How many of the coming frames of dt seconds can be skipped: frames in which nothing
+  // anyone could see would happen (no input, no timer due, no action call or end, no scene
+  // change, ...), at most maxFrames and only frames whose time is before `before`.
+  int skippableFrames(int maxFrames, double dt,
+                      double before = std::numeric_limits<double>::infinity()) const;
+  // Passes n frames of dt at once, n from skippableFrames: time and the frame count move on as
+  // if each had been stepped, self-contained updates are called for each, and timers and
+  // actions end up where stepping would have left them after the last one. Nothing is drawn.
+  void skipFrames(int n, double dt);
+  // A frame time before which nothing happens that anyone could see (see skippableFrames).
+  double nextEventTime() const;
+  // Nothing is left that will end by itself: no input queued, no scene change pending, no
+  // one-shot or counted timer, no action that ends, no per-frame update that must be stepped.
+  // What repeats for ever (timers, RepeatForever, refreshes) may still be running.
+  bool isIdle() const;
   // Virtual seconds since start (the sum of the frames' dt).
   double getTime() const { return time_; }
   unsigned long getTotalFrames() const { return frames_; }

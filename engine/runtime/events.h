@@ -156,6 +156,7 @@ class EventDispatcher {
   void queueTouchEnded(int id, const Vec2& designPoint);
   void queueTouchCancelled(int id);
   void queueKey(KeyCode key, bool pressed);
+  bool hasQueuedInput() const { return !queue_.empty(); }
 
   // Called by the Director at the start of a frame. With `deliver` false (during a scene
   // transition) the queue is emptied and touches in progress are cancelled.

@@ -1,6 +1,7 @@
 #include "engine/runtime/scheduler.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/action/action.h"
 #include "engine/core/log.h"
@@ -16,7 +17,8 @@ constexpr int kMaxCallsPerFrame = 100;
 Scheduler::~Scheduler() { unscheduleAll(); }
 
 void Scheduler::add(Callback fn, const void* owner, Ref* ref, double interval, unsigned repeat,
-                    double delay, bool paused, const std::string& key, bool isUpdate) {
+                    double delay, bool paused, const std::string& key, bool isUpdate,
+                    UpdateKind kind, NextEventFn nextEvent) {
   if (!owner) {
     SPROUT_LOGE(kTag, "schedule \"%s\": no owner; ignored", key.c_str());
     return;
@@ -41,7 +43,16 @@ void Scheduler::add(Callback fn, const void* owner, Ref* ref, double interval, u
   timer->interval = interval > 0 ? interval : 0;
   timer->delay = delay > 0 ? delay : 0;
   timer->repeat = repeat;
-  timer->last = now_;
+  timer->clock.start(now_);
+  // Only a per-frame timer that runs for ever can be left out of frames or replayed: the
+  // calls of any other timer are counted (and it ends), so each of them is an event.
+  if (timer->perFrame() && repeat == REPEAT_FOREVER) {
+    timer->kind = kind;
+    if (kind == UpdateKind::SelfContained) timer->nextEvent = std::move(nextEvent);
+  } else if (kind != UpdateKind::Simulation) {
+    SPROUT_LOGW(kTag, "schedule \"%s\": only a per-frame timer that repeats for ever can be "
+                "a refresh or self-contained; it runs as a plain timer", key.c_str());
+  }
 
   if (TimerPtr* existing = find(owner, key, isUpdate)) {
     // Same key again: the new timer takes the old one's place in the order.
@@ -54,14 +65,16 @@ void Scheduler::add(Callback fn, const void* owner, Ref* ref, double interval, u
 }
 
 void Scheduler::schedule(Callback fn, Ref* owner, float interval, unsigned repeat, float delay,
-                         bool paused, const std::string& key) {
+                         bool paused, const std::string& key, UpdateKind kind,
+                         NextEventFn nextEvent) {
   add(std::move(fn), owner, owner, decimalSeconds(interval), repeat, decimalSeconds(delay), paused,
-      key, false);
+      key, false, kind, std::move(nextEvent));
 }
 void Scheduler::schedule(Callback fn, const void* owner, float interval, unsigned repeat,
-                         float delay, bool paused, const std::string& key) {
+                         float delay, bool paused, const std::string& key, UpdateKind kind,
+                         NextEventFn nextEvent) {
   add(std::move(fn), owner, nullptr, decimalSeconds(interval), repeat, decimalSeconds(delay),
-      paused, key, false);
+      paused, key, false, kind, std::move(nextEvent));
 }
 void Scheduler::schedule(Callback fn, Ref* owner, float interval, bool paused,
                          const std::string& key) {
@@ -72,11 +85,15 @@ void Scheduler::schedule(Callback fn, const void* owner, float interval, bool pa
   schedule(std::move(fn), owner, interval, REPEAT_FOREVER, 0.f, paused, key);
 }
 
-void Scheduler::scheduleUpdate(Callback fn, Ref* owner, bool paused) {
-  add(std::move(fn), owner, owner, 0, REPEAT_FOREVER, 0, paused, std::string(), true);
+void Scheduler::scheduleUpdate(Callback fn, Ref* owner, bool paused, UpdateKind kind,
+                               NextEventFn nextEvent) {
+  add(std::move(fn), owner, owner, 0, REPEAT_FOREVER, 0, paused, std::string(), true, kind,
+      std::move(nextEvent));
 }
-void Scheduler::scheduleUpdate(Callback fn, const void* owner, bool paused) {
-  add(std::move(fn), owner, nullptr, 0, REPEAT_FOREVER, 0, paused, std::string(), true);
+void Scheduler::scheduleUpdate(Callback fn, const void* owner, bool paused, UpdateKind kind,
+                               NextEventFn nextEvent) {
+  add(std::move(fn), owner, nullptr, 0, REPEAT_FOREVER, 0, paused, std::string(), true, kind,
+      std::move(nextEvent));
 }
 
 Scheduler::TimerPtr* Scheduler::find(const void* owner, const std::string& key, bool isUpdate) {
@@ -183,14 +200,11 @@ double Scheduler::nextDue(const Timer& t) const {
 
 void Scheduler::runTimer(const TimerPtr& t, double now) {
   if (!t->alive) return;
-  double dt = now - t->last;
-  t->last = now;
-  if (t->state->paused) return;
-  t->elapsed += dt;
+  double dt = now - t->clock.last;
+  if (!t->clock.visit(now, t->state->paused)) return;
 
   Ptr<Ref> keepOwner(t->ref);
-  bool perFrame = t->isUpdate || (t->interval <= 0 && t->repeat != 0);
-  if (perFrame) {
+  if (t->perFrame()) {
     if (dt <= 0) return;  // no time has passed for it yet (scheduled in this frame)
     ++t->fired;
     if (t->repeat != REPEAT_FOREVER && t->fired > t->repeat) kill(*t);
@@ -200,7 +214,7 @@ void Scheduler::runTimer(const TimerPtr& t, double now) {
   for (int calls = 0; calls < kMaxCallsPerFrame; ++calls) {
     if (!t->alive || t->state->paused) return;
     double due = nextDue(*t);
-    if (t->elapsed < due - kTimeEpsilon) return;
+    if (t->clock.run < due - kTimeEpsilon) return;
     double since = due - t->lastFire;
     t->lastFire = due;
     ++t->fired;
@@ -226,6 +240,84 @@ void Scheduler::update(double now) {
   }
   --updating_;
   compact();
+}
+
+// --- Fast clock ---------------------------------------------------------------------------
+
+double Scheduler::nextEventTime() const {
+  constexpr double kNow = -std::numeric_limits<double>::infinity();
+  {
+    std::lock_guard<std::mutex> lock(mainThreadMutex_);
+    if (!mainThreadQueue_.empty()) return kNow;
+  }
+  double best = kNoEvent;
+  for (const auto& t : timers_) {
+    if (!t->alive || t->state->paused) continue;
+    if (t->perFrame()) {
+      if (t->kind == UpdateKind::IdempotentRefresh) continue;
+      if (t->kind == UpdateKind::Simulation) return kNow;
+      double in = t->nextEvent ? t->nextEvent() : kNoEvent;
+      if (std::isnan(in) || in <= 0) return kNow;
+      if (in >= kNoEvent) continue;
+      best = std::min(best, t->clock.last + in - kTimeEpsilon - kSkipMargin);
+      continue;
+    }
+    // The first frame whose running time reaches the next call (as runTimer checks it).
+    best = std::min(best,
+                    t->clock.frameTimeAt(nextDue(*t)) - kTimeEpsilon - kSkipMargin);
+  }
+  return best;
+}
+
+bool Scheduler::hasPendingWork() const {
+  {
+    std::lock_guard<std::mutex> lock(mainThreadMutex_);
+    if (!mainThreadQueue_.empty()) return true;
+  }
+  for (const auto& t : timers_) {
+    if (!t->alive || t->state->paused) continue;
+    if (t->repeat != REPEAT_FOREVER) return true;
+    if (!t->perFrame()) continue;  // an interval timer that repeats for ever
+    if (t->kind == UpdateKind::Simulation) return true;
+    if (t->kind == UpdateKind::SelfContained && t->nextEvent && !(t->nextEvent() >= kNoEvent))
+      return true;  // (NaN included)
+  }
+  return false;
+}
+
+bool Scheduler::hasSelfContainedUpdates() const {
+  for (const auto& t : timers_)
+    if (t->alive && t->kind == UpdateKind::SelfContained) return true;
+  return false;
+}
+
+void Scheduler::replaySkippedFrame(double now) {
+  now_ = now;
+  ++updating_;
+  for (size_t i = 0; i < timers_.size(); ++i) {
+    TimerPtr t = timers_[i];
+    if (!t->alive || t->kind != UpdateKind::SelfContained) continue;
+    double dt = now - t->clock.last;
+    if (!t->clock.visit(now, t->state->paused) || dt <= 0) continue;
+    Ptr<Ref> keepOwner(t->ref);
+    ++t->fired;
+    t->fn(float(dt));
+  }
+  --updating_;
+  compact();
+}
+
+void Scheduler::skipTo(double now) {
+  now_ = now;
+  for (auto& t : timers_) {
+    if (!t->alive) continue;
+    if (t->kind == UpdateKind::SelfContained) {
+      // Replayed frame by frame already, up to this frame included.
+      if (t->clock.last != now) t->clock.visit(now, t->state->paused);
+      continue;
+    }
+    t->clock.visit(now, t->state->paused);
+  }
 }
 
 }  // namespace engine

@@ -11,12 +11,18 @@
 // Scheduling and unscheduling from inside a callback is safe: a timer removed during the pass
 // does not run again, a timer added during the pass is checked in the same pass (so a
 // one-shot with no delay added by an earlier timer fires in the same frame).
+//
+// Running time is kept as RunningTime (engine/runtime/running_time.h), so the fast clock can
+// skip frames and still see every timer fire in the frame it would have fired in.
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#include "engine/runtime/running_time.h"
+#include "engine/runtime/update_kind.h"
 
 namespace engine {
 
@@ -37,19 +43,25 @@ class Scheduler {
   // `delay` replaces the first interval. The `paused` flag applies when the owner has no
   // timers yet; otherwise the owner's current pause state is kept. Scheduling an existing
   // key of the owner replaces that timer (keeping its place) and restarts its count from now.
-  // A Ref owner (a node) is kept alive while its callback runs.
+  // A Ref owner (a node) is kept alive while its callback runs. `kind` matters only for a
+  // per-frame timer that repeats for ever (see UpdateKind); an interval timer's calls are
+  // counted, so each one is a frame the fast clock lands on.
   void schedule(Callback fn, Ref* owner, float interval, unsigned repeat, float delay,
-                bool paused, const std::string& key);
+                bool paused, const std::string& key, UpdateKind kind = UpdateKind::Simulation,
+                NextEventFn nextEvent = nullptr);
   void schedule(Callback fn, const void* owner, float interval, unsigned repeat, float delay,
-                bool paused, const std::string& key);
+                bool paused, const std::string& key, UpdateKind kind = UpdateKind::Simulation,
+                NextEventFn nextEvent = nullptr);
   // Shorthands: repeat forever, no delay.
   void schedule(Callback fn, Ref* owner, float interval, bool paused, const std::string& key);
   void schedule(Callback fn, const void* owner, float interval, bool paused,
                 const std::string& key);
 
   // The per-frame update of an owner (one per owner, separate from its keyed timers).
-  void scheduleUpdate(Callback fn, Ref* owner, bool paused);
-  void scheduleUpdate(Callback fn, const void* owner, bool paused);
+  void scheduleUpdate(Callback fn, Ref* owner, bool paused,
+                      UpdateKind kind = UpdateKind::Simulation, NextEventFn nextEvent = nullptr);
+  void scheduleUpdate(Callback fn, const void* owner, bool paused,
+                      UpdateKind kind = UpdateKind::Simulation, NextEventFn nextEvent = nullptr);
   void unscheduleUpdate(const void* owner);
 
   void unschedule(const std::string& key, const void* owner);
@@ -73,6 +85,21 @@ class Scheduler {
 
   size_t getTimerCount() const;
 
+  // --- Fast clock (engine/runtime/README.md) -------------------------------------------
+  // A frame time before which no timer does anything others can see: every frame earlier
+  // than it may be skipped. kNoEvent when no timer ever will; −infinity for the next frame.
+  double nextEventTime() const;
+  // True while something is scheduled that will end or that must be stepped frame by frame:
+  // queued main-thread work, one-shot and counted timers, Simulation per-frame updates and
+  // self-contained ones with an event ahead. Timers that repeat for ever do not count.
+  bool hasPendingWork() const;
+  // A frame the fast clock skips: only the self-contained per-frame updates are called.
+  void replaySkippedFrame(double now);
+  bool hasSelfContainedUpdates() const;
+  // The last skipped frame: every timer takes the frame's time into account as if it had
+  // been stepped, without being called.
+  void skipTo(double now);
+
  private:
   struct Owner {
     bool paused = false;
@@ -89,15 +116,18 @@ class Scheduler {
     double delay = 0;
     unsigned repeat = REPEAT_FOREVER;
     unsigned fired = 0;
-    double elapsed = 0;   // running (unpaused) time since scheduled
-    double lastFire = 0;  // elapsed at the last call
-    double last = 0;      // frame time up to which elapsed has been counted
+    RunningTime clock;    // running (unpaused) time since scheduled
+    double lastFire = 0;  // running time at the last call
+    UpdateKind kind = UpdateKind::Simulation;  // as far as skipping goes (see effectiveKind)
+    NextEventFn nextEvent;
     bool alive = true;
+    bool perFrame() const { return isUpdate || (interval <= 0 && repeat != 0); }
   };
   using TimerPtr = std::shared_ptr<Timer>;
 
   void add(Callback fn, const void* owner, Ref* ref, double interval, unsigned repeat,
-           double delay, bool paused, const std::string& key, bool isUpdate);
+           double delay, bool paused, const std::string& key, bool isUpdate, UpdateKind kind,
+           NextEventFn nextEvent);
   TimerPtr* find(const void* owner, const std::string& key, bool isUpdate);
   const Timer* find(const void* owner, const std::string& key, bool isUpdate) const;
   void kill(Timer& t);
@@ -111,7 +141,7 @@ class Scheduler {
   int updating_ = 0;
   size_t dead_ = 0;
 
-  std::mutex mainThreadMutex_;
+  mutable std::mutex mainThreadMutex_;
   std::vector<std::function<void()>> mainThreadQueue_;
 };
 

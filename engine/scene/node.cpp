@@ -297,9 +297,9 @@ int Node::getNumberOfRunningActions() const { return actionCount_; }
 
 // --- Time ---------------------------------------------------------------------------------
 
-void Node::scheduleUpdate() {
+void Node::scheduleUpdate(UpdateKind kind, NextEventFn nextEvent) {
   scheduler()->scheduleUpdate([this](float dt) { update(dt); }, static_cast<Ref*>(this),
-                              !running_ || paused_);
+                              !running_ || paused_, kind, std::move(nextEvent));
 }
 void Node::unscheduleUpdate() { scheduler()->unscheduleUpdate(this); }
 
@@ -310,6 +310,11 @@ void Node::schedule(std::function<void(float)> fn, float interval, unsigned repe
                     const std::string& key) {
   scheduler()->schedule(std::move(fn), static_cast<Ref*>(this), interval, repeat, delay,
                         !running_ || paused_, key);
+}
+void Node::schedule(std::function<void(float)> fn, float interval, const std::string& key,
+                    UpdateKind kind) {
+  scheduler()->schedule(std::move(fn), static_cast<Ref*>(this), interval, REPEAT_FOREVER, 0,
+                        !running_ || paused_, key, kind);
 }
 void Node::scheduleOnce(std::function<void(float)> fn, float delay, const std::string& key) {
   // One call, `delay` after now; a delay of 0 fires at the next timer pass.

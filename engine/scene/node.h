@@ -20,6 +20,7 @@
 
 #include "engine/core/math.h"
 #include "engine/core/ref.h"
+#include "engine/runtime/update_kind.h"
 
 namespace engine {
 
@@ -149,8 +150,9 @@ class Node : public Ref {
   int getNumberOfRunningActions() const;
 
   // --- Time -----------------------------------------------------------------------------
-  // Calls update(dt) every frame while the node is running.
-  void scheduleUpdate();
+  // Calls update(dt) every frame while the node is running. `kind` tells the headless fast
+  // clock what the update does (engine/runtime/update_kind.h); the default is always safe.
+  void scheduleUpdate(UpdateKind kind = UpdateKind::Simulation, NextEventFn nextEvent = nullptr);
   void unscheduleUpdate();
   virtual void update(float dt) {}
   // Calls fn every `interval` seconds (0 = every frame) of running time, measured from now.
@@ -161,6 +163,9 @@ class Node : public Ref {
   void schedule(std::function<void(float)> fn, float interval, const std::string& key);
   void schedule(std::function<void(float)> fn, float interval, unsigned repeat, float delay,
                 const std::string& key);
+  // A per-frame timer (interval 0) of the given kind, e.g. a refresh that only mirrors state.
+  void schedule(std::function<void(float)> fn, float interval, const std::string& key,
+                UpdateKind kind);
   void scheduleOnce(std::function<void(float)> fn, float delay, const std::string& key);
   void unschedule(const std::string& key);
   bool isScheduled(const std::string& key) const;

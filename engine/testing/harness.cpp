@@ -1,6 +1,8 @@
 #include "engine/testing/harness.h"
 
+#include <climits>
 #include <cmath>
+#include <limits>
 
 #include "engine/action/action.h"
 #include "engine/audio/audio_engine.h"
@@ -68,29 +70,72 @@ void Harness::enterForeground(Application& app) {
   step();
 }
 
-void Harness::step(int frames) {
+namespace {
+// Whole frames of `frame` seconds in `seconds` (rounded up); 0 for none.
+double framesIn(double seconds, double frame) {
+  return seconds > 0 ? std::ceil(seconds / frame - kTimeEpsilon * 1e3) : 0;
+}
+int clampFrames(double frames) {
+  return frames <= 0 ? 0 : frames >= double(INT_MAX) ? INT_MAX : int(frames);
+}
+}  // namespace
+
+void Harness::stepOne() {
   Director* d = Director::getInstance();
-  for (int i = 0; i < frames; ++i) {
-    // The wall clock stands still while the loop is stopped, like the frames do.
-    if (options_.clockFollowsFrames && clock_ && d->isAnimating())
-      clock_->advance(options_.frameSeconds);
-    d->stepFrame(options_.frameSeconds);
+  // The wall clock stands still while the loop is stopped, like the frames do.
+  if (options_.clockFollowsFrames && clock_ && d->isAnimating())
+    clock_->advance(options_.frameSeconds);
+  d->stepFrame(options_.frameSeconds);
+  ++stats_.stepped;
+}
+
+void Harness::skip(int n) {
+  if (n <= 0) return;
+  // Frame by frame, as stepping adds it up, so the clock reads the same afterwards.
+  if (options_.clockFollowsFrames && clock_)
+    for (int i = 0; i < n; ++i) clock_->advance(options_.frameSeconds);
+  Director::getInstance()->skipFrames(n, options_.frameSeconds);
+  stats_.skipped += static_cast<unsigned long>(n);
+}
+
+int Harness::skipAhead(int maxFrames) {
+  if (!fastClock_) return 0;
+  int n = Director::getInstance()->skippableFrames(maxFrames, options_.frameSeconds);
+  skip(n);
+  return n;
+}
+
+void Harness::step(int frames) {
+  while (frames > 0) {
+    // The last frame is always stepped in full.
+    frames -= skipAhead(frames - 1);
+    stepOne();
+    --frames;
   }
 }
 
 void Harness::advance(double seconds) {
-  if (!(seconds > 0)) return;
-  double frames = std::ceil(seconds / options_.frameSeconds - kTimeEpsilon * 1e3);
-  step(int(frames));
+  step(clampFrames(framesIn(seconds, options_.frameSeconds)));
 }
 
 bool Harness::advanceUntil(const std::function<bool()>& pred, double maxSeconds) {
   // Bounded by frames, not by the clock: with the loop stopped time stands still, and the
   // wait must still end.
-  const double frames = maxSeconds > 0 ? std::ceil(maxSeconds / options_.frameSeconds - kTimeEpsilon * 1e3) : 0;
+  const double frames = framesIn(maxSeconds, options_.frameSeconds);
   for (double stepped = 0; !pred(); ++stepped) {
     if (stepped >= frames) return false;
-    step();
+    stepped += skipAhead(clampFrames(frames - stepped - 1));
+    stepOne();
+  }
+  return true;
+}
+
+bool Harness::runUntilIdle(double maxSeconds) {
+  const double frames = framesIn(maxSeconds, options_.frameSeconds);
+  for (double stepped = 0; !director().isIdle(); ++stepped) {
+    if (stepped >= frames) return false;
+    stepped += skipAhead(clampFrames(frames - stepped - 1));
+    stepOne();
   }
   return true;
 }

@@ -4,6 +4,12 @@
 // It starts a fresh Director with no renderer, a fixed frame size and a FakeClock that moves
 // on with the virtual time (each 1/60 s frame advances it by 1/60 s), and tears it all down
 // in its destructor. Touch helpers deliver at once: each queues its input and steps one frame.
+//
+// The fast clock (setFastClock): step, advance, advanceUntil and runUntilIdle then skip the
+// frames in which nothing anyone could see happens, and land on the frames in which something
+// does, so a game plays out in a fraction of the work with exactly the same outcome (see
+// engine/runtime/README.md, "Fast clock"). Playing a scenario both ways is:
+//   h.setFastClock(fast); ...the same touches and advances...; h.runUntilIdle(60);
 #include <ctime>
 #include <functional>
 #include <initializer_list>
@@ -52,15 +58,36 @@ class Harness {
   void enterBackground(Application& app);
   void enterForeground(Application& app);
 
-  // Frames of frameSeconds each.
+  // Frames of frameSeconds each. With the fast clock the last one is always stepped in full,
+  // so per-frame refreshes have run when it returns.
   void step(int frames = 1);
   // As many whole frames as it takes for `seconds` to pass (rounded up).
   void advance(double seconds);
   // Steps until pred() holds, at most maxSeconds' worth of frames (also while the loop is
-  // stopped and time stands still); true when it held.
+  // stopped and time stands still); true when it held. With the fast clock, pred is checked
+  // only in the frames that are stepped, so it must depend on what changes in frames where
+  // something happens (callbacks, timers, input: board arrays, flags, node counts), not on
+  // the time or on where a node is in the middle of a move; for a wait of a given length use
+  // advance().
   bool advanceUntil(const std::function<bool()>& pred, double maxSeconds);
+  // Steps until the Director is idle (Director::isIdle: nothing left that ends by itself;
+  // what repeats for ever may go on) or maxSeconds' worth of frames have passed; true when
+  // idle. It stops in the frame in which the last of it ended, with or without the fast
+  // clock, and it always ends.
+  bool runUntilIdle(double maxSeconds);
   double time() const;
   double frameSeconds() const { return options_.frameSeconds; }
+
+  // Skipping frames in which nothing happens; off by default.
+  void setFastClock(bool on) { fastClock_ = on; }
+  bool isFastClock() const { return fastClock_; }
+  // Frames run in full and frames skipped by this harness so far.
+  struct FrameStats {
+    unsigned long stepped = 0;
+    unsigned long skipped = 0;
+  };
+  const FrameStats& frameStats() const { return stats_; }
+  void resetFrameStats() { stats_ = FrameStats(); }
   FakeClock& clock() const { return *clock_; }
 
   // Touch id 0 in design units; each call steps one frame.
@@ -90,6 +117,14 @@ class Harness {
   FakeClock* clock_ = nullptr;  // owned by the Clock service while installed
   RecordingAudioBackend* audio_ = nullptr;  // owned by the AudioEngine while installed
   std::unique_ptr<Clock> previousClock_;
+  bool fastClock_ = false;
+  FrameStats stats_;
+
+  // One frame in full / n skipped frames, the fake clock moving on with them.
+  void stepOne();
+  void skip(int n);
+  // With the fast clock: skips what can be skipped of the next maxFrames frames; how many.
+  int skipAhead(int maxFrames);
 };
 
 }  // namespace engine
