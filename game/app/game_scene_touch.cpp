@@ -113,9 +113,3 @@ void GameScene::onTouchEnded(engine::Touch* touch) {
   m_selectedCell = engine::Vec2(-1, -1);
   m_targetCell = engine::Vec2(-1, -1);
 }
-
-// ---- Stand-ins for the item rules ----------------------------------------------------------
-// Until the item bar lands in its own source (always linked: the board's creation builds the
-// bar there), these weak definitions keep the handlers linkable; the real ones replace them.
-__attribute__((weak)) bool KernelGame::selectToolAt(const engine::Vec2&) { return false; }
-__attribute__((weak)) void KernelGame::useToolAt(const engine::Vec2&) {}

@@ -666,8 +666,3 @@ int KernelGame::UpBorder_Number(int col) {
   while (n < Row_InMap && isHoleCell(Row_InMap - 1 - n, col)) ++n;
   return n;
 }
-
-// ---- Stand-ins for the calls into other rule sets -------------------------------------------
-// The merge takes the newcomer guide away; until the guides land in their own source this
-// weak definition keeps the board linkable, and the real one replaces it at link time.
-__attribute__((weak)) void KernelGame::RemoveNewComerGuide() {}

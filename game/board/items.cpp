@@ -586,14 +586,3 @@ void KernelGame::doTool_CrossProwerEff(int row, int col) {
   showCrossEff(centre, beams[0].length, beams[1].length, beams[2].length, beams[3].length);
   centre->runAction(engine::Sequence::create({engine::DelayTime::create(2.0f), engine::RemoveSelf::create()}));
 }
-
-// ---- Stand-ins for rules that land elsewhere -----------------------------------------------
-// The newcomer guides are their own rule set. Until they land, these keep the item bar
-// linkable and behave as a level without a guide; the guides' definitions replace them.
-__attribute__((weak)) bool KernelGame::isPropTipLevel(int level) {
-  switch (level) {
-    case 11: case 12: case 15: case 17: case 21: case 22: case 23: return true;
-    default: return false;
-  }
-}
-__attribute__((weak)) void KernelGame::RemoveNewComerGuide() {}

@@ -32,8 +32,6 @@ bool isEmptyCell(int row, int col) {
 
 // The refill after the last merge of a move: PauseTime (what the merges since the last refill
 // asked for) + 0.4 s later. In level 4 at guide step 102 the guide's next step comes instead.
-// (Clearing calls this, which also keeps this source in every program that clears: other
-// sources carry weak stand-ins for FillPepper that must not take its place.)
 void KernelGame::scheduleRefillAfterMerge() {
   const bool guideStep = curr_Level == 4 && m_guideLevel == 102;
   runAction(engine::Sequence::create(

@@ -819,10 +819,3 @@ void KernelGame::doFinalBigBombAction() {
     FillPepper();
   });
 }
-
-// ---- Stand-ins for the calls into other rule sets -------------------------------------------
-// The rest decision gives the newcomer guides their turn by name. Until the guides land in
-// their own source these weak definitions keep the board linkable; the real definitions
-// replace them at link time.
-__attribute__((weak)) void KernelGame::Level212223AddNewTip() {}
-__attribute__((weak)) void KernelGame::New_ShowtipUse() {}

@@ -167,13 +167,3 @@ void KernelGame::catalystStep(PepperBox* a, PepperBox* b) {
   }
   catalyst->removeFromParent();
 }
-
-// ---- Stand-ins for the calls into other rule sets -------------------------------------------
-// The swap calls the thief, item and guide rules by name. Until each lands in its own source
-// these weak definitions keep the board linkable; the real definition replaces its stand-in at
-// link time (those sources are always linked: the board's creation calls into them).
-__attribute__((weak)) void KernelGame::doToolsCenterWithId(int, int, int) {}
-__attribute__((weak)) void KernelGame::RemoveNewComerGuide() {}
-__attribute__((weak)) void KernelGame::stepThiefCountdown() {
-  if (m_thiefCountdown > 0) --m_thiefCountdown;
-}
