@@ -134,9 +134,13 @@ void KernelGame::afterSwapCheck(PepperBox* a, PepperBox* b) {
     p->setScale(1.0f);
   }
   // The dragged vegetable's new cell is classified first, then its partner's.
-  ValidationItem(cellA.row, cellA.col, true);
-  ValidationItem(cellB.row, cellB.col, true);
+  const bool mergedA = ValidationItem(cellA.row, cellA.col, true);
+  const bool mergedB = ValidationItem(cellB.row, cellB.col, true);
   spendMove();
+  // Both cells can lie in lines that defer to a junction which is never a centre (a cross
+  // whose junction sits under a cover): then no merge starts and nothing would bring the
+  // board to rest. The refill does, and its rest decision hands the board back.
+  if (!mergedA && !mergedB) FillPepper();
 }
 
 void KernelGame::SwapCatalyst(PepperBox* a, PepperBox* b) {

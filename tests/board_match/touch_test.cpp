@@ -313,3 +313,22 @@ TEST_F(TouchSwap, LockedBoardAndOpenSettingsBarOnlyTakeTheClick) {
   h().pressBack();
   EXPECT_FALSE(b.scene()->m_settingOpen);
 }
+
+// A swap whose line crosses another at a vegetable under a cover (87..99) defers every end
+// to the junction, which can never be a centre: no merge starts. The move is spent, but the
+// board must still come to rest and hand touches back rather than lock the player out.
+TEST_F(TouchSwap, SwapWhoseLinesAllDeferToACoveredJunctionStillGivesTouchBack) {
+  b.place({"21 31 41 51 11",
+           "31 41 1 21 51",
+           "1 21 1/90 1 41",
+           "41 51 1 31 21",
+           "51 11 31 41 31"});
+  const int moves = KernelGame::Game_Moves;
+  press(2, 0, {20, 1});
+  ASSERT_FALSE(KernelGame::ControlTouch);
+  h().touchUp(centre(2, 0) + engine::Vec2(20, 1));
+  EXPECT_TRUE(h().advanceUntil([] { return KernelGame::ControlTouch; }, 10.0));
+  EXPECT_EQ(KernelGame::Game_Moves, moves - 1);
+  EXPECT_EQ(code(2, 1), 1);
+  EXPECT_EQ(code(2, 0), 21);
+}
