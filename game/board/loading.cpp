@@ -112,6 +112,8 @@ KernelGame::KernelGame() {
   Contingent_IronNumber = 0;
   CompletePos = 0;
   Contingent_boolTarget = false;
+  // A level left in the middle of a merge must not delay the next level's first refill.
+  PauseTime = 0;
   m_collectShown = MycollectTag;
 }
 

@@ -370,3 +370,10 @@ TEST(BoardLoadingErrors, ObjectsOutsideTheBoardOrUnreadableAreIgnored) {
   EXPECT_TRUE(log.contains("outside")) << log.all();
   EXPECT_TRUE(log.contains("numeric")) << log.all();
 }
+
+TEST(BoardLoading, ANewBoardStartsWithoutTheLastLevelsMergePause) {
+  KernelGame::PauseTime = 1.3f;  // left over from a level quit in the middle of a merge
+  BoardFixture f;
+  ASSERT_TRUE(f.load(tmxText(5, 5, {})));
+  EXPECT_FLOAT_EQ(KernelGame::PauseTime, 0.0f);
+}
