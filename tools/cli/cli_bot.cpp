@@ -8,8 +8,10 @@
 // rest is scored by the line shapes it makes (effect, grades merged, wanted kinds and
 // obstacles hit) without playing it, the best is played as a finger drag, ties broken by
 // the bot's own generator seeded from --seed. With --items the hammer also goes on obstacles
-// that a collect target wants. Game g of level N is seeded (the game's lrand48, through the
-// clock) from S, N and g, so the same command prints the same figures.
+// that a collect target wants. Game g of level N is seeded from S, N and g (the game's lrand48
+// through the clock, and the bot's own generator), so the same command prints the same
+// figures. Each game runs in a child process of its own: a game that crashes is counted as
+// "crashed" against its level and the run goes on.
 //
 // --level prints one JSON object: games, wins, win rate, stuck games (neither won nor out of
 // moves: a guide that refuses every swap), the mean and quartiles of score, the mean stars
@@ -18,6 +20,8 @@
 // progress bar goes to stderr for runs of 20 games or more. The settings store is a fresh
 // temporary one unless --store FILE names one.
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -26,6 +30,7 @@
 #include <numeric>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/io/file_utils.h"
@@ -38,6 +43,7 @@ namespace {
 
 constexpr int kProgressFrom = 20;  // games in a run from which the progress bar shows
 
+// A folder of its own for the settings store, removed with this object.
 class TempStore {
  public:
   bool create() {
@@ -45,11 +51,11 @@ class TempStore {
     const char* dir = mkdtemp(pattern);
     if (!dir) return false;
     dir_ = dir;
-    return engine::SettingsStore::getInstance().open(dir_ + "/settings.db");
+    return true;
   }
+  std::string path() const { return dir_ + "/settings.db"; }
   ~TempStore() {
     if (dir_.empty()) return;
-    engine::SettingsStore::getInstance().close();
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
   }
@@ -83,7 +89,8 @@ struct LevelStats {
   int games = 0;
   int wins = 0;
   int stuck = 0;
-  int failed = 0;  // could not be started
+  int failed = 0;   // could not be started
+  int crashed = 0;  // the game's process died (a fault in the game: see its log)
   double scoreMean = 0, scoreQ1 = 0, scoreMedian = 0, scoreQ3 = 0;
   double starsMean = 0;      // over wins
   double movesLeftMean = 0;  // over wins
@@ -106,21 +113,70 @@ double mean(const std::vector<int>& v) {
   return v.empty() ? 0 : std::accumulate(v.begin(), v.end(), 0.0) / v.size();
 }
 
-std::uint64_t botSeed(int seed, int level) {
-  return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(seed)) << 16) ^ (0x9E3779B97F4A7C15ull * level);
+std::uint64_t botSeed(int seed, int level, int game) {
+  return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(seed)) << 20) ^ (0x9E3779B97F4A7C15ull * level) ^
+         (0xC2B2AE3D27D4EB4Full * (game + 1));
 }
 long gameSeed(int seed, int level, int game) {
   return 1700000000L + static_cast<long>(seed % 100000) * 1000003L + level * 1009L + game;
 }
 
-LevelStats playLevel(int level, int games, int seed, const bot::Options& options, Progress& progress) {
-  bot::Player player(botSeed(seed, level), options);
+static_assert(std::is_trivially_copyable<bot::GameResult>::value, "a game's result crosses a pipe");
+
+// Plays one game in a child process, so that a fault of the game in one game (a crash, a
+// stack overflow) is counted against its level and the run goes on. False when the child
+// died or said nothing.
+bool playIsolated(int level, int game, int seed, const bot::Options& options, const std::string& store,
+                  bot::GameResult& out) {
+  int fds[2];
+  if (pipe(fds) != 0) return false;
+  std::fflush(stdout);
+  std::fflush(stderr);
+  const pid_t pid = fork();
+  if (pid < 0) {
+    close(fds[0]);
+    close(fds[1]);
+    return false;
+  }
+  if (pid == 0) {
+    close(fds[0]);
+    bot::GameResult r;
+    if (engine::SettingsStore::getInstance().open(store)) {
+      bot::Player player(botSeed(seed, level, game), options);
+      r = player.playLevel(level, gameSeed(seed, level, game));
+      engine::SettingsStore::getInstance().close();
+    }
+    const ssize_t written = write(fds[1], &r, sizeof r);
+    close(fds[1]);
+    _exit(written == static_cast<ssize_t>(sizeof r) ? 0 : 1);
+  }
+  close(fds[1]);
+  size_t got = 0;
+  char* at = reinterpret_cast<char*>(&out);
+  while (got < sizeof out) {
+    const ssize_t n = read(fds[0], at + got, sizeof out - got);
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return got == sizeof out && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+LevelStats playLevel(int level, int games, int seed, const bot::Options& options, const std::string& store,
+                     Progress& progress) {
   LevelStats st;
   st.level = level;
   std::vector<int> scores, stars, movesLeft, played;
   for (int g = 0; g < games; ++g) {
-    const bot::GameResult r = player.playLevel(level, gameSeed(seed, level, g));
+    bot::GameResult r;
+    const bool finished = playIsolated(level, g, seed, options, store, r);
     progress.tick("level " + std::to_string(level));
+    if (!finished) {
+      ++st.crashed;
+      continue;
+    }
     if (!r.loaded) {
       ++st.failed;
       continue;
@@ -158,7 +214,7 @@ std::string jsonLine(const LevelStats& s, int seed, bool items) {
   std::ostringstream o;
   o << "{\"level\":" << s.level << ",\"games\":" << s.games << ",\"seed\":" << seed
     << ",\"items\":" << (items ? "true" : "false") << ",\"wins\":" << s.wins << ",\"win_rate\":" << fixed(s.winRate(), 3)
-    << ",\"stuck\":" << s.stuck << ",\"not_started\":" << s.failed << ",\"score\":{\"mean\":" << fixed(s.scoreMean)
+    << ",\"stuck\":" << s.stuck << ",\"crashed\":" << s.crashed << ",\"not_started\":" << s.failed << ",\"score\":{\"mean\":" << fixed(s.scoreMean)
     << ",\"q1\":" << fixed(s.scoreQ1) << ",\"median\":" << fixed(s.scoreMedian) << ",\"q3\":" << fixed(s.scoreQ3)
     << "},\"stars_mean\":" << fixed(s.starsMean, 2) << ",\"moves_left\":{\"mean\":" << fixed(s.movesLeftMean)
     << ",\"q1\":" << fixed(s.movesLeftQ1) << ",\"median\":" << fixed(s.movesLeftMedian) << ",\"q3\":"
@@ -167,12 +223,12 @@ std::string jsonLine(const LevelStats& s, int seed, bool items) {
 }
 
 const char* kCsvHeader =
-    "level,games,wins,win_rate,stuck,not_started,score_mean,score_q1,score_median,score_q3,stars_mean,"
+    "level,games,wins,win_rate,stuck,crashed,not_started,score_mean,score_q1,score_median,score_q3,stars_mean,"
     "moves_left_mean,moves_left_median,moves_played_mean";
 
 std::string csvRow(const LevelStats& s) {
   std::ostringstream o;
-  o << s.level << ',' << s.games << ',' << s.wins << ',' << fixed(s.winRate(), 3) << ',' << s.stuck << ',' << s.failed
+  o << s.level << ',' << s.games << ',' << s.wins << ',' << fixed(s.winRate(), 3) << ',' << s.stuck << ',' << s.crashed << ',' << s.failed
     << ',' << fixed(s.scoreMean) << ',' << fixed(s.scoreQ1) << ',' << fixed(s.scoreMedian) << ',' << fixed(s.scoreQ3)
     << ',' << fixed(s.starsMean, 2) << ',' << fixed(s.movesLeftMean) << ',' << fixed(s.movesLeftMedian) << ','
     << fixed(s.movesPlayedMean);
@@ -186,16 +242,19 @@ std::string markdown(const std::vector<LevelStats>& all, int games, int seed, bo
     << "`: the greedy bot (game/bot/bot_player.h) played each level " << games
     << " times. Win rate is the share of games won; moves left are counted when the win was decided, "
        "over the games won; a stuck game ended neither won nor out of moves.\n\n";
-  int unwinnable = 0, stuckLevels = 0;
+  int unwinnable = 0, stuckLevels = 0, crashLevels = 0;
   for (const LevelStats& s : all) {
     if (s.wins == 0) ++unwinnable;
     if (s.stuck > 0) ++stuckLevels;
+    if (s.crashed > 0) ++crashLevels;
   }
-  o << "Levels never won: " << unwinnable << ". Levels with stuck games: " << stuckLevels << ".\n\n";
-  o << "| level | win rate | stuck | score median (q1–q3) | stars | moves left | moves played |\n"
-    << "|---:|---:|---:|---|---:|---:|---:|\n";
+  o << "Levels never won: " << unwinnable << ". Levels with stuck games: " << stuckLevels
+    << ". Levels with crashed games (a fault in the game, each game runs in a process of its own): " << crashLevels
+    << ".\n\n";
+  o << "| level | win rate | stuck | crashed | score median (q1–q3) | stars | moves left | moves played |\n"
+    << "|---:|---:|---:|---:|---|---:|---:|---:|\n";
   for (const LevelStats& s : all) {
-    o << "| " << s.level << " | " << fixed(100 * s.winRate(), 0) << "% | " << s.stuck << " | "
+    o << "| " << s.level << " | " << fixed(100 * s.winRate(), 0) << "% | " << s.stuck << " | " << s.crashed << " | "
       << fixed(s.scoreMedian, 0) << " (" << fixed(s.scoreQ1, 0) << "–" << fixed(s.scoreQ3, 0) << ") | "
       << fixed(s.starsMean, 2) << " | " << fixed(s.movesLeftMean) << " | " << fixed(s.movesPlayedMean) << " |\n";
   }
@@ -228,7 +287,8 @@ SPROUT_CLI_COMMAND(runBot, "bot",
         "swap is worth 25. The best swap is played (ties broken by the bot's own generator seeded\n"
         "from --seed); swaps the board refuses are struck off until one goes ahead, and a game whose\n"
         "swaps are all refused counts as stuck. With --items the hammer also goes on obstacles a\n"
-        "collect target wants. Every game ends: at most 400 swaps and 200 refusals.\n\n"
+        "collect target wants. Every game ends: at most 400 swaps and 200 refusals. Each game runs\n"
+        "in a process of its own; one that dies is counted as crashed and the run goes on.\n\n"
         "--level N   one level; prints one JSON line\n"
         "--all       levels 1..120; writes --csv (default assets/levels/report.csv) and --md\n"
         "            (default assets/levels/report.md)\n"
@@ -264,22 +324,25 @@ SPROUT_CLI_COMMAND(runBot, "bot",
   TempStore tempStore;
   if (storeFile.empty()) {
     if (!tempStore.create()) return cli::fail("bot: cannot make a temporary settings store");
-  } else if (!cli::openStore(storeFile, false, error)) {
-    return cli::fail("bot: " + error);
+    storeFile = tempStore.path();
+  } else {
+    // Checked here; each game opens it in a process of its own.
+    if (!cli::openStore(storeFile, false, error)) return cli::fail("bot: " + error);
+    engine::SettingsStore::getInstance().close();
   }
   bot::Options options;
   options.items = items;
 
   if (haveLevel) {
     Progress progress(games);
-    const LevelStats s = playLevel(level, games, seed, options, progress);
-    if (s.games == 0) return cli::fail("bot: level " + std::to_string(level) + " cannot be started (see the log)");
+    const LevelStats s = playLevel(level, games, seed, options, storeFile, progress);
+    if (s.games == 0 && s.crashed == 0) return cli::fail("bot: level " + std::to_string(level) + " cannot be started (see the log)");
     std::printf("%s\n", jsonLine(s, seed, items).c_str());
     return 0;
   }
   std::vector<LevelStats> table;
   Progress progress(games * CheckPointScene::kLevelCount);
-  for (int l = 1; l <= CheckPointScene::kLevelCount; ++l) table.push_back(playLevel(l, games, seed, options, progress));
+  for (int l = 1; l <= CheckPointScene::kLevelCount; ++l) table.push_back(playLevel(l, games, seed, options, storeFile, progress));
   std::string csv = std::string(kCsvHeader) + "\n";
   for (const LevelStats& s : table) csv += csvRow(s) + "\n";
   if (!writeFile(csvPath, csv)) return cli::fail("bot: cannot write " + csvPath);
