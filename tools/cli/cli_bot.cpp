@@ -35,6 +35,8 @@
 
 #include "engine/io/file_utils.h"
 #include "engine/io/settings_store.h"
+#include "engine/testing/harness.h"
+#include "game/app/app_delegate.h"
 #include "game/board/check_point_scene.h"
 #include "game/bot/bot_player.h"
 #include "tools/cli/cli.h"
@@ -162,6 +164,15 @@ bool playIsolated(int level, int game, int seed, const bot::Options& options, co
   int status = 0;
   waitpid(pid, &status, 0);
   return got == sizeof out && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Reads the catalogue and the game's atlases and armatures once, before the games fork, so
+// that each game starts from warm caches as a game in the app does.
+void warmCaches() {
+  engine::Harness harness;
+  AppDelegate::applySearchPaths();
+  AppDelegate::preloadGameResources();
+  CheckPointScene::getLevels();
 }
 
 LevelStats playLevel(int level, int games, int seed, const bot::Options& options, const std::string& store,
@@ -332,6 +343,7 @@ SPROUT_CLI_COMMAND(runBot, "bot",
   }
   bot::Options options;
   options.items = items;
+  warmCaches();
 
   if (haveLevel) {
     Progress progress(games);
