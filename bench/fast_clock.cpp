@@ -39,19 +39,20 @@ void buildBoard(Scene* scene, bool playing) {
   // A move: a few pieces fall by a cell and bounce back, each ending with a call.
   if (playing) {
     auto seed = std::make_shared<uint32_t>(12345u);
-    board->schedule([board, seed, settled](float) {
-      for (int k = 0; k < 6; ++k) {
-        *seed = *seed * 1664525u + 1013904223u;  // its own generator: lrand48 is the game's
-        Node* piece = board->getChildByTag(int(*seed >> 8) % 81);
-        if (piece->getActionByTag(kDrop)) continue;  // a piece makes one move at a time
-        Action* drop = Sequence::create(
-            {MoveBy::create(0.24f, Vec2(0, -78)),
-             EaseOut::create(MoveBy::create(0.12f, Vec2(0, 78)), 2),
-             CallFunc::create([settled] { ++*settled; })});
-        drop->setTag(kDrop);
-        piece->runAction(drop);
-      }
-    }, 0.8f, "move");
+    board->schedule(
+        [board, seed, settled](float) {
+          for (int k = 0; k < 6; ++k) {
+            *seed = *seed * 1664525u + 1013904223u;  // its own generator: lrand48 is the game's
+            Node* piece = board->getChildByTag(int(*seed >> 8) % 81);
+            if (piece->getActionByTag(kDrop)) continue;  // a piece makes one move at a time
+            Action* drop = Sequence::create({MoveBy::create(0.24f, Vec2(0, -78)),
+                                             EaseOut::create(MoveBy::create(0.12f, Vec2(0, 78)), 2),
+                                             CallFunc::create([settled] { ++*settled; })});
+            drop->setTag(kDrop);
+            piece->runAction(drop);
+          }
+        },
+        0.8f, "move");
   }
   board->schedule([](float) {}, 6.0f, "hint");
   Node* bar = Node::create();

@@ -608,9 +608,13 @@ Spawn* Spawn::createWithTwoActions(FiniteTimeAction* a, FiniteTimeAction* b) {
 bool Spawn::init(const std::vector<FiniteTimeAction*>& actions) {
   parts_.clear();
   double longest = 0;
+  unsigned seen = channel::kNone;
+  sharedChannels_ = false;
   for (FiniteTimeAction* a : nonNull(actions, "Spawn")) {
     parts_.emplace_back(a);
     longest = std::max(longest, a->getDuration());
+    sharedChannels_ = sharedChannels_ || (seen & a->channels()) != 0;
+    seen |= a->channels();
   }
   finished_.assign(parts_.size(), false);
   initWithDurationExact(longest);
@@ -660,12 +664,14 @@ void Spawn::update(double t) {
 
 double Spawn::nextEventTime() const {
   if (!target_) return kNoEvent;
+  if (sharedChannels_) return 0;  // parts that add to each other: every frame counts
   double best = kNoEvent;
   for (size_t i = 0; i < parts_.size(); ++i)
     if (!finished_[i]) best = std::min(best, parts_[i]->nextEventTime());
   return best;
 }
 double Spawn::firstEventTime() const {
+  if (sharedChannels_) return 0;
   double best = kNoEvent;
   for (const auto& p : parts_) best = std::min(best, p->firstEventTime());
   return best;

@@ -311,6 +311,7 @@ class Spawn : public ActionInterval {
  private:
   std::vector<Ptr<FiniteTimeAction>> parts_;
   std::vector<bool> finished_;
+  bool sharedChannels_ = false;  // two parts set the same property (each may add to the other)
 };
 
 // Runs its action `times` times back to back.

@@ -1,10 +1,9 @@
 // The same scenes played frame by frame and with the fast clock: the same callbacks in the same
 // frames and order, seeing the same states, and the same tree at the end, to the last bit.
-#include "tests/engine_fastclock/fast_clock_fixture.h"
-
 #include <memory>
 
 #include "engine/runtime/events.h"
+#include "tests/engine_fastclock/fast_clock_fixture.h"
 
 namespace fastclock {
 namespace {
@@ -20,16 +19,14 @@ TEST(FastClockSameOutcome, SequencesOfEveryKindOfStep) {
          RotateBy::create(0.33f, 95), r.call("a turned", b),
          Spawn::create({MoveBy::create(0.4f, Vec2(5, 5)), TintTo::create(0.25f, 10, 200, 30),
                         Sequence::create({DelayTime::create(0.1f), r.call("inside spawn", a)})}),
-         Repeat::create(Sequence::create({JumpBy::create(0.15f, Vec2(3, 0), 10, 2),
-                                          r.call("hop", a)}),
-                        3),
+         Repeat::create(
+             Sequence::create({JumpBy::create(0.15f, Vec2(3, 0), 10, 2), r.call("hop", a)}), 3),
          BezierTo::create(0.45f, BezierConfig{Vec2(0, 100), Vec2(100, 100), Vec2(50, 0)}),
          Place::create(Vec2(1, 2)), Hide::create(), DelayTime::create(0.05f), Show::create(),
          Blink::create(0.5f, 3), FadeIn::create(0.13f), r.call("a done", a)}));
-    b->runAction(Sequence::create({DelayTime::create(0.0333f), r.call("b starts", a),
-                                   MoveBy::create(1.013f, Vec2(-50, 20)),
-                                   ScaleBy::create(0.7f, 0.5f, 2.f), r.call("b leaves", a),
-                                   RemoveSelf::create()}));
+    b->runAction(Sequence::create(
+        {DelayTime::create(0.0333f), r.call("b starts", a), MoveBy::create(1.013f, Vec2(-50, 20)),
+         ScaleBy::create(0.7f, 0.5f, 2.f), r.call("b leaves", a), RemoveSelf::create()}));
     h.runScene(s);
     EXPECT_TRUE(h.runUntilIdle(30));
   });
@@ -45,21 +42,26 @@ TEST(FastClockSameOutcome, CallbacksThatStartStopAndScheduleMore) {
     Action* doomed = Sequence::create({DelayTime::create(1.2f), r.call("never: stopped first")});
     doomed->setTag(5);
     c->runAction(doomed);
-    a->runAction(Sequence::create({MoveBy::create(0.2f, Vec2(30, 0)), CallFunc::create([&r, a, b, c] {
-      r.note("a", b);
-      // Started from a callback: it begins in this very frame.
-      b->runAction(Sequence::create({ScaleBy::create(0.31f, 2), CallFunc::create([&r, b, c] {
-        r.note("b", c);
-        b->scheduleOnce([&r, c](float) {
-          r.note("once", c);
-          c->stopActionByTag(5);
-          c->runAction(Sequence::create({FadeTo::create(0.17f, 100), r.call("c faded", c)}));
-        }, 0.4f, "once");
-      })}));
-      a->runAction(r.call("instant from a callback", b));
-      a->runAction(Sequence::create({DelayTime::create(0), r.call("zero delay", b)}));
-      c->runAction(MoveBy::create(0.9f, Vec2(0, 40)));
-    })}));
+    a->runAction(Sequence::create(
+        {MoveBy::create(0.2f, Vec2(30, 0)), CallFunc::create([&r, a, b, c] {
+           r.note("a", b);
+           // Started from a callback: it begins in this very frame.
+           b->runAction(
+               Sequence::create({ScaleBy::create(0.31f, 2), CallFunc::create([&r, b, c] {
+                                   r.note("b", c);
+                                   b->scheduleOnce(
+                                       [&r, c](float) {
+                                         r.note("once", c);
+                                         c->stopActionByTag(5);
+                                         c->runAction(Sequence::create(
+                                             {FadeTo::create(0.17f, 100), r.call("c faded", c)}));
+                                       },
+                                       0.4f, "once");
+                                 })}));
+           a->runAction(r.call("instant from a callback", b));
+           a->runAction(Sequence::create({DelayTime::create(0), r.call("zero delay", b)}));
+           c->runAction(MoveBy::create(0.9f, Vec2(0, 40)));
+         })}));
     h.runScene(s);
     EXPECT_TRUE(h.runUntilIdle(10));
   });
@@ -79,14 +81,17 @@ TEST(FastClockSameOutcome, TimersOfSeveralPeriodsOneShotsPausesAndReplacements) 
     n->scheduleOnce(r.tick("once at 2.5"), 2.5f, "once");
     h.director().getScheduler()->schedule(r.tick("singleton every 6"), &singleton, 6.0f, false,
                                           "six");
-    n->scheduleOnce([&r, n](float) {
-      r.note("replace and drop");
-      n->unschedule("t1");
-      n->schedule(r.tick("every 0.2 now"), 0.2f, "t2");
-    }, 1.55f, "change");
+    n->scheduleOnce(
+        [&r, n](float) {
+          r.note("replace and drop");
+          n->unschedule("t1");
+          n->schedule(r.tick("every 0.2 now"), 0.2f, "t2");
+        },
+        1.55f, "change");
     // A node paused for a while: its timer and its move stand still meanwhile.
     paused->schedule(r.tick("paused node every 0.3", paused), 0.3f, "p");
-    paused->runAction(Sequence::create({MoveBy::create(2.0f, Vec2(100, 0)), r.call("paused moved")}));
+    paused->runAction(
+        Sequence::create({MoveBy::create(2.0f, Vec2(100, 0)), r.call("paused moved")}));
     n->scheduleOnce([paused](float) { paused->pause(); }, 0.8f, "pause");
     n->scheduleOnce([paused](float) { paused->resume(); }, 1.9f, "resume");
     // A node that leaves the tree and comes back.
@@ -111,19 +116,23 @@ TEST(FastClockSameOutcome, RepeatForeverRunsOnAndCanBeStopped) {
     a->runAction(RepeatForever::create(RotateBy::create(0.7f, 33)));
     a->runAction(RepeatForever::create(
         Sequence::create({ScaleTo::create(0.25f, 1.5f), ScaleTo::create(0.25f, 1.0f)})));
-    Action* ticking = RepeatForever::create(Sequence::create({DelayTime::create(0.45f), r.call("tick", a)}));
-    d->runAction(RepeatForever::create(Sequence::create({r.call("run starts", d), DelayTime::create(0.37f)})));
+    Action* ticking =
+        RepeatForever::create(Sequence::create({DelayTime::create(0.45f), r.call("tick", a)}));
+    d->runAction(RepeatForever::create(
+        Sequence::create({r.call("run starts", d), DelayTime::create(0.37f)})));
     ticking->setTag(7);
     b->runAction(ticking);
-    c->runAction(RepeatForever::create(Sequence::create(
-        {MoveBy::create(0.3f, Vec2(10, 0)), MoveBy::create(0.3f, Vec2(-10, 0))})));
+    c->runAction(RepeatForever::create(
+        Sequence::create({MoveBy::create(0.3f, Vec2(10, 0)), MoveBy::create(0.3f, Vec2(-10, 0))})));
     d->runAction(RepeatForever::create(Blink::create(0.9f, 2)));
     d->runAction(RepeatForever::create(
         Sequence::create({FadeTo::create(0.4f, 40), FadeTo::create(0.4f, 255)})));
-    b->scheduleOnce([&r, b](float) {
-      r.note("stop the ticks");
-      b->stopActionByTag(7);
-    }, 2.3f, "stop");
+    b->scheduleOnce(
+        [&r, b](float) {
+          r.note("stop the ticks");
+          b->stopActionByTag(7);
+        },
+        2.3f, "stop");
     h.runScene(s);
     h.advance(5.0);
     EXPECT_TRUE(h.runUntilIdle(10));  // only what repeats for ever is left
@@ -153,9 +162,10 @@ TEST(FastClockSameOutcome, EasedAndSpedUpActions) {
       n->runAction(Sequence::create({eased[i], r.call("eased done " + std::to_string(i), n)}));
     }
     Node* fast = named("speed", s);
-    Speed* speed = Speed::create(Sequence::create({MoveBy::create(0.5f, Vec2(40, 0)), r.call("speed 1", fast),
-                                                   MoveBy::create(0.5f, Vec2(0, 40)), r.call("speed 2", fast)}),
-                                 1.5f);
+    Speed* speed = Speed::create(
+        Sequence::create({MoveBy::create(0.5f, Vec2(40, 0)), r.call("speed 1", fast),
+                          MoveBy::create(0.5f, Vec2(0, 40)), r.call("speed 2", fast)}),
+        1.5f);
     fast->runAction(speed);
     Ptr<Speed> keep(speed);
     fast->scheduleOnce([keep](float) { keep->setSpeed(0.7f); }, 0.4f, "slow down");
@@ -195,15 +205,19 @@ TEST(FastClockSameOutcome, PerFrameUpdatesThatAreNotRefreshesAreSteppedEveryFram
     mover->scheduleOnce([acc](float) { acc->scheduleUpdate(); }, 0.5f, "start");
     // A per-frame timer of the plain kind, for a while.
     Node* counter = named("counter", s);
-    counter->scheduleOnce([counter, &r](float) {
-      counter->schedule([counter, &r](float dt) {
-        counter->setRotation(counter->getRotation() + dt * 100);
-        if (counter->getRotation() > 50) {
-          r.note("counter full", counter);
-          counter->unschedule("spin");
-        }
-      }, 0, "spin");
-    }, 2.0f, "begin");
+    counter->scheduleOnce(
+        [counter, &r](float) {
+          counter->schedule(
+              [counter, &r](float dt) {
+                counter->setRotation(counter->getRotation() + dt * 100);
+                if (counter->getRotation() > 50) {
+                  r.note("counter full", counter);
+                  counter->unschedule("spin");
+                }
+              },
+              0, "spin");
+        },
+        2.0f, "begin");
     h.runScene(s);
     EXPECT_TRUE(h.runUntilIdle(10));
   });
@@ -215,12 +229,16 @@ TEST(FastClockSameOutcome, RefreshesMirrorTheStateTheySeeInTheFramesThatAreStepp
     Node* source = named("source", s);
     Node* mirror = named("mirror", s);
     auto count = std::make_shared<int>(0);
-    source->schedule([count, &r](float) { r.note("count " + std::to_string(++*count)); }, 0.7f, "count");
+    source->schedule([count, &r](float) { r.note("count " + std::to_string(++*count)); }, 0.7f,
+                     "count");
     // Redrawn every frame from what it mirrors: the count and the source's place.
-    mirror->schedule([mirror, source, count](float) {
-      mirror->setPosition(source->getPosition() + Vec2(float(*count), 0));
-    }, 0, "mirror", UpdateKind::IdempotentRefresh);
-    source->runAction(Sequence::create({MoveBy::create(2.5f, Vec2(250, 25)), r.call("source moved", mirror)}));
+    mirror->schedule(
+        [mirror, source, count](float) {
+          mirror->setPosition(source->getPosition() + Vec2(float(*count), 0));
+        },
+        0, "mirror", UpdateKind::IdempotentRefresh);
+    source->runAction(
+        Sequence::create({MoveBy::create(2.5f, Vec2(250, 25)), r.call("source moved", mirror)}));
     h.runScene(s);
     h.advance(4.1);
     r.note("end", mirror);
@@ -235,22 +253,27 @@ TEST(FastClockSameOutcome, ScenesPushedPoppedAndReplacedWithAFade) {
     Node* a = named("a", first);
     a->runAction(Sequence::create({MoveBy::create(1.0f, Vec2(100, 0)), r.call("a moved", a)}));
     a->schedule(r.tick("first scene every 0.3", a), 0.3f, "t");
-    a->scheduleOnce([&r](float) {
-      Scene* second = Scene::create();
-      second->setName("second");
-      Node* b = named("b", second);
-      b->runAction(Sequence::create({MoveBy::create(0.7f, Vec2(0, 70)), r.call("second scene", b),
-                                     CallFunc::create([] { Director::getInstance()->popScene(); })}));
-      Director::getInstance()->pushScene(second);
-    }, 0.5f, "push");
-    a->scheduleOnce([&r](float) {
-      Scene* third = Scene::create();
-      third->setName("third");
-      Node* c = named("c", third);
-      c->runAction(Sequence::create({FadeOut::create(0.4f), r.call("third scene", c)}));
-      r.note("fade asked");
-      Director::getInstance()->replaceScene(third, 0.5f);
-    }, 2.0f, "replace");
+    a->scheduleOnce(
+        [&r](float) {
+          Scene* second = Scene::create();
+          second->setName("second");
+          Node* b = named("b", second);
+          b->runAction(
+              Sequence::create({MoveBy::create(0.7f, Vec2(0, 70)), r.call("second scene", b),
+                                CallFunc::create([] { Director::getInstance()->popScene(); })}));
+          Director::getInstance()->pushScene(second);
+        },
+        0.5f, "push");
+    a->scheduleOnce(
+        [&r](float) {
+          Scene* third = Scene::create();
+          third->setName("third");
+          Node* c = named("c", third);
+          c->runAction(Sequence::create({FadeOut::create(0.4f), r.call("third scene", c)}));
+          r.note("fade asked");
+          Director::getInstance()->replaceScene(third, 0.5f);
+        },
+        2.0f, "replace");
     h.runScene(first);
     EXPECT_TRUE(h.runUntilIdle(10));
     r.note(h.scene()->getName());
@@ -269,10 +292,12 @@ TEST(FastClockSameOutcome, ByActionsCarryOnFromWhatTheGameSetMeanwhile) {
          r.call("b", b)}));
     // The game moves the nodes while their moves run; a By move goes on from there by what
     // is left of it since its last step, so that step must be the frame before.
-    s->scheduleOnce([a, b](float) {
-      a->setPosition(a->getPosition() + Vec2(0, 50));
-      b->setPositionX(33);
-    }, 0.35f, "nudge");
+    s->scheduleOnce(
+        [a, b](float) {
+          a->setPosition(a->getPosition() + Vec2(0, 50));
+          b->setPositionX(33);
+        },
+        0.35f, "nudge");
     s->scheduleOnce([a](float) { a->setPositionX(7); }, 0.6f, "snap");
     h.runScene(s);
     EXPECT_TRUE(h.runUntilIdle(10));
@@ -287,11 +312,11 @@ TEST(FastClockSameOutcome, TwoActionsOnOnePropertyOfANode) {
     // A move that starts half way through another one starts from wherever that one has
     // got to in that frame.
     c->runAction(MoveBy::create(2.0f, Vec2(33, 0)));
-    c->runAction(Sequence::create({DelayTime::create(0.5f), MoveTo::create(0.5f, Vec2(0, 21)),
-                                   r.call("c", c)}));
+    c->runAction(Sequence::create(
+        {DelayTime::create(0.5f), MoveTo::create(0.5f, Vec2(0, 21)), r.call("c", c)}));
     d->runAction(ScaleBy::create(1.0f, 2));
-    d->runAction(Sequence::create({DelayTime::create(0.3f), ScaleTo::create(0.5f, 0.5f),
-                                   r.call("d scaled", d)}));
+    d->runAction(Sequence::create(
+        {DelayTime::create(0.3f), ScaleTo::create(0.5f, 0.5f), r.call("d scaled", d)}));
     d->runAction(MoveBy::create(0.9f, Vec2(10, 0)));
     d->runAction(MoveBy::create(0.7f, Vec2(0, 10)));
     h.runScene(s);
@@ -321,12 +346,15 @@ TEST(FastClockSameOutcome, TouchesAndKeysArriveInTheirFrames) {
     Scene* s = Scene::create();
     Node* target = named("target", s, Vec2(100, 100));
     target->setContentSize(Size(80, 80));
-    target->runAction(Sequence::create({MoveBy::create(2.0f, Vec2(300, 0)), r.call("arrived", target)}));
+    target->runAction(
+        Sequence::create({MoveBy::create(2.0f, Vec2(300, 0)), r.call("arrived", target)}));
     auto* touch = EventListenerTouchOneByOne::create();
     touch->onTouchBegan = [&r, target](Touch* t, Event*) {
       bool hit = target->getBoundingBox().containsPoint(t->getLocation());
       r.note(hit ? "down on target" : "down beside", target);
-      if (hit) target->runAction(Sequence::create({ScaleTo::create(0.2f, 1.3f), r.call("pressed", target)}));
+      if (hit)
+        target->runAction(
+            Sequence::create({ScaleTo::create(0.2f, 1.3f), r.call("pressed", target)}));
       return hit;
     };
     touch->onTouchMoved = [&r, target](Touch*, Event*) { r.note("moved", target); };

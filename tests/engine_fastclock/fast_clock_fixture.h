@@ -25,7 +25,8 @@ using namespace engine;
 inline std::string stateOf(const Node* n) {
   char buf[256];
   Color3B c = n->getColor();
-  std::snprintf(buf, sizeof buf, "%s pos=(%a,%a) scale=(%a,%a) rot=%a op=%u rgb=%u,%u,%u vis=%d "
+  std::snprintf(buf, sizeof buf,
+                "%s pos=(%a,%a) scale=(%a,%a) rot=%a op=%u rgb=%u,%u,%u vis=%d "
                 "run=%d actions=%d",
                 n->getName().c_str(), n->getPositionX(), n->getPositionY(), n->getScaleX(),
                 n->getScaleY(), n->getRotation(), unsigned(n->getOpacity()), unsigned(c.r),

@@ -1,11 +1,10 @@
 // What the fast clock skips and what it must not, runUntilIdle and advanceUntil with it, and
 // the loops that must end.
-#include "tests/engine_fastclock/fast_clock_fixture.h"
-
 #include <cmath>
 #include <limits>
 
 #include "engine/runtime/events.h"
+#include "tests/engine_fastclock/fast_clock_fixture.h"
 
 namespace fastclock {
 namespace {
@@ -26,8 +25,8 @@ struct FastClock : ::testing::Test {
 
 TEST_F(FastClock, JumpsStraightToTheFrameInWhichAMoveEnds) {
   unsigned long endFrame = 0;
-  node->runAction(Sequence::create({MoveTo::create(1.0f, Vec2(60, 0)),
-                                    CallFunc::create([&] { endFrame = frame(); })}));
+  node->runAction(Sequence::create(
+      {MoveTo::create(1.0f, Vec2(60, 0)), CallFunc::create([&] { endFrame = frame(); })}));
   h.advance(2.0);
   EXPECT_EQ(endFrame, 61u);  // started in frame 1, 60 frames of 1/60 s
   EXPECT_EQ(node->getPosition(), Vec2(60, 0));
@@ -72,6 +71,17 @@ TEST(FastClockAlone, WhatKeepsEveryFrameStepped) {
          n->runAction(MoveBy::create(5, Vec2(0, 1)));
        },
        false},
+      {"a Spawn of a move and a jump",
+       [](Node* n) {
+         n->runAction(
+             Spawn::create({MoveBy::create(5, Vec2(1, 0)), JumpBy::create(5, Vec2(0, 1), 4, 2)}));
+       },
+       false},
+      {"a Spawn of a move and a turn",
+       [](Node* n) {
+         n->runAction(Spawn::create({MoveBy::create(5, Vec2(1, 0)), RotateBy::create(5, 90)}));
+       },
+       true},
       {"a move and a turn of one node",
        [](Node* n) {
          n->runAction(MoveBy::create(5, Vec2(1, 0)));
@@ -80,16 +90,17 @@ TEST(FastClockAlone, WhatKeepsEveryFrameStepped) {
        true},
       {"a call inside an eased action",
        [](Node* n) {
-         n->runAction(EaseIn::create(
-             Sequence::create({DelayTime::create(3), CallFunc::create([] {}), DelayTime::create(2)}),
-             2));
+         n->runAction(
+             EaseIn::create(Sequence::create({DelayTime::create(3), CallFunc::create([] {}),
+                                              DelayTime::create(2)}),
+                            2));
        },
        false},
       {"a RepeatForever of something that takes no time",
        [](Node* n) { n->runAction(RepeatForever::create(Sequence::create({Show::create()}))); },
        false},
-      {"a RepeatForever turn", [](Node* n) { n->runAction(RepeatForever::create(RotateBy::create(0.3f, 10))); },
-       true},
+      {"a RepeatForever turn",
+       [](Node* n) { n->runAction(RepeatForever::create(RotateBy::create(0.3f, 10))); }, true},
       {"a plain update of a node off the tree",
        [](Node* n) {
          // Kept by the scene's node but never in the running tree: it stands still.
@@ -121,8 +132,8 @@ TEST_F(FastClock, RefreshKindOnAnIntervalTimerIsIgnoredAndItStillFiresOnTime) {
   std::vector<unsigned long> calls;
   node->schedule([&](float) { calls.push_back(frame()); }, 0.5f, Node::REPEAT_FOREVER, 0, "t");
   h.director().getScheduler()->schedule([&](float) { calls.push_back(frame()); }, node, 0.25f,
-                                         Scheduler::REPEAT_FOREVER, 0, false, "refresh?",
-                                         UpdateKind::IdempotentRefresh);
+                                        Scheduler::REPEAT_FOREVER, 0, false, "refresh?",
+                                        UpdateKind::IdempotentRefresh);
   h.advance(1.0);
   EXPECT_EQ(calls, (std::vector<unsigned long>{16, 31, 31, 46, 61, 61}));
 }
@@ -149,7 +160,8 @@ TEST(FastClockAlone, LongIdleStretchesWithPeriodicWorkAgreeWithSteppingEveryFram
     a->runAction(RepeatForever::create(RotateBy::create(1.3f, 45)));
     b->runAction(RepeatForever::create(
         Sequence::create({ScaleTo::create(0.4f, 1.2f), ScaleTo::create(0.4f, 1.0f)})));
-    b->runAction(RepeatForever::create(Sequence::create({TintTo::create(0.65f, 255, 0, 0), TintTo::create(0.65f, 255, 255, 255)})));
+    b->runAction(RepeatForever::create(Sequence::create(
+        {TintTo::create(0.65f, 255, 0, 0), TintTo::create(0.65f, 255, 255, 255)})));
     s->schedule(r.tick("six seconds", a), 6.0f, "six");
     hh.runScene(s);
     hh.advance(600);
@@ -168,9 +180,11 @@ TEST(FastClockAlone, RunUntilIdleStopsInTheFrameTheLastFiniteThingEnds) {
     Node* n = named("n", s);
     n->runAction(MoveTo::create(0.5f, Vec2(5, 5)));
     n->runAction(RepeatForever::create(RotateBy::create(0.2f, 5)));  // goes on for ever
-    n->scheduleOnce([n](float) {
-      n->runAction(Sequence::create({DelayTime::create(1.0f), CallFunc::create([] {})}));
-    }, 0.3f, "later");
+    n->scheduleOnce(
+        [n](float) {
+          n->runAction(Sequence::create({DelayTime::create(1.0f), CallFunc::create([] {})}));
+        },
+        0.3f, "later");
     n->schedule([](float) {}, 2.0f, "periodic");  // repeats for ever: does not keep it going
     hh.runScene(s);
     EXPECT_TRUE(hh.runUntilIdle(10));
