@@ -7,6 +7,7 @@
 
 #include "engine/action/action.h"
 #include "engine/core/log.h"
+#include "engine/runtime/scheduler.h"
 #include "engine/scene/node.h"
 
 namespace engine {
@@ -160,9 +161,10 @@ void ActionManager::pass(double now, bool skipped) {
   compact();
 }
 
-double ActionManager::nextEventTime() const {
+double ActionManager::nextEventTime(std::string* why) const {
   constexpr double kNextFrame = -std::numeric_limits<double>::infinity();
   double best = kNoEvent;
+  const Entry* chosen = nullptr;
   // The channels set so far by the running actions of each node that has several.
   std::unordered_map<const Node*, unsigned> taken;
   for (const Entry& e : entries_) {
@@ -173,14 +175,23 @@ double ActionManager::nextEventTime() const {
     if (n->actionCount_ > 1) {
       unsigned c = a->channels();
       unsigned& seen = taken[n];
-      if (seen & c) return kNextFrame;
+      if (seen & c) {
+        if (why) *why = "two running actions of " + describeNode(n) + " set the same property";
+        return kNextFrame;
+      }
       seen |= c;
     }
     double at = std::min(a->nextEventTime(), a->endTime());
-    if (std::isnan(at)) return kNextFrame;
+    if (std::isnan(at)) at = 0;
     if (at >= kNoEvent) continue;
-    best = std::min(best, e.clock.frameTimeAt(at) - kTimeEpsilon - kSkipMargin);
+    at = e.clock.frameTimeAt(at) - kTimeEpsilon - kSkipMargin;
+    if (at < best) {
+      best = at;
+      chosen = &e;
+    }
   }
+  if (why && chosen)
+    *why = chosen->action->describe() + " of " + describeNode(chosen->target) + " has a step due";
   return best;
 }
 

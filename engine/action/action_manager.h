@@ -10,6 +10,7 @@
 // it whole through Action::stepTo, so the state it reaches in a frame does not depend on how
 // many frames before it were stepped: the fast clock relies on that.
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "engine/core/ref.h"
@@ -54,7 +55,8 @@ class ActionManager {
   // removal, its own end): every frame earlier than it may be skipped. kNoEvent when no
   // action ever will; −infinity for the next frame, also whenever two running actions of one
   // node set the same property.
-  double nextEventTime() const;
+  // `why`, when given, is set to what the time is for.
+  double nextEventTime(std::string* why = nullptr) const;
   // True while an action that will end is running (RepeatForever never ends).
   bool hasPendingWork() const;
   // The last frame the fast clock skips: every action is brought to its state at that frame

@@ -251,20 +251,39 @@ void Director::stepFrame(double dt) {
 
 // --- Fast clock ---------------------------------------------------------------------------
 
-double Director::nextEventTime() const {
+double Director::nextEventTime(std::string* why) const {
   constexpr double kNextFrame = -std::numeric_limits<double>::infinity();
-  if (!animating_) return kNoEvent;  // nothing happens at all while the loop is stopped
-  if (eventDispatcher_->hasQueuedInput()) return kNextFrame;
+  auto now = [why](const char* what) {
+    if (why) *why = what;
+    return kNextFrame;
+  };
+  if (!animating_) {
+    if (why) *why = "the loop is stopped";
+    return kNoEvent;  // nothing happens at all
+  }
+  if (eventDispatcher_->hasQueuedInput()) return now("input queued");
   // Objects made since the last frame are destroyed by the next one.
-  if (AutoreleasePool::pending() > 0) return kNextFrame;
+  if (AutoreleasePool::pending() > 0) return now("objects made since the last frame");
   double best = kNoEvent;
   if (pending_.active) {
     // A fade starts by cancelling the touches in progress; without a fade the swap is due.
-    if (pending_.fade <= 0 || eventDispatcher_->getActiveTouchCount() > 0) return kNextFrame;
+    if (pending_.fade <= 0) return now("a scene change is due");
+    if (eventDispatcher_->getActiveTouchCount() > 0) return now("a fade cancels the touches");
     best = pending_.start + pending_.fade - kTimeEpsilon - kSkipMargin;
+    if (why) *why = "the scene swap of a fade";
   }
-  best = std::min(best, scheduler_->nextEventTime());
-  best = std::min(best, actionManager_->nextEventTime());
+  std::string timer, action;
+  double t = scheduler_->nextEventTime(why ? &timer : nullptr);
+  double a = actionManager_->nextEventTime(why ? &action : nullptr);
+  if (t < best) {
+    best = t;
+    if (why) *why = timer;
+  }
+  if (a < best) {
+    best = a;
+    if (why) *why = action;
+  }
+  if (why && !(best < kNoEvent)) *why = "nothing";
   return best;
 }
 

@@ -16,6 +16,7 @@
 // origin at (0, 0); the window size and the visible size are the same.
 #include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -94,8 +95,9 @@ class Director {
   // if each had been stepped, self-contained updates are called for each, and timers and
   // actions end up where stepping would have left them after the last one. Nothing is drawn.
   void skipFrames(int n, double dt);
-  // A frame time before which nothing happens that anyone could see (see skippableFrames).
-  double nextEventTime() const;
+  // A frame time before which nothing happens that anyone could see (see skippableFrames);
+  // `why`, when given, is set to what it is (for finding what keeps a scene from skipping).
+  double nextEventTime(std::string* why = nullptr) const;
   // Nothing is left that will end by itself: no input queued, no scene change pending, no
   // one-shot or counted timer, no action that ends, no per-frame update that must be stepped.
   // What repeats for ever (timers, RepeatForever, refreshes) may still be running.

@@ -1,11 +1,17 @@
 #include "engine/runtime/scheduler.h"
 
+#include <cxxabi.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <typeinfo>
 
 #include "engine/action/action.h"
 #include "engine/core/log.h"
 #include "engine/core/ref.h"
+#include "engine/scene/node.h"
 
 namespace engine {
 namespace {
@@ -13,6 +19,21 @@ constexpr const char* kTag = "scheduler";
 // A frame that spans more due times than this fires the rest in the following frames.
 constexpr int kMaxCallsPerFrame = 100;
 }  // namespace
+
+std::string Scheduler::describeOwner(const Ref* ref, const void* owner) {
+  if (const auto* node = dynamic_cast<const Node*>(ref)) return describeNode(node);
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "owner %p", owner);
+  return buf;
+}
+
+std::string describeNode(const Node* node) {
+  int status = 0;
+  char* name = abi::__cxa_demangle(typeid(*node).name(), nullptr, nullptr, &status);
+  std::string type = status == 0 && name ? name : typeid(*node).name();
+  std::free(name);
+  return type + " " + node->describe();
+}
 
 Scheduler::~Scheduler() { unscheduleAll(); }
 
@@ -244,28 +265,45 @@ void Scheduler::update(double now) {
 
 // --- Fast clock ---------------------------------------------------------------------------
 
-double Scheduler::nextEventTime() const {
+std::string Scheduler::describe(const Timer& t) {
+  std::string owner = describeOwner(t.ref, t.owner);
+  if (t.isUpdate) return "the per-frame update of " + owner;
+  return "timer \"" + t.key + "\" of " + owner;
+}
+
+double Scheduler::nextEventTime(std::string* why) const {
   constexpr double kNow = -std::numeric_limits<double>::infinity();
   {
     std::lock_guard<std::mutex> lock(mainThreadMutex_);
-    if (!mainThreadQueue_.empty()) return kNow;
+    if (!mainThreadQueue_.empty()) {
+      if (why) *why = "main-thread work queued";
+      return kNow;
+    }
   }
   double best = kNoEvent;
+  const Timer* chosen = nullptr;
   for (const auto& t : timers_) {
     if (!t->alive || t->state->paused) continue;
+    double at;
     if (t->perFrame()) {
       if (t->kind == UpdateKind::IdempotentRefresh) continue;
-      if (t->kind == UpdateKind::Simulation) return kNow;
-      double in = t->nextEvent ? t->nextEvent() : kNoEvent;
-      if (std::isnan(in) || in <= 0) return kNow;
+      double in = t->kind == UpdateKind::SelfContained && t->nextEvent ? t->nextEvent() : kNoEvent;
+      if (t->kind == UpdateKind::Simulation || std::isnan(in) || in <= 0) {
+        if (why) *why = describe(*t) + " runs every frame";
+        return kNow;
+      }
       if (in >= kNoEvent) continue;
-      best = std::min(best, t->clock.last + in - kTimeEpsilon - kSkipMargin);
-      continue;
+      at = t->clock.last + in - kTimeEpsilon - kSkipMargin;
+    } else {
+      // The first frame whose running time reaches the next call (as runTimer checks it).
+      at = t->clock.frameTimeAt(nextDue(*t)) - kTimeEpsilon - kSkipMargin;
     }
-    // The first frame whose running time reaches the next call (as runTimer checks it).
-    best = std::min(best,
-                    t->clock.frameTimeAt(nextDue(*t)) - kTimeEpsilon - kSkipMargin);
+    if (at < best) {
+      best = at;
+      chosen = t.get();
+    }
   }
+  if (why && chosen) *why = describe(*chosen) + (chosen->perFrame() ? " has an event" : " is due");
   return best;
 }
 

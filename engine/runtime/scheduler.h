@@ -26,7 +26,11 @@
 
 namespace engine {
 
+class Node;
 class Ref;
+
+// A node's type and description ("KernelGame Node(tag 3, ...)"), for diagnostics.
+std::string describeNode(const Node* node);
 
 class Scheduler {
  public:
@@ -88,7 +92,8 @@ class Scheduler {
   // --- Fast clock (engine/runtime/README.md) -------------------------------------------
   // A frame time before which no timer does anything others can see: every frame earlier
   // than it may be skipped. kNoEvent when no timer ever will; −infinity for the next frame.
-  double nextEventTime() const;
+  // `why`, when given, is set to what the time is for (for finding what keeps frames busy).
+  double nextEventTime(std::string* why = nullptr) const;
   // True while something is scheduled that will end or that must be stepped frame by frame:
   // queued main-thread work, one-shot and counted timers, Simulation per-frame updates and
   // self-contained ones with an event ahead. Timers that repeat for ever do not count.
@@ -134,6 +139,8 @@ class Scheduler {
   void compact();
   double nextDue(const Timer& t) const;
   void runTimer(const TimerPtr& t, double now);
+  static std::string describe(const Timer& t);
+  static std::string describeOwner(const Ref* ref, const void* owner);
 
   std::vector<TimerPtr> timers_;
   std::unordered_map<const void*, Owner> owners_;

@@ -140,6 +140,12 @@ bool Harness::runUntilIdle(double maxSeconds) {
   return true;
 }
 
+std::string Harness::nextEvent() const {
+  std::string why;
+  director().nextEventTime(&why);
+  return why;
+}
+
 double Harness::time() const { return Director::getInstance()->getTime(); }
 
 void Harness::touchDown(const Vec2& p) {

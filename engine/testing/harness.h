@@ -88,6 +88,9 @@ class Harness {
   };
   const FrameStats& frameStats() const { return stats_; }
   void resetFrameStats() { stats_ = FrameStats(); }
+  // What the next frame that has to be stepped is for, e.g. "the per-frame update of
+  // KernelGame ... runs every frame": for finding what keeps a scene from skipping.
+  std::string nextEvent() const;
   FakeClock& clock() const { return *clock_; }
 
   // Touch id 0 in design units; each call steps one frame.

@@ -128,6 +128,33 @@ TEST(FastClockAlone, WhatKeepsEveryFrameStepped) {
   }
 }
 
+TEST_F(FastClock, SaysWhatTheNextSteppedFrameIsFor) {
+  struct ItemBar : Node {
+    static ItemBar* make() {
+      auto* b = new ItemBar();
+      b->init();
+      b->autorelease();
+      b->setName("bar");
+      return b;
+    }
+  };
+  h.step();
+  EXPECT_EQ(h.nextEvent(), "nothing");
+  node->schedule([](float) {}, 2.0f, "hint");
+  EXPECT_NE(h.nextEvent().find("timer \"hint\""), std::string::npos) << h.nextEvent();
+  node->runAction(MoveBy::create(1.0f, Vec2(1, 0)));
+  h.step();
+  EXPECT_NE(h.nextEvent().find("\"node\" has a step due"), std::string::npos) << h.nextEvent();
+  ItemBar* bar = ItemBar::make();
+  scene->addChild(bar);
+  bar->scheduleUpdate();
+  h.step();
+  EXPECT_NE(h.nextEvent().find("ItemBar"), std::string::npos) << h.nextEvent();
+  EXPECT_NE(h.nextEvent().find("runs every frame"), std::string::npos) << h.nextEvent();
+  bar->scheduleUpdate(UpdateKind::IdempotentRefresh);
+  EXPECT_EQ(h.nextEvent().find("ItemBar"), std::string::npos) << h.nextEvent();
+}
+
 TEST_F(FastClock, RefreshKindOnAnIntervalTimerIsIgnoredAndItStillFiresOnTime) {
   std::vector<unsigned long> calls;
   node->schedule([&](float) { calls.push_back(frame()); }, 0.5f, Node::REPEAT_FOREVER, 0, "t");
