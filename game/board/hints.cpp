@@ -281,11 +281,10 @@ void KernelGame::examineReshuffle() {
     SPROUT_LOGW(kTag, "level %d: no vegetables this board can hold make a move; the board stays as it is",
                 curr_Level);
   m_reshuffleRound = 0;
-  // The lines a reshuffle made merge; so do those of a board left as it is.
-  if (ValidationAll(false)) {
-    ValidationAll(true);
-    ControlTouch = false;
-  }
+  // The lines a reshuffle made merge; so do those of a board left as it is. The merge holds
+  // the board until it is at rest. Lines that no merge can take (every end defers to a
+  // junction under a cover) leave the board with the player instead of locking it.
+  if (ValidationAll(false) && mergeBoardLines()) ControlTouch = false;
 }
 
 // ---- Item target highlights ------------------------------------------------------------------

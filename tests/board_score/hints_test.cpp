@@ -214,3 +214,22 @@ TEST(TipEffects, HighlightTheItemTarget) {
   EXPECT_FALSE(highlighted(stone));
   lit({});
 }
+
+// A reshuffle can leave lines that cross at a vegetable under a cover (87..99): every end
+// defers to the covered junction, which is never a centre, so no merge starts. The board
+// must not be locked waiting for a refill that nobody schedules.
+TEST(Reshuffle, LinesNoMergeCanTakeLeaveTheBoardToThePlayer) {
+  ScoreBoard b({"21 21 41 21 11",
+                "31 41 01 21 51",
+                "21 01 01/90 01 41",
+                "41 51 01 31 21",
+                "51 11 31 41 31"});
+  ASSERT_TRUE(b.ok());
+  ASSERT_TRUE(b.board()->ValidationAll(false));  // the plus around the covered junction
+  ASSERT_FALSE(b.board()->validationBoxs());      // and a move elsewhere
+  KernelGame::ControlTouch = true;                // as the rest decision hands it over
+  b.board()->examineReshuffle();
+  EXPECT_TRUE(KernelGame::ControlTouch);
+  b.harness().advance(3.0);
+  EXPECT_TRUE(KernelGame::ControlTouch);
+}
