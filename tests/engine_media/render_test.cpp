@@ -4,6 +4,8 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "engine/render/image_loader.h"
@@ -12,6 +14,7 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/sprite.h"
 #include "engine/scene/sprite_frame_cache.h"
+#include "engine/scene/tile_map.h"
 #include "media_test_support.h"
 
 using namespace engine;
@@ -79,6 +82,88 @@ TEST_F(RenderTest, SpriteLandsAtItsAnchorWithFlipAndTint) {
   Rgba flippedBody = pixelAt(px, 150, 110);
   EXPECT_LT(flippedBand.r, flippedBody.r);
   EXPECT_EQ(flippedBody.g, 0);
+  SDL_FreeSurface(px);
+}
+
+TEST_F(RenderTest, RotationTurnsClockwiseAndScaleGrowsAroundTheAnchor) {
+  Sprite* turned = Sprite::create("sprite.png");  // 40 x 60, dark band along its top edge
+  turned->setPosition(100, 100);
+  turned->setRotation(90);
+  root_->addChild(turned);
+  SDL_Surface* px = render();
+  ASSERT_NE(px, nullptr);
+  // A quarter turn clockwise: 60 wide, 40 high, the top edge now on the right.
+  EXPECT_LT(pixelAt(px, 124, 100).g, 120) << "the band is on the right";
+  EXPECT_GT(pixelAt(px, 76, 100).g, 120) << "the left end is body, not band";
+  EXPECT_GT(pixelAt(px, 90, 100).g, 120);
+  EXPECT_EQ(pixelAt(px, 100, 125).g, 0) << "no taller than 40 after the turn";
+  SDL_FreeSurface(px);
+
+  turned->setRotation(0);
+  turned->setScale(2);  // 80 x 120 around the centre: x 60..140, y 40..160
+  px = render();
+  ASSERT_NE(px, nullptr);
+  EXPECT_GT(pixelAt(px, 64, 60).g, 120);
+  EXPECT_EQ(pixelAt(px, 56, 60).g, 0);
+  EXPECT_LT(pixelAt(px, 100, 154).g, 120) << "the band scaled with it";
+  SDL_FreeSurface(px);
+}
+
+TEST_F(RenderTest, HigherZOrderDrawsOnTopWhateverTheInsertionOrder) {
+  LayerColor* red = LayerColor::create(Color4B(255, 0, 0, 255), 100, 100);
+  LayerColor* blue = LayerColor::create(Color4B(0, 0, 255, 255), 100, 100);
+  blue->setPosition(50, 50);
+  root_->addChild(red, 2);
+  root_->addChild(blue, 1);
+  SDL_Surface* px = render();
+  ASSERT_NE(px, nullptr);
+  EXPECT_EQ(pixelAt(px, 75, 75).r, 255);
+  EXPECT_EQ(pixelAt(px, 75, 75).b, 0);
+  EXPECT_EQ(pixelAt(px, 125, 125).b, 255);
+  SDL_FreeSurface(px);
+  blue->setLocalZOrder(3);
+  px = render();
+  ASSERT_NE(px, nullptr);
+  EXPECT_EQ(pixelAt(px, 75, 75).b, 255);
+  EXPECT_EQ(pixelAt(px, 75, 75).r, 0);
+  SDL_FreeSurface(px);
+}
+
+TEST_F(RenderTest, TileLayerDrawsEachTileInItsCellFromTheTopRow) {
+  // A two-tile tileset, red then blue, 10 x 10 each, and a 3 x 2 map.
+  const std::string dir = ::testing::TempDir() + "/sprout_tiles";
+  std::remove((dir + "/tiles.png").c_str());
+  SDL_Surface* sheet = SDL_CreateRGBSurfaceWithFormat(0, 20, 10, 32, SDL_PIXELFORMAT_RGBA32);
+  ASSERT_NE(sheet, nullptr);
+  SDL_Rect left{0, 0, 10, 10}, right{10, 0, 10, 10};
+  SDL_FillRect(sheet, &left, SDL_MapRGBA(sheet->format, 255, 0, 0, 255));
+  SDL_FillRect(sheet, &right, SDL_MapRGBA(sheet->format, 0, 0, 255, 255));
+  std::filesystem::create_directories(dir);
+  ASSERT_TRUE(writePng(sheet, dir + "/tiles.png"));
+  SDL_FreeSurface(sheet);
+  std::ofstream(dir + "/tiles_map.tmx")
+      << "<map orientation='orthogonal' width='3' height='2' tilewidth='10' tileheight='10'>"
+         "<tileset firstgid='1' name='t' tilewidth='10' tileheight='10' columns='2'>"
+         "<image source='tiles.png' width='20' height='10'/></tileset>"
+         "<layer name='g' width='3' height='2'><data encoding='csv'>1,2,0,\n0,1,2</data></layer></map>";
+  engine::FileUtils::getInstance().addResourceRootFront(dir);
+  Ptr<TMXTiledMap> map = TMXTiledMap::create("tiles_map.tmx");
+  ASSERT_TRUE(map);
+  root_->addChild(map.get());
+  SDL_Surface* px = render();
+  ASSERT_NE(px, nullptr);
+  struct Cell {
+    int x, y;  // pixel, y from the bottom
+    int r, b;
+  } cells[] = {
+      {5, 15, 255, 0}, {15, 15, 0, 255}, {25, 15, 0, 0},  // the file's first row is the top one
+      {5, 5, 0, 0},    {15, 5, 255, 0},  {25, 5, 0, 255},
+  };
+  for (const Cell& c : cells) {
+    Rgba p = pixelAt(px, c.x, c.y);
+    EXPECT_EQ(p.r, c.r) << c.x << "," << c.y;
+    EXPECT_EQ(p.b, c.b) << c.x << "," << c.y;
+  }
   SDL_FreeSurface(px);
 }
 
