@@ -50,7 +50,12 @@ TEST_F(TileMapTest, EveryEncodingGivesTheSameTilesAndObjects) {
     EXPECT_EQ(allTiles(m->getLayer("bg")), expected) << file;
     TMXObjectGroup* obj = m->getObjectGroup("obj");
     ASSERT_NE(obj, nullptr) << file;
-    EXPECT_EQ(obj->getObjects().size(), reference->getObjectGroup("obj")->getObjects().size()) << file;
+    const ValueVector& want = reference->getObjectGroup("obj")->getObjects();
+    ASSERT_EQ(obj->getObjects().size(), want.size()) << file;
+    for (size_t i = 0; i < want.size(); ++i)
+      for (const char* key : {"name", "x", "y", "width", "height"})
+        EXPECT_EQ(obj->getObjects()[i][key].asString(), want[i][key].asString())
+            << file << " object " << i << " " << key;
   }
 }
 
