@@ -279,6 +279,8 @@ def contact_sheet(out):
             ctx.save()
             ctx.translate(x + 4, y + 4)
             ctx.scale((cell - 8) / 78.0, (cell - 8) / 78.0)
+            ctx.rectangle(0, 0, 78, 78)  # as in its own 78 x 78 picture
+            ctx.clip()
             art.draw_obstacle(ctx, c)
             ctx.restore()
     y += cell + 10
