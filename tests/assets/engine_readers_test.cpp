@@ -3,9 +3,13 @@
 // armature movements (by index and by name) and the layout nodes the dialogs look up.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "engine/audio/sdl_audio.h"
 #include "engine/core/log.h"
 #include "engine/io/bmfont.h"
 #include "engine/io/file_utils.h"
@@ -150,3 +154,28 @@ TEST_F(GeneratedAssets, LayoutsHoldTheNodesTheDialogsLookUp) {
 }
 
 }  // namespace
+
+// The sounds are MP3: each one must decode through the desktop's SDL_mixer back end (effects
+// as chunks, the three loops as music), with no "cannot load" line.
+TEST_F(GeneratedAssets, EverySoundDecodesThroughTheDesktopBackEnd) {
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  auto sdl = engine::SdlAudioBackend::create();
+  if (!sdl) GTEST_SKIP() << "SDL has no dummy audio driver here";
+  const std::vector<std::string> music = {"Game_bg.mp3", "Level_bg.mp3", "GameWin_Bg.mp3"};
+  int effects = 0;
+  for (const auto& e : std::filesystem::directory_iterator(std::string(SPROUT_GENERATED_ASSETS) + "/sound")) {
+    const std::string name = e.path().filename().string();
+    if (e.path().extension() != ".mp3") continue;
+    if (std::find(music.begin(), music.end(), name) != music.end()) continue;
+    EXPECT_NE(sdl->playEffect(name, false), 0u) << name;
+    sdl->stopAllEffects();
+    ++effects;
+  }
+  EXPECT_GT(effects, 30);
+  for (const auto& m : music) {
+    sdl->playBackgroundMusic(m, true);
+    EXPECT_TRUE(sdl->isBackgroundMusicPlaying()) << m;
+    sdl->stopBackgroundMusic();
+  }
+  EXPECT_TRUE(warnings_.empty()) << warnings_.front();
+}
