@@ -27,6 +27,7 @@ constexpr int kCatalystValue = 25;
 constexpr int kTargetKindBonus = 15;
 constexpr int kObstacleBonus = 6;
 constexpr int kGradeWeight = 2;
+constexpr int kJunctionLineValue = 20;
 
 int effectValue(int effect) {
   switch (effect) {
@@ -62,7 +63,11 @@ int obstaclesAround(int row, int col) {
 int lineValue(KernelGame* board, int row, int col) {
   int effect = 0;
   PepperList partners;
-  if (!board->classifyLine(row, col, effect, partners)) return 0;
+  if (!board->classifyLine(row, col, effect, partners)) {
+    // A line whose centre is another cell (the junction of a larger shape) still merges: it
+    // is valued when that cell is, or at least as a plain line here.
+    return board->ValidationItem(row, col, false) ? kJunctionLineValue : 0;
+  }
   PepperBox* centre = KernelGame::getPepperItem(row, col);
   int value = effectValue(effect);
   int grades = centre ? centre->m_grade : 0;
@@ -200,7 +205,11 @@ GameResult Player::playLoaded(engine::Harness& harness) {
       continue;
     }
     Swap s;
-    if (!choose(refused, s)) break;  // nothing left to try: stuck
+    if (!choose(refused, s)) {  // nothing left to try: stuck
+      SPROUT_LOGI(kTag, "level %d: stuck after %d swaps: no swap left that makes a line (%zu refused)",
+                  KernelGame::curr_Level, result.movesPlayed, refused.size());
+      break;
+    }
     const int before = board->m_swapsAccepted;
     touch_play::dragCell(harness, s.row, s.col, s.direction);
     if (!harness.advanceUntil(restOrWin, options_.restLimit)) {
@@ -214,6 +223,13 @@ GameResult Player::playLoaded(engine::Harness& harness) {
     } else {
       ++attempts;
       refused.push_back(s);
+      SPROUT_LOGD(kTag, "level %d: swap (%d, %d) %c refused (touch %d, item %d, rest %d)", KernelGame::curr_Level, s.row,
+                  s.col, s.direction, KernelGame::ControlTouch ? 1 : 0, GameScene::m_tool_index, touch_play::atRest() ? 1 : 0);
+      if (PepperBox* p = KernelGame::getPepperItem(s.row, s.col)) {
+        const engine::Vec2 at = p->getPosition(), want = KernelGame::getPoint(s.row, s.col);
+        SPROUT_LOGD(kTag, "  piece %d at (%.1f, %.1f), cell centre (%.1f, %.1f), z %d guide %d scale %.2f", p->m_code, at.x,
+                    at.y, want.x, want.y, p->getLocalZOrder(), board->m_guideLevel, p->getScale());
+      }
     }
   }
   board = KernelGame::MyKernelGame;

@@ -303,12 +303,14 @@ SPROUT_CLI_COMMAND(runBot, "bot",
         "--level N   one level; prints one JSON line\n"
         "--all       levels 1..120; writes --csv (default assets/levels/report.csv) and --md\n"
         "            (default assets/levels/report.md)\n"
-        "--games K   games per level (default 20)   --seed S   (default 1)\n");
+        "--games K   games per level (default 20)   --seed S   (default 1)\n"
+        "--every-frame  step every 1/60 s frame instead of the fast clock (slower, same games)\n");
     return 0;
   }
   if (!cli::takeStorePath(args, storeFile, error)) return cli::fail("bot: " + error);
   const bool all = cli::takeFlag(args, "all");
   const bool items = cli::takeFlag(args, "items");
+  const bool everyFrame = cli::takeFlag(args, "every-frame");
   const bool haveLevel = cli::takeOption(args, "level", levelText, &missing);
   cli::takeOption(args, "games", gamesText, &missing);
   cli::takeOption(args, "seed", seedText, &missing);
@@ -343,6 +345,7 @@ SPROUT_CLI_COMMAND(runBot, "bot",
   }
   bot::Options options;
   options.items = items;
+  options.fastClock = !everyFrame;
   warmCaches();
 
   if (haveLevel) {
