@@ -373,9 +373,18 @@ def draw_cross_booster(ctx, kind, cx, cy, size):
         ctx.stroke()
         ctx.restore()
     ctx.restore()
-    ctx.arc(cx, cy, size * 0.12, 0, 2 * math.pi)
-    ctx.set_source_rgba(*darker(c, 0.3))
-    ctx.fill()
+    # the kind it belongs to, on a dark hub, so the shape tells it too and not the colour alone
+    ctx.arc(cx, cy, size * 0.2, 0, 2 * math.pi)
+    ctx.set_source_rgba(*darker(c, 0.45))
+    ctx.fill_preserve()
+    ctx.set_source_rgba(1, 1, 1, 0.95)
+    ctx.set_line_width(2)
+    ctx.stroke()
+    ctx.save()
+    ctx.translate(cx, cy + size * 0.01)
+    ctx.scale(size * 0.15, size * 0.15)
+    DRAW_KIND[kind](ctx, KIND_COLORS[kind])
+    ctx.restore()
 
 
 def draw_potion(ctx, cx, cy, size, liquid=None, label=None):
