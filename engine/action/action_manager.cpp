@@ -43,6 +43,13 @@ void ActionManager::kill(Entry& e) {
 
 void ActionManager::compact() {
   if (updating_ > 0 || dead_ == 0) return;
+  // A finished action can hold the last reference to a node (a callback that keeps its own
+  // node alive), whose destructor calls back into forgetTarget. The actions are let go only
+  // once entries_ is whole again.
+  std::vector<Ptr<Action>> finished;
+  finished.reserve(dead_);
+  for (auto& e : entries_)
+    if (!e.alive) finished.push_back(std::move(e.action));
   entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
                                 [](const Entry& e) { return !e.alive; }),
                  entries_.end());

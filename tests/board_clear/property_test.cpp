@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "game/app/game_scene.h"
+#include "game/progress/gold_prop_system.h"
 #include "tests/board_clear/clear_fixture.h"
 
 namespace {
@@ -162,3 +164,72 @@ TEST_P(RandomPlay, SwapsComeToRestAndKeepTheBoardConsistent) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomPlay, ::testing::Range(1u, 41u));
+
+namespace {
+class RandomItems : public ::testing::TestWithParam<unsigned> {};
+
+// A cell the hammer can strike (a vegetable or an obstacle of type 1 and up), or any cell
+// with a vegetable for the other bar items.
+bool usable(int item, int r, int c) {
+  if (KernelGame::getPepperItem(r, c)) return true;
+  ObstacleBox* o = KernelGame::getObstacleItem(r, c);
+  return item == 0 && o && o->m_type >= 1;
+}
+}  // namespace
+
+// The same random levels, now with the four bar items used on random cells and boosters
+// (bomb, cross, catalyst) dropped on the board and swapped: every use comes to rest, hands
+// the board back and leaves it consistent.
+TEST_P(RandomItems, ItemsAndBoostersComeToRestAndKeepTheBoardConsistent) {
+  const unsigned seed = GetParam();
+  RandomLevel level(seed);
+  board_test::BoardFixture f;
+  ASSERT_TRUE(f.load(board_test::tmxText(level.rows, level.cols, level.objects), level.entry, 1, seed));
+  KernelGame* k = KernelGame::MyKernelGame;
+  engine::Harness& h = f.harness();
+  GoldPropSystem* stock = GoldPropSystem::getInstance();
+  stock->hammerNumber = stock->magicwandNumber = stock->collectNumber = stock->gamecatalystNumber = 1000;
+  ASSERT_TRUE(h.advanceUntil([k] { return settled(k); }, 120)) << "the new board never settles";
+
+  std::mt19937 rng(seed * 104729u + 3);
+  for (int step = 1; step <= 16; ++step) {
+    const std::string where = "step " + std::to_string(step);
+    const int roll = static_cast<int>(rng() % 3);
+    if (roll == 0) {
+      // A bar item on a random cell it can act on.
+      const int item = static_cast<int>(rng() % 4);
+      std::vector<BoardCell> cells;
+      for (int r = 0; r < KernelGame::Row_InMap; ++r)
+        for (int c = 0; c < KernelGame::Col_InMap; ++c)
+          if (usable(item, r, c)) cells.push_back({r, c});
+      if (cells.empty()) continue;
+      const BoardCell cell = cells[rng() % cells.size()];
+      KernelGame::doToolsCenterWithId(item, cell.row, cell.col);
+    } else {
+      // A booster next to a vegetable it can be swapped with, then the swap.
+      std::vector<Swap> pairs;
+      auto free = [](int r, int c) {
+        return KernelGame::getPepperItem(r, c) && !KernelGame::getObstacleItem(r, c);
+      };
+      for (int r = 0; r < KernelGame::Row_InMap; ++r)
+        for (int c = 0; c + 1 < KernelGame::Col_InMap; ++c)
+          if (free(r, c) && free(r, c + 1))
+            pairs.push_back({KernelGame::getPepperItem(r, c), KernelGame::getPepperItem(r, c + 1)});
+      if (pairs.empty()) continue;
+      const Swap s = pairs[rng() % pairs.size()];
+      const int kinds[3] = {7, 8, 9};
+      const int digit = kinds[rng() % 3];
+      if (!s.a->isTools()) s.a->SetPepperToToolsWithType(digit == 9 ? 9 : s.a->kind() * 10 + digit);
+      k->SwapCenter(s.a, s.b);
+    }
+    h.advance(0.05);
+    ASSERT_TRUE(h.advanceUntil([k] { return settled(k); }, 120)) << where << " never comes to rest";
+    h.advance(0.3);
+    ASSERT_TRUE(h.advanceUntil([k] { return settled(k); }, 120)) << where << " never comes to rest";
+    EXPECT_EQ(GameScene::m_tool_index, -1) << where;
+    expectConsistent(k, where);
+    if (::testing::Test::HasFailure()) return;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomItems, ::testing::Range(1u, 31u));
