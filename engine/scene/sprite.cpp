@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "engine/render/quad.h"
@@ -215,15 +217,39 @@ void Sprite::drawPlaceholder(Renderer& renderer, const AffineTransform& world, c
   drawSolidRect(renderer, world, local, Color4B(255, 0, 255, static_cast<uint8_t>(opacity / 4)));
   drawRectOutline(renderer, world, local, 3, Color4B(255, 0, 255, opacity));
   if (caption.empty() || !renderer.keepsPixels()) return;
-  Texture2D* text = captionTexture(caption);
+  Texture2D* text = captionTexture(placeholderCaption(caption));
   if (!text) return;
   float tw = static_cast<float>(text->width()), th = static_cast<float>(text->height());
-  float fit = std::min(1.f, (local.size.width - 8) / std::max(1.f, tw));
+  float fit = std::min({1.f, (local.size.width - 8) / std::max(1.f, tw), (local.size.height - 8) / std::max(1.f, th)});
   if (fit <= 0) return;
   Rect box(local.getMidX() - tw * fit / 2, local.getMidY() - th * fit / 2, tw * fit, th * fit);
   Vertex q[4];
   makeQuad(q, world, box, QuadUV(), Color4B(255, 255, 255, opacity));
   renderer.drawQuad(text, q);
+}
+
+std::string Sprite::placeholderCaption(const std::string& name, size_t lineChars) {
+  if (lineChars == 0) return name;
+  // Pieces that end after a separator; a piece longer than a line is cut where it must be.
+  std::vector<std::string> pieces;
+  std::string piece;
+  for (char c : name) {
+    piece += c;
+    if (c == '/' || c == '_' || c == '-' || c == '.' || c == ' ' || piece.size() == lineChars) {
+      pieces.push_back(piece);
+      piece.clear();
+    }
+  }
+  if (!piece.empty()) pieces.push_back(piece);
+  std::string out, line;
+  for (const std::string& p : pieces) {
+    if (!line.empty() && line.size() + p.size() > lineChars) {
+      out += line + "\n";
+      line.clear();
+    }
+    line += p;
+  }
+  return out + line;
 }
 
 void Sprite::draw(Renderer& renderer, const AffineTransform& world, uint8_t opacity) {

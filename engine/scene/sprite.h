@@ -72,6 +72,9 @@ class Sprite : public Node {
   // that stand in for a missing asset).
   static void drawPlaceholder(Renderer& renderer, const AffineTransform& world, const Rect& local,
                               const std::string& caption, uint8_t opacity);
+  // The caption broken into lines of at most `lineChars` characters, after a '/', '_', '-',
+  // '.' or space where it can, so a long file name stays readable inside the small box.
+  static std::string placeholderCaption(const std::string& name, size_t lineChars = 9);
 
  protected:
   Sprite();

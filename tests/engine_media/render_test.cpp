@@ -192,6 +192,30 @@ TEST_F(RenderTest, PlaceholderDrawsAMagentaFrame) {
   SDL_FreeSurface(px);
 }
 
+TEST(PlaceholderCaptionTest, LongNamesBreakAfterSeparatorsIntoShortLines) {
+  struct Case {
+    const char* name;
+    const char* want;
+  } cases[] = {
+      {"a.png", "a.png"},
+      {"no_such_picture.png", "no_such_\npicture.\npng"},
+      {"btn/play_01.png", "btn/play_\n01.png"},
+      {"Trabcula.png", "Trabcula.\npng"},
+      {"abcdefghijklmnopqrst", "abcdefghi\njklmnopqr\nst"},  // no separator: cut at the line length
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Sprite::placeholderCaption(c.name), c.want) << c.name;
+  for (const Case& c : cases) {
+    std::string out = Sprite::placeholderCaption(c.name);
+    size_t start = 0;
+    for (size_t nl = out.find('\n'); ; nl = out.find('\n', start)) {
+      EXPECT_LE((nl == std::string::npos ? out.size() : nl) - start, 9u) << c.name;
+      if (nl == std::string::npos) break;
+      start = nl + 1;
+    }
+  }
+}
+
 TEST_F(RenderTest, OpacityCascadesAndLayerColorFills) {
   LayerColor* bg = LayerColor::create(Color4B(0, 0, 255, 255), 200, 200);
   root_->addChild(bg, -1);
