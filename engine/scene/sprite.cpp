@@ -217,7 +217,9 @@ void Sprite::drawPlaceholder(Renderer& renderer, const AffineTransform& world, c
   drawSolidRect(renderer, world, local, Color4B(255, 0, 255, static_cast<uint8_t>(opacity / 4)));
   drawRectOutline(renderer, world, local, 3, Color4B(255, 0, 255, opacity));
   if (caption.empty() || !renderer.keepsPixels()) return;
-  Texture2D* text = captionTexture(placeholderCaption(caption));
+  // About 9 units a character at the caption's size: a wider box takes longer lines.
+  const size_t lineChars = std::max<size_t>(9, static_cast<size_t>(std::max(0.f, local.size.width - 8) / 9));
+  Texture2D* text = captionTexture(placeholderCaption(caption, lineChars));
   if (!text) return;
   float tw = static_cast<float>(text->width()), th = static_cast<float>(text->height());
   float fit = std::min({1.f, (local.size.width - 8) / std::max(1.f, tw), (local.size.height - 8) / std::max(1.f, th)});
