@@ -188,6 +188,7 @@ void KernelGame::ReSetPeppers() {
   if (SwallowLayer* layer = SwallowLayer::create()) {
     layer->setOpacity(0);
     host->addChild(layer, kZReshuffleLayer);
+    m_reshuffleLayer = layer;
     engine::Ptr<SwallowLayer> keep(layer);
     engine::Sprite* spinner = board_art::makeSprite("null.png");
     if (spinner) {
@@ -235,6 +236,10 @@ void KernelGame::ReSetPeppers() {
   // 4. the new board is examined
   runAction(engine::Sequence::create(
       {engine::DelayTime::create(kExamineAfter), engine::CallFunc::create([this]() { examineReshuffle(); })}));
+}
+
+bool KernelGame::isReshuffling() const {
+  return m_reshuffleRound > 0 || (m_reshuffleLayer && m_reshuffleLayer->getParent());
 }
 
 void KernelGame::shufflePieces() {

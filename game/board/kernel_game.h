@@ -241,6 +241,10 @@ class KernelGame : public engine::Layer {
   void examineReshuffle();  // 0.8 s after a reshuffle started
   int m_reshuffleRound = 0;           // reshuffles in a row so far, the running one included
   int m_reshuffleCount = 0;           // reshuffles since the board was built
+  // A reshuffle runs from its start until the board has been examined and its touch-taking
+  // layer is gone: touches may be allowed, but they do not reach the board yet.
+  bool isReshuffling() const;
+  engine::Ptr<engine::Node> m_reshuffleLayer;  // the running reshuffle's layer
   bool m_reshuffledThisMove = false;  // a reshuffle since the last swap went ahead
 
   // =======================================================================================

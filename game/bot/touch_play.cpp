@@ -36,7 +36,8 @@ bool atRest() {
       if (layer == KernelGame::LevelEndLayer::YouAreSoCool) return true;
     return false;
   }
-  return KernelGame::ControlTouch;
+  // A reshuffle allows touches but takes them itself until the board has been examined.
+  return KernelGame::ControlTouch && !board->isReshuffling();
 }
 
 }  // namespace touch_play

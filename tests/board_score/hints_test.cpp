@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "game/app/game_scene.h"
+#include "game/bot/touch_play.h"
 #include "game/board/obstacle_box.h"
 #include "game/scenes/swallow_layer.h"
 #include "tests/board_score/score_fixture.h"
@@ -232,4 +233,25 @@ TEST(Reshuffle, LinesNoMergeCanTakeLeaveTheBoardToThePlayer) {
   EXPECT_TRUE(KernelGame::ControlTouch);
   b.harness().advance(3.0);
   EXPECT_TRUE(KernelGame::ControlTouch);
+}
+
+// A reshuffle allows touches but its layer takes them: the board is not at rest for a
+// player (or a tool driving the touch handlers) until it has been examined and the layer
+// is gone.
+TEST(Reshuffle, TheBoardIsNotAtRestUntilTheReshuffleIsOver) {
+  ScoreBoard b({"01 01 21 01", "31 41 51 11", "11 21 31 41"});
+  ASSERT_TRUE(b.ok());
+  b.harness().advance(5.0);
+  KernelGame::ControlTouch = true;
+  ASSERT_TRUE(touch_play::atRest());
+  b.board()->ReSetPeppers();
+  EXPECT_TRUE(KernelGame::ControlTouch);
+  EXPECT_TRUE(b.board()->isReshuffling());
+  EXPECT_FALSE(touch_play::atRest());
+  b.harness().advance(0.85);  // examined, the layer still up
+  EXPECT_TRUE(b.board()->isReshuffling());
+  // However many rounds it takes and whatever it merges, it ends and the board is at rest.
+  EXPECT_TRUE(b.harness().advanceUntil([&b] { return !b.board()->isReshuffling(); }, 30.0));
+  EXPECT_TRUE(b.harness().advanceUntil([] { return touch_play::atRest(); }, 30.0));
+  EXPECT_FALSE(b.board()->isReshuffling());
 }
