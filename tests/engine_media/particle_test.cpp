@@ -4,9 +4,13 @@
 #include <zlib.h>
 
 #include <cstdlib>
+#include <memory>
+
+#include <SDL.h>
 
 #include "engine/io/plist.h"
 #include "engine/render/headless_renderer.h"
+#include "engine/render/sdl_renderer.h"
 #include "engine/scene/particle_system.h"
 #include "engine/scene/scene.h"
 #include "engine/testing/harness.h"
@@ -125,4 +129,61 @@ TEST_F(ParticleTest, EmbeddedPictureIsUnpackedWhenTheFileIsMissing) {
   ASSERT_NE(fx->getTexture(), nullptr);
   EXPECT_EQ(fx->getTexture()->width(), 16);
   EXPECT_EQ(fx->getTexture()->height(), 16);
+}
+
+// Where the particles are: drawn off-screen, the lit pixels above and below the emitter.
+TEST_F(ParticleTest, ParticlesFlyAlongTheirAngleAndFallWithGravity) {
+  struct Case {
+    const char* what;
+    float angle, speed, gravityY;
+    bool up;
+  } cases[] = {{"angle 90 is up", 90, 300, 0, true},
+               {"angle 270 is down", 270, 300, 0, false},
+               {"negative gravity pulls down", 0, 0, -3000, false},
+               {"positive gravity pulls up", 0, 0, 3000, true}};
+  for (const Case& c : cases) {
+    Harness h;
+    std::unique_ptr<SdlRenderer> r = SdlRenderer::createOffscreen(200, 200);
+    ASSERT_NE(r, nullptr);
+    r->setViewport(0, 0, 200, 200, 200, 200);
+    Renderer::setCurrent(r.get());
+    ValueMap d;
+    d["maxParticles"] = Value(40);
+    d["particleLifespan"] = Value(0.5);
+    d["angle"] = Value(c.angle);
+    d["speed"] = Value(c.speed);
+    d["gravityx"] = Value(0);
+    d["gravityy"] = Value(c.gravityY);
+    d["startParticleSize"] = Value(6);
+    d["finishParticleSize"] = Value(6);
+    for (const char* k : {"startColorRed", "startColorGreen", "startColorBlue", "startColorAlpha", "finishColorRed",
+                          "finishColorGreen", "finishColorBlue", "finishColorAlpha"})
+      d[k] = Value(1.0);
+    d["textureFileName"] = Value("spark.png");
+    Scene* scene = Scene::create();
+    h.runScene(scene);
+    ParticleSystem* fx = ParticleSystem::createWithDictionary(d);
+    ASSERT_NE(fx, nullptr) << c.what;
+    fx->setPosition(100, 100);
+    scene->addChild(fx);
+    h.advance(0.3);
+    r->beginFrame(0, 0, 0);
+    scene->visit(*r, AffineTransform::IDENTITY, 255);
+    SDL_Surface* px = r->readPixels();
+    r->endFrame();
+    ASSERT_NE(px, nullptr);
+    int above = 0, below = 0;
+    for (int y = 0; y < px->h; ++y)
+      for (int x = 0; x < px->w; ++x) {
+        const uint8_t* p = static_cast<uint8_t*>(px->pixels) + y * px->pitch + x * 4;
+        if (p[0] + p[1] + p[2] < 60) continue;
+        int fromBottom = px->h - 1 - y;
+        if (fromBottom > 110) ++above;
+        if (fromBottom < 90) ++below;
+      }
+    SDL_FreeSurface(px);
+    Renderer::setCurrent(nullptr);
+    EXPECT_GT(c.up ? above : below, 20) << c.what;
+    EXPECT_EQ(c.up ? below : above, 0) << c.what;
+  }
 }
