@@ -168,7 +168,7 @@ bool KernelGame::init(engine::TMXTiledMap* map) {
   initguandian();
   // 11. idle hint every 6 s, and the per-frame refresh of the item bar
   scheduleShowtip(6.0f);
-  scheduleUpdate();
+  scheduleUpdate(engine::UpdateKind::IdempotentRefresh);
   // 12. the top bar
   initTopDecorations();
   // 13. the thief's row starts at the lowest row holding a vegetable
