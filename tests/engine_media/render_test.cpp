@@ -179,6 +179,29 @@ TEST_F(RenderTest, RotatedAtlasFrameDrawsUpright) {
   SDL_FreeSurface(px);
 }
 
+TEST_F(RenderTest, TrimmedAtlasFrameDrawsAtItsOffsetInsideTheUntrimmedBox) {
+  ASSERT_TRUE(SpriteFrameCache::getInstance()->addSpriteFramesWithFile("atlas.plist"));
+  // "bud.png": 20 x 20 yellow, cut from x 4..24, y 3..23 (top-down) of a 32 x 32 picture.
+  Sprite* s = Sprite::createWithSpriteFrameName("bud.png");
+  s->setPosition(100, 100);  // the whole picture: 84..116 both ways; the yellow x 88..108, y 93..113
+  root_->addChild(s);
+  SDL_Surface* px = render();
+  ASSERT_NE(px, nullptr);
+  auto yellow = [&](int x, int y) {
+    Rgba p = pixelAt(px, x, y);
+    return p.r > 200 && p.g > 150 && p.b < 90;  // #fbc02d
+  };
+  EXPECT_TRUE(yellow(89, 103));
+  EXPECT_FALSE(yellow(87, 103));
+  EXPECT_TRUE(yellow(107, 103));
+  EXPECT_FALSE(yellow(109, 103));
+  EXPECT_TRUE(yellow(98, 112));
+  EXPECT_FALSE(yellow(98, 114));
+  EXPECT_TRUE(yellow(98, 94));
+  EXPECT_FALSE(yellow(98, 92));
+  SDL_FreeSurface(px);
+}
+
 TEST_F(RenderTest, PlaceholderDrawsAMagentaFrame) {
   Sprite* s = Sprite::create("not_there.png");
   s->setPosition(100, 100);  // box 60..140
