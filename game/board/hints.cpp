@@ -4,9 +4,10 @@
 // The search looks, from each vegetable, one way at a time for the two shapes a single swap
 // can complete: a pair with a third vegetable of the kind next to the cell beyond it
 // (X X _ + X beside the gap), and a vegetable that can step between two of its kind
-// (X _ X with an X above or below the gap). A vegetable under a cover 87..99 counts as
-// movable for the search; a chained one only as part of the pair or as a neighbour that
-// stays where it is.
+// (X _ X with an X above or below the gap). A vegetable under a chain or a cover 87..99
+// lines up with its neighbours, so it can be one of the pair or a neighbour that stays where
+// it is, but never one that is swapped: a swap refuses every vegetable under an obstacle,
+// and a board whose only "moves" need one would be left dead without a reshuffle.
 //
 // A dead board is reshuffled. The shuffle keeps every vegetable's kind and grade, so a board
 // whose movable vegetables can never form a move (too few of each kind, or too few cells)
@@ -111,7 +112,7 @@ bool KernelGame::isNotRestartBox(PepperBox* x, PepperBox* y, int code, bool show
   for (const auto& d : around) {
     const int r = y->m_row + d[0], c = y->m_col + d[1];
     PepperBox* z = qualifying(r, c, code);
-    if (!z || z == x || !freeUpTo(r, c, 86)) continue;
+    if (!z || z == x || hasAnyObstacle(r, c)) continue;  // z is swapped: nothing may hold it
     if (show) runThirdWobble(z);
     return true;
   }
@@ -134,9 +135,10 @@ bool KernelGame::isNotRestart(int code, int row, int col, int rowStep, int colSt
     return true;
   }
 
-  // Kind 2: this vegetable steps into T, between two of its kind.
-  if (!freeUpTo(row, col, 86)) return false;
-  if (!getPepperItem(tr, tc) || !freeUpTo(tr, tc, 86)) return false;
+  // Kind 2: this vegetable steps into T, between two of its kind; both are swapped, so
+  // neither may be held by an obstacle.
+  if (hasAnyObstacle(row, col)) return false;
+  if (!getPepperItem(tr, tc) || hasAnyObstacle(tr, tc)) return false;
   int ar, ac, cr, cc;  // the two cells beside T, across the step
   if (rowStep == 0) {
     ar = tr + 1, ac = tc, cr = tr - 1, cc = tc;

@@ -45,10 +45,12 @@ TEST(Search, FindsTheMovesOneSwapCanMake) {
       {"X _ X _: nothing lines up", {"01 21 01 21"}, true},
       {"X _ X with an X above the gap", {"31 01 41", "01 21 01"}, false},
       {"the X above the gap is chained: it cannot move", {"31 01/86 41", "01 21 01"}, true},
-      {"the X above the gap is under a cover 87..99: it counts as movable", {"31 01/90 41", "01 21 01"}, false},
+      {"the X above the gap is under a cover 87..99: a swap cannot move it", {"31 01/90 41", "01 21 01"}, true},
+      {"the X beside a covered gap steps in from free cells", {"31 01 41", "01 21/90 01"}, true},
       {"a chained vegetable can be one of the pair", {"01 01/86 21 01"}, false},
       {"a chained vegetable cannot be the one swapped in", {"01 01 21 01/86"}, true},
-      {"a covered vegetable can be the one swapped in", {"01 01 21 01/90"}, false},
+      {"a covered vegetable cannot be the one swapped in", {"01 01 21 01/90"}, true},
+      {"a covered vegetable can be one of the pair", {"01 01/90 21 01"}, false},
       {"the gap under ice cannot take the swap", {"01 01 21/71 01"}, true},
   };
   for (const Case& c : cases) {
