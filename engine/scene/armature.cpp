@@ -8,6 +8,7 @@
 
 #include "engine/core/log.h"
 #include "engine/io/file_utils.h"
+#include "engine/runtime/running_time.h"
 #include "engine/scene/sprite_frame_cache.h"
 #include "engine/scene/texture_cache.h"
 
@@ -276,6 +277,7 @@ void ArmatureAnimation::emit(MovementEventType type) {
 }
 
 void ArmatureAnimation::update(float dt) {
+  justStopped_ = false;
   if (!playing_ || paused_ || !data_ || index_ < 0) return;
   Ptr<ArmatureAnimation> keep(this);
   const unsigned serial = playSerial_;
@@ -293,6 +295,7 @@ void ArmatureAnimation::update(float dt) {
       showFrame(static_cast<int>(m.frames.size()) - 1);
       playing_ = false;
       complete_ = true;
+      justStopped_ = true;
       emit(MovementEventType::COMPLETE);
       return;
     }
@@ -309,6 +312,24 @@ void ArmatureAnimation::update(float dt) {
     }
   }
   showFrame(static_cast<int>(elapsed_ / frameTime + 1e-9));
+}
+
+double ArmatureAnimation::nextEventIn() const {
+  // Stopped in the last call: whoever restarts a stopped character (a refresh that runs
+  // after this update, or before it in the next frame) must see it in the next frame.
+  if (justStopped_) return 0;
+  if (!playing_ || paused_ || !data_ || index_ < 0) return kNoEvent;
+  if (startPending_ && callback_) return 0;  // the next update says the movement started
+  if (loop_ && !callback_) return kNoEvent;  // a loop's passes are seen only by a callback
+  if (!(speed_ > 0)) return kNoEvent;
+  const MovementData& m = data_->movements[index_];
+  const double total = static_cast<double>(m.frames.size()) / m.fps;
+  // Running time until the movement ends (or the pass loops). Frames add up as floats, a
+  // little longer than the running time, so the answer is made early by a margin.
+  const double left = (total - 1e-9 - elapsed_) / speed_;
+  if (!(left > 0)) return 0;
+  const double early = left - (1e-5 + 1e-4 * left);
+  return early > 0 ? early : 0;
 }
 
 // --- Armature ------------------------------------------------------------------------------
@@ -353,13 +374,19 @@ bool Armature::init(const std::string& name) {
       SPROUT_LOGW("armature", "no armature \"%s\" registered; showing a placeholder", name.c_str());
     setContentSize(Size(Sprite::kPlaceholderSize, Sprite::kPlaceholderSize));
   }
-  scheduleUpdate();
+  scheduleFrameUpdate();
   return true;
 }
 
 void Armature::onEnter() {
   Node::onEnter();
-  scheduleUpdate();
+  scheduleFrameUpdate();
+}
+
+// The animation changes nothing but the armature's own picture between the frames in which
+// it starts, loops (with a callback) or ends, so frames in between may be skipped.
+void Armature::scheduleFrameUpdate() {
+  scheduleUpdate(UpdateKind::SelfContained, [this] { return animation_ ? animation_->nextEventIn() : kNoEvent; });
 }
 
 void Armature::setDisplayFrame(const std::string& frameName) {

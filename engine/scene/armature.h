@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/core/ref.h"
+#include "engine/runtime/running_time.h"
 #include "engine/scene/node.h"
 #include "engine/scene/sprite.h"
 
@@ -98,6 +99,9 @@ class ArmatureAnimation : public Ref {
 
   // Advances by dt seconds of running time (the armature's per-frame update).
   void update(float dt);
+  // Running seconds from the last update until one that others can see: a callback, or the
+  // end of a movement played once (and the update after it). kNoEvent for never.
+  double nextEventIn() const;
 
  private:
   friend class Armature;
@@ -115,6 +119,7 @@ class ArmatureAnimation : public Ref {
   bool paused_ = false;
   bool complete_ = false;
   bool startPending_ = false;
+  bool justStopped_ = false;
   double elapsed_ = 0;
   float speed_ = 1;
   unsigned playSerial_ = 0;
@@ -144,6 +149,7 @@ class Armature : public Node {
  private:
   friend class ArmatureAnimation;
   void setDisplayFrame(const std::string& frameName);
+  void scheduleFrameUpdate();
 
   std::string name_;
   std::shared_ptr<const ArmatureData> data_;

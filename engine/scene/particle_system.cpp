@@ -8,6 +8,7 @@
 
 #include "engine/core/log.h"
 #include "engine/io/file_utils.h"
+#include "engine/runtime/running_time.h"
 #include "engine/io/plist.h"
 #include "engine/render/image_loader.h"
 #include "engine/render/quad.h"
@@ -17,11 +18,13 @@ namespace engine {
 
 namespace {
 
+constexpr uint32_t kFirstSeedState = 0x9E3779B9u;
+uint32_t seedState = kFirstSeedState;
+
 uint32_t nextSystemSeed() {
   // A fixed sequence: the n-th effect of a run always gets the same seed.
-  static uint32_t state = 0x9E3779B9u;
-  state = state * 1664525u + 1013904223u;
-  return state ? state : 1;
+  seedState = seedState * 1664525u + 1013904223u;
+  return seedState ? seedState : 1;
 }
 
 // Inflates gzip or zlib data (auto-detected); the input as it is when it is neither.
@@ -89,6 +92,8 @@ float clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
 
 }  // namespace
 
+void ParticleSystem::restartSeedSequence() { seedState = kFirstSeedState; }
+
 ParticleSystem::ParticleSystem() {
   setAnchorPointInternal(Vec2(0.5f, 0.5f));
   rng_ = nextSystemSeed();
@@ -96,13 +101,40 @@ ParticleSystem::ParticleSystem() {
 
 bool ParticleSystem::init() {
   if (!Node::init()) return false;
-  scheduleUpdate();
+  scheduleCloudUpdate();
   return true;
 }
 
 void ParticleSystem::onEnter() {
   Node::onEnter();
-  scheduleUpdate();
+  scheduleCloudUpdate();
+}
+
+// The cloud is the system's own state (its own generator, never the game's), so frames in
+// which nothing else happens may be skipped; the only thing others see is the removal of a
+// finished system from its parent.
+void ParticleSystem::scheduleCloudUpdate() {
+  scheduleUpdate(UpdateKind::SelfContained, [this] { return secondsToRemoval(); });
+}
+
+double ParticleSystem::secondsToRemoval() const {
+  if (!autoRemove_ || !getParent()) return kNoEvent;
+  // While emitting it goes on until its duration is over (never, without one or without an
+  // emission rate); after that until the last particle dies. Particles emitted until then
+  // live on past it, so the later of the two is the earliest the removal can come; asked
+  // again then, the answer grows until it is the frame itself.
+  double stopIn = 0;
+  if (active_) {
+    if (duration_ == DURATION_INFINITY || !(emissionRate_ > 0)) return kNoEvent;
+    stopIn = static_cast<double>(duration_) - 1e-6 - static_cast<double>(elapsed_);
+  }
+  double lastDeath = 0;
+  for (const Particle& p : particles_) lastDeath = std::max(lastDeath, static_cast<double>(p.timeToLive));
+  const double at = std::max(stopIn, lastDeath);
+  if (!(at > 0)) return 0;  // the next update removes it
+  // Times are counted down in floats, frame by frame: answer early by a margin.
+  const double early = at - (1e-4 + 1e-3 * at);
+  return early > 0 ? early : 0;
 }
 
 ParticleSystem* ParticleSystem::create(const std::string& plist) {

@@ -72,6 +72,9 @@ class ParticleSystem : public Node {
   // The list the effect came from ("" for code-built ones).
   const std::string& getFileName() const { return file_; }
   void setRandomSeed(uint32_t seed) { rng_ = seed ? seed : 1; }
+  // The next system made gets the first seed of the sequence again, as at the start of the
+  // process: for playing a game twice in one process (the same seeded game both ways).
+  static void restartSeedSequence();
 
   void update(float dt) override;
   void draw(Renderer& renderer, const AffineTransform& world, uint8_t opacity) override;
@@ -98,6 +101,9 @@ class ParticleSystem : public Node {
   float random11();  // −1..1
   void emitOne();
   Vec2 emitterWorldOrigin() const;
+  void scheduleCloudUpdate();
+  // Running seconds until the update that may remove a finished system, early by a margin.
+  double secondsToRemoval() const;
 
   std::string file_;
   std::vector<Particle> particles_;
