@@ -1,7 +1,7 @@
 // sprout-cli play: plays swaps on a level through the game's own touch handlers (the real
 // game scene in the headless harness) and prints the board after each.
 //
-//   sprout-cli play --level N [--seed S] [--data DIR] [--store FILE] --moves "r,c,d;r,c,d;..."
+//   sprout-cli play --level N [--seed S] [--data DIR] [--store FILE] [--every-frame] --moves "r,c,d;r,c,d;..."
 //
 // Each move is a row and column of the board (row 0 at the bottom) and a direction of
 // "wasd" (w up, a left, s down, d right). It is played as a finger would: a touch begins on
@@ -20,6 +20,8 @@
 //
 // --seed, --data as for show. The settings store is a fresh temporary one, removed at the
 // end, unless --store FILE names one (a player's progress, e.g. guides already seen).
+// Virtual time runs on the harness's fast clock, which skips the frames in which nothing can
+// be seen and plays the same game; --every-frame steps every 1/60 s frame instead.
 #include <jansson.h>
 #include <stdlib.h>
 
@@ -144,10 +146,11 @@ std::string moveLine(int index, bool accepted, const std::vector<std::string>& s
 }  // namespace
 
 SPROUT_CLI_COMMAND(runPlay, "play",
-                   "play --level N [--seed S] [--data DIR] [--store FILE] --moves \"r,c,d;...\"   play swaps through the touch handlers") {
+                   "play --level N [--seed S] [--data DIR] [--store FILE] [--every-frame] --moves \"r,c,d;...\"   play swaps through the touch handlers") {
   std::string levelText, seedText, dataDir, movesText, storeFile, error;
   bool missing = false;
   if (!cli::takeStorePath(args, storeFile, error)) return cli::fail("play: " + error);
+  const bool everyFrame = cli::takeFlag(args, "every-frame");
   if (!cli::takeOption(args, "level", levelText, &missing) && !missing) return cli::fail("play: --level N is required");
   cli::takeOption(args, "seed", seedText, &missing);
   cli::takeOption(args, "data", dataDir, &missing);
@@ -176,6 +179,7 @@ SPROUT_CLI_COMMAND(runPlay, "play",
   }
 
   engine::Harness harness;
+  harness.setFastClock(!everyFrame);
   if (!seedText.empty()) harness.clock().setNow(static_cast<std::time_t>(seed));
   AppDelegate::applySearchPaths();
   AppDelegate::preloadGameResources();
@@ -200,10 +204,10 @@ SPROUT_CLI_COMMAND(runPlay, "play",
   }
 
   // The target overlay stays up for delayTime seconds; the guides start when it has gone.
-  const double start = harness.time();
-  if (!harness.advanceUntil(
-          [&] { return KernelGame::ControlTouch && harness.time() - start >= KernelGame::delayTime; },
-          kStartupLimit))
+  // The wait for the overlay is a wait of a given length (the fast clock checks a condition
+  // only in the frames in which something happens), then the wait for touches.
+  harness.advance(KernelGame::delayTime);
+  if (!harness.advanceUntil([] { return KernelGame::ControlTouch; }, kStartupLimit - KernelGame::delayTime))
     SPROUT_LOGW("play", "level %d: touches are still locked %.0f s after the start; playing the moves anyway", level,
                 kStartupLimit);
 
