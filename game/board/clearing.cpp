@@ -58,6 +58,13 @@ bool isOnBoard(PepperBox* box) {
   return box && box->getParent() && KernelGame::getPepperItem(box->m_row, box->m_col) == box;
 }
 
+// A partner that a merge copies but leaves on its cell: a vegetable of grade 5 or less under
+// a cover 87..99, which no hit changes (a grade-6 one is cleared again, a chained one freed).
+bool staysUnderCover(PepperBox* box) {
+  ObstacleBox* o = KernelGame::getObstacleItem(box->m_row, box->m_col);
+  return o && o->m_type >= 87 && box->m_grade <= 5;
+}
+
 // The vegetable goes up one grade; one above grade 5 is queued as a bomb (mode as given).
 void growOne(KernelGame* board, PepperBox* box, int bombMode) {
   box->ResetPeppType_WithLevel(box->m_grade + 1);
@@ -179,6 +186,11 @@ bool KernelGame::mergeBoardLines() {
 void KernelGame::doPepperActionWithEff(int row, int col, const PepperList& list, int effect) {
   PepperBox* centre = getPepperItem(row, col);
   if (!centre) return;
+  // A grade-6 centre whose partners all stay under their covers would merge into itself
+  // again at every rest for ever: such a merge changes nothing and is not made.
+  if (centre->m_grade >= 6 && !list.empty() &&
+      std::all_of(list.begin(), list.end(), [](const engine::Ptr<PepperBox>& p) { return !p || staysUnderCover(p.get()); }))
+    return;
   engine::Ptr<PepperBox> M(centre);
   ++m_mergesStarted;
 
@@ -202,6 +214,7 @@ void KernelGame::doPepperActionWithEff(int row, int col, const PepperList& list,
   // 5. the partners fly into the centre and leave their cells
   const engine::Vec2 home = getPoint(row, col);
   float d = 0.8f;
+  bool partnerLeft = false;
   for (const auto& partner : list) {
     if (!partner) continue;
     engine::Ptr<PepperBox> P(partner);
@@ -218,6 +231,7 @@ void KernelGame::doPepperActionWithEff(int row, int col, const PepperList& list,
       }
     }
     doClearPeppAcion(P.get(), true, true, d);
+    if (!isOnBoard(P.get())) partnerLeft = true;
     board_art::addParticle(this, "particle/bianshen.plist", at, 1.5f, 1, true);
   }
   // 6. the new grade; above 5 the centre becomes a bomb
@@ -249,8 +263,10 @@ void KernelGame::doPepperActionWithEff(int row, int col, const PepperList& list,
          doObstacle_Center(M->m_row, M->m_col, false);
        }),
        engine::ScaleTo::create(0.1f, 1.4f), engine::ScaleTo::create(0.1f, 1.0f)}));
-  // 9. further lines merge now; the innermost merge schedules the refill
-  if (!ValidationAll(false) || !mergeBoardLines()) scheduleRefillAfterMerge();
+  // 9. further lines merge now; the innermost merge schedules the refill. A merge that took no
+  // partner off the board (all stay under covers) would find its own line again at once and
+  // merge it without end: it goes straight to the refill, and the rest decision takes it up.
+  if (!partnerLeft || !ValidationAll(false) || !mergeBoardLines()) scheduleRefillAfterMerge();
 }
 
 // ---- Clearing one piece ---------------------------------------------------------------------

@@ -531,3 +531,24 @@ TEST(Bombs, ShakesTheStonesAndIceBelowAndDoesNotMoveTheRest) {
   EXPECT_EQ(KernelGame::getObstacleItem(0, 1)->getPosition(), KernelGame::getPoint(0, 1));
   EXPECT_EQ(board_test::obstacleAt(2, 1), 67) << "the stone above loses a layer to the blast";
 }
+
+// A line whose partners all stay under covers no hit changes is found again after every
+// merge: it used to merge into itself without end (a stack overflow). It merges once now,
+// grows at the following rests up to grade 6, and then the board is left in peace.
+TEST(Merge, ALineWhosePartnersAllStayUnderCoversStopsMerging) {
+  ClearBoard b({"21 31 41", " 1  1/90  1/90", "31 41 51"});
+  ASSERT_TRUE(b.loaded());
+  PepperBox* left = b.at(1, 1);
+  PepperBox* right = b.at(1, 2);
+  b.mark();
+  b.k()->ValidationAll(true);
+  EXPECT_EQ(b.k()->m_mergesStarted, 1);
+  b.runTo(30.0);
+  const int merges = b.k()->m_mergesStarted;
+  b.runTo(60.0);
+  EXPECT_EQ(b.k()->m_mergesStarted, merges) << "the line has stopped merging";
+  EXPECT_EQ(b.at(1, 1), left);
+  EXPECT_EQ(b.at(1, 2), right);
+  EXPECT_EQ(b.grade(1, 0), 6);
+  EXPECT_TRUE(KernelGame::ControlTouch);
+}
