@@ -141,11 +141,11 @@ def draw_frame(name, anim, i, n, w, h):
 
 
 def write_armature(folder, name):
-    spec = ARMATURES[name]
-    w, h = spec["size"]
+    arm = ARMATURES[name]
+    w, h = arm["size"]
     frames = []
     anims = []
-    for anim, n, loop in spec["anims"]:
+    for anim, n, loop in arm["anims"]:
         names = []
         for i in range(n):
             fname = "%s_%s_%02d.png" % (name, anim, i)

@@ -287,13 +287,13 @@ def check_guides(level, problems, where):
                    "so no swap is ever allowed")
             problems.append("%s: guide markers on a level where %s" % (where, why))
         return
-    spec = GUIDES[n]
-    wanted = {s["step"] for s in spec}
+    guide_steps = GUIDES[n]
+    wanted = {s["step"] for s in guide_steps}
     for k in sorted(set(steps) - wanted):
         problems.append("%s: guide markers for step %d, which the guide of level %d never "
                         "shows" % (where, k, n))
     board = Board(level)
-    for s in spec:
+    for s in guide_steps:
         k = s["step"]
         marks = steps.get(k, [])
         if not marks:
@@ -385,14 +385,14 @@ def check_guides(level, problems, where):
         if s.get("line_kind") is not None and centre.kind != s["line_kind"]:
             problems.append("%s: guide step %d's line must be of %s" % (where, k,
                                                                         L.KIND_NAMES[s["line_kind"]]))
-        if board.bombs and want != "bomb" and s is not spec[-1]:
+        if board.bombs and want != "bomb" and s is not guide_steps[-1]:
             problems.append("%s: guide step %d makes a bomb that would wreck the next step's "
                             "cells" % (where, k))
         chain = board.settle()
         if s.get("chain") and chain < s["chain"]:
             problems.append("%s: guide step %d sets off a chain of %d bombs; the guide promises "
                             "the pine cone, which takes %d" % (where, k, chain, s["chain"]))
-        if board.random_bomb and s is not spec[-1]:
+        if board.random_bomb and s is not guide_steps[-1]:
             problems.append("%s: after guide step %d a random vegetable can reach grade 6 and "
                             "explode" % (where, k))
 
