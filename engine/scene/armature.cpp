@@ -101,6 +101,9 @@ bool ArmatureDataManager::registerFile(const std::string& exportJson, const std:
   }
   if (data->name.empty()) data->name = stemOf(exportJson);
   data->file = exportJson;
+  // Registering a description again replaces the old one. Its sheets go first: taken away
+  // after the new registration they would take the frames just added with them.
+  removeArmatureFileInfo(exportJson);
   const std::string dir = FileUtils::directoryOf(exportJson);
   std::vector<std::string> sheets;
   if (!plistPath.empty()) {
@@ -135,7 +138,6 @@ bool ArmatureDataManager::registerFile(const std::string& exportJson, const std:
       }
     }
   }
-  removeArmatureFileInfo(exportJson);
   nameOfFile_[exportJson] = data->name;
   data_[data->name] = data;
   return true;

@@ -239,3 +239,18 @@ TEST_F(ArmatureTest, BarGrowsFromItsMidpoint) {
   EXPECT_FLOAT_EQ(minY, 0);
   EXPECT_FLOAT_EQ(maxY, 96);
 }
+
+// Registering a description a second time (a preload that runs again, a demonstration that
+// reloads its armature) keeps the frames of its sheets in the cache.
+TEST_F(ArmatureTest, RegisteringTwiceKeepsTheSheetsFrames) {
+  auto* mgr = ArmatureDataManager::getInstance();
+  ASSERT_TRUE(mgr->addArmatureFileInfo("hero0.png", "hero0.plist", "hero.ExportJson"));
+  ASSERT_TRUE(mgr->addArmatureFileInfo("hero.ExportJson"));
+  EXPECT_NE(SpriteFrameCache::getInstance()->getSpriteFrameByName("hero_a.png"), nullptr);
+  LogCapture log;
+  Armature* a = addHero();
+  EXPECT_FALSE(a->isPlaceholder());
+  a->getAnimation()->playWithIndex(0);
+  h_.advance(0.3);
+  EXPECT_EQ(log.count("missing"), 0);
+}
