@@ -142,6 +142,40 @@ struct LevelEntry {
   }
 };
 
+// One cell of a board drawn as text: "." an empty cell, "#" a hole, "12" a vegetable of
+// code 12, "12/86" a vegetable under obstacle 86, "/68" an obstacle alone.
+struct Token {
+  int piece = -1;  // -1: no vegetable
+  bool hasObstacle = false;
+  int obstacle = 0;
+};
+
+inline Token parseToken(const std::string& t) {
+  Token k;
+  if (t == ".") return k;
+  if (t == "#") {
+    k.hasObstacle = true;
+    return k;
+  }
+  const auto slash = t.find('/');
+  const std::string veg = t.substr(0, slash);
+  if (!veg.empty()) k.piece = std::stoi(veg);
+  if (slash != std::string::npos) {
+    k.hasObstacle = true;
+    k.obstacle = std::stoi(t.substr(slash + 1));
+  }
+  return k;
+}
+
+// A catalogue entry whose target can never be met and whose moves do not run out, so the
+// board keeps playing whatever the rest decision is.
+inline LevelEntry endlessEntry() {
+  LevelEntry e;
+  e.condition = "0:100000";
+  e.move = "99";
+  return e;
+}
+
 inline int pieceAt(int row, int col) {
   PepperBox* p = KernelGame::getPepperItem(row, col);
   return p ? p->m_code : -1;

@@ -29,36 +29,9 @@
 
 namespace clear_test {
 
-struct Token {
-  int piece = -1;          // -1: no vegetable
-  bool hasObstacle = false;
-  int obstacle = 0;
-};
-
-inline Token parseToken(const std::string& t) {
-  Token k;
-  if (t == ".") return k;
-  if (t == "#") {
-    k.hasObstacle = true;
-    k.obstacle = 0;
-    return k;
-  }
-  const auto slash = t.find('/');
-  const std::string veg = t.substr(0, slash);
-  if (!veg.empty()) k.piece = std::stoi(veg);
-  if (slash != std::string::npos) {
-    k.hasObstacle = true;
-    k.obstacle = std::stoi(t.substr(slash + 1));
-  }
-  return k;
-}
-
-inline board_test::LevelEntry endlessEntry() {
-  board_test::LevelEntry e;
-  e.condition = "0:100000";
-  e.move = "99";
-  return e;
-}
+using board_test::endlessEntry;
+using board_test::parseToken;
+using board_test::Token;
 
 class ClearBoard {
  public:

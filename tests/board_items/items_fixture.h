@@ -31,28 +31,8 @@
 
 namespace items_test {
 
-struct Token {
-  int piece = -1;  // -1: no vegetable
-  bool hasObstacle = false;
-  int obstacle = 0;
-};
-
-inline Token parseToken(const std::string& t) {
-  Token k;
-  if (t == ".") return k;
-  if (t == "#") {
-    k.hasObstacle = true;
-    return k;
-  }
-  const auto slash = t.find('/');
-  const std::string veg = t.substr(0, slash);
-  if (!veg.empty()) k.piece = std::stoi(veg);
-  if (slash != std::string::npos) {
-    k.hasObstacle = true;
-    k.obstacle = std::stoi(t.substr(slash + 1));
-  }
-  return k;
-}
+using board_test::parseToken;
+using board_test::Token;
 
 // Records what the game sends to the Java side.
 class RecordingJavaSide : public JavaSide {
@@ -67,8 +47,7 @@ class RecordingJavaSide : public JavaSide {
 class ItemBoard {
  public:
   ItemBoard() {
-    entry.condition = "0:100000";
-    entry.move = "99";
+    entry = board_test::endlessEntry();
     java = std::make_shared<RecordingJavaSide>();
     NDKHelper::setJavaSide(java);
   }
