@@ -187,6 +187,31 @@ inline int obstacleAt(int row, int col) {
   return o ? o->m_type : INT_MIN;
 }
 
+// The grade of the vegetable on a cell, or -1 when it has none.
+inline int gradeAt(int row, int col) {
+  PepperBox* p = KernelGame::getPepperItem(row, col);
+  return p ? p->m_grade : -1;
+}
+
+// Takes the vegetable off a cell as if it had been cleared.
+inline void removePieceAt(int row, int col) {
+  PepperBox* p = KernelGame::getPepperItem(row, col);
+  if (!p) return;
+  KernelGame::PepperBox_Arr[KernelGame::cellIndex(row, col)] = nullptr;
+  p->removeFromParent();
+}
+
+// Puts a vegetable on a cell of the live board (replacing any), positioned and drawn like the
+// board's own.
+inline PepperBox* placePieceAt(int row, int col, int code) {
+  removePieceAt(row, col);
+  PepperBox* p = PepperBox::create(code, code % 10, row, col);
+  p->setPosition(KernelGame::getPoint(row, col));
+  KernelGame::MyKernelGame->addChild(p, KernelGame::kZPepper);
+  KernelGame::PepperBox_Arr[KernelGame::cellIndex(row, col)] = p;
+  return p;
+}
+
 class BoardFixture {
  public:
   BoardFixture() {

@@ -87,28 +87,9 @@ class ClearBoard {
   engine::Harness& h() { return f_.harness(); }
 
   static PepperBox* at(int row, int col) { return KernelGame::getPepperItem(row, col); }
-  static int grade(int row, int col) {
-    PepperBox* p = at(row, col);
-    return p ? p->m_grade : -1;
-  }
-
-  // Takes the vegetable off a cell as if it had been cleared.
-  static void removePiece(int row, int col) {
-    PepperBox* p = at(row, col);
-    if (!p) return;
-    KernelGame::PepperBox_Arr[KernelGame::cellIndex(row, col)] = nullptr;
-    p->removeFromParent();
-  }
-
-  // Puts a vegetable on a cell (replacing any), positioned and drawn like the board's own.
-  PepperBox* place(int row, int col, int code) {
-    removePiece(row, col);
-    PepperBox* p = PepperBox::create(code, code % 10, row, col);
-    p->setPosition(KernelGame::getPoint(row, col));
-    k()->addChild(p, KernelGame::kZPepper);
-    KernelGame::PepperBox_Arr[KernelGame::cellIndex(row, col)] = p;
-    return p;
-  }
+  static int grade(int row, int col) { return board_test::gradeAt(row, col); }
+  static void removePiece(int row, int col) { board_test::removePieceAt(row, col); }
+  PepperBox* place(int row, int col, int code) { return board_test::placePieceAt(row, col, code); }
 
   // How often the effect file was played.
   int played(const std::string& file) {

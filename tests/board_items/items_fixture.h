@@ -98,27 +98,9 @@ class ItemBoard {
     PepperBox* p = at(row, col);
     return p ? p->m_code : -1;
   }
-  static int grade(int row, int col) {
-    PepperBox* p = at(row, col);
-    return p ? p->m_grade : -1;
-  }
-
-  static void removePiece(int row, int col) {
-    PepperBox* p = at(row, col);
-    if (!p) return;
-    KernelGame::PepperBox_Arr[KernelGame::cellIndex(row, col)] = nullptr;
-    p->removeFromParent();
-  }
-
-  // Puts a vegetable on a cell (replacing any), positioned and drawn like the board's own.
-  PepperBox* place(int row, int col, int code) {
-    removePiece(row, col);
-    PepperBox* p = PepperBox::create(code, code % 10, row, col);
-    p->setPosition(KernelGame::getPoint(row, col));
-    k()->addChild(p, KernelGame::kZPepper);
-    KernelGame::PepperBox_Arr[KernelGame::cellIndex(row, col)] = p;
-    return p;
-  }
+  static int grade(int row, int col) { return board_test::gradeAt(row, col); }
+  static void removePiece(int row, int col) { board_test::removePieceAt(row, col); }
+  PepperBox* place(int row, int col, int code) { return board_test::placePieceAt(row, col, code); }
 
   bool pending(PepperBox* p) const {
     for (const auto& b : k()->m_pendingBombs)
