@@ -85,6 +85,10 @@ void ActionInterval::stepTo(double elapsed) {
 }
 
 double ActionInterval::nextEventTime() const { return kNoEvent; }
+double ActionInterval::nextHandoverTime(unsigned mask) const {
+  // An action that does not say what it sets may read or set anything at any time.
+  return channels() == channel::kAll ? 0 : kNoEvent;
+}
 double ActionInterval::firstEventTime() const { return kNoEvent; }
 
 ActionInterval* ActionInterval::reverse() const {
@@ -107,6 +111,7 @@ void ActionInstant::step(double dt) {
 void ActionInstant::stepTo(double elapsed) { step(0); }
 
 double ActionInstant::nextEventTime() const { return done_ ? kNoEvent : 0; }
+double ActionInstant::nextHandoverTime(unsigned mask) const { return done_ || !(channels() & mask) ? kNoEvent : 0; }
 
 ActionInstant* ActionInstant::reverse() const {
   Action::reverse();
@@ -176,5 +181,7 @@ double Speed::nextEventTime() const { return ownTimeAt(inner_->nextEventTime());
 double Speed::firstEventTime() const { return ownTimeAt(inner_->firstEventTime()); }
 double Speed::endTime() const { return ownTimeAt(inner_->endTime()); }
 unsigned Speed::channels() const { return inner_->channels(); }
+unsigned Speed::addsTo() const { return inner_->addsTo(); }
+double Speed::nextHandoverTime(unsigned mask) const { return ownTimeAt(inner_->nextHandoverTime(mask)); }
 
 }  // namespace engine

@@ -75,6 +75,17 @@ class Action : public Ref {
   virtual double endTime() const { return 0; }
   // The channel bits of the properties it sets.
   virtual unsigned channels() const { return channel::kAll; }
+  // The channels it adds to rather than sets: each step carries on from whatever others set
+  // since its last one (a move "by" follows the game's or another action's moves), so its
+  // value depends on every frame in which another sets the same property.
+  virtual unsigned addsTo() const { return channels(); }
+  // For a node that another running action also sets some of `mask` on: when, on this
+  // action's own clock, what it sets of `mask` next changes hands — a part that sets some of
+  // it starts (taking its start value from the node, which the other action may have set
+  // last) or ends (leaving the property to the other). Between two such times each of the
+  // two sets its value every frame, in the same order, so only the last frame's values can
+  // be seen. kNoEvent when nothing changes hands any more; the base says "every frame".
+  virtual double nextHandoverTime(unsigned mask) const { return 0; }
 
   Node* getTarget() const { return target_; }
   Node* getOriginalTarget() const { return originalTarget_; }
@@ -122,6 +133,11 @@ class ActionInterval : public FiniteTimeAction {
   double nextEventTime() const override;
   double firstEventTime() const override;
   double endTime() const override { return duration_; }
+  // A plain interval action takes its start values once, when it starts, and sets its
+  // properties every frame until it ends (its end is an event of its own).
+  double nextHandoverTime(unsigned mask) const override;
+  // A plain interval action sets its values outright, unless it does not say what it sets.
+  unsigned addsTo() const override { return channels() == channel::kAll ? channel::kAll : channel::kNone; }
 
   ActionInterval* clone() const override = 0;
   ActionInterval* reverse() const override;
@@ -142,6 +158,9 @@ class ActionInstant : public FiniteTimeAction {
   double nextEventTime() const override;
   double firstEventTime() const override { return 0; }
   double endTime() const override { return 0; }
+  // Inside a sequence its moment is a handover of the sequence's.
+  double nextHandoverTime(unsigned mask) const override;
+  unsigned addsTo() const override { return channels() == channel::kAll ? channel::kAll : channel::kNone; }
 
   ActionInstant* clone() const override = 0;
   ActionInstant* reverse() const override;
@@ -174,6 +193,8 @@ class Speed : public Action {
   double firstEventTime() const override;
   double endTime() const override;
   unsigned channels() const override;
+  unsigned addsTo() const override;
+  double nextHandoverTime(unsigned mask) const override;
 
  private:
   // Own clock → inner clock; a change of speed takes effect from the time it is made.

@@ -121,6 +121,10 @@ double ActionEase::firstEventTime() const {
   return inner_->firstEventTime() < kNoEvent ? 0 : kNoEvent;
 }
 unsigned ActionEase::channels() const { return inner_->channels(); }
+unsigned ActionEase::addsTo() const { return inner_->addsTo(); }
+double ActionEase::nextHandoverTime(unsigned mask) const {
+  return inner_->nextHandoverTime(mask) < kNoEvent ? 0 : kNoEvent;
+}
 
 namespace {
 template <class T, class F>

@@ -41,6 +41,9 @@ class ActionEase : public ActionInterval {
   double nextEventTime() const override;
   double firstEventTime() const override;
   unsigned channels() const override;
+  // The same holds for handovers inside it.
+  double nextHandoverTime(unsigned mask) const override;
+  unsigned addsTo() const override;
   // The curve; t = 0 and t = 1 are always passed through unchanged.
   virtual double ease(double t) const = 0;
 

@@ -588,6 +588,27 @@ double Sequence::firstEventTime() const {
   }
   return best;
 }
+double Sequence::nextHandoverTime(unsigned mask) const {
+  if (!target_ || current_ >= parts_.size()) return kNoEvent;
+  auto startOf = [this](size_t i) { return i == 0 ? 0.0 : ends_[i - 1]; };
+  const FiniteTimeAction* part = parts_[current_].get();
+  double best = kNoEvent;
+  if (part->channels() & mask) {
+    // Not started yet: it starts now. Started: inside it, or at its end.
+    if (!currentStarted_) return startOf(current_);
+    const double in = part->nextHandoverTime(mask);
+    best = std::min(in < kNoEvent ? startOf(current_) + in : kNoEvent, ends_[current_]);
+  }
+  for (size_t i = current_ + 1; i < parts_.size() && startOf(i) < best; ++i)
+    if (parts_[i]->channels() & mask) best = std::min(best, startOf(i));
+  return best;
+}
+
+unsigned Sequence::addsTo() const {
+  unsigned c = channel::kNone;
+  for (const auto& p : parts_) c |= p->addsTo();
+  return c;
+}
 unsigned Sequence::channels() const {
   unsigned c = channel::kNone;
   for (const auto& p : parts_) c |= p->channels();
@@ -609,13 +630,14 @@ bool Spawn::init(const std::vector<FiniteTimeAction*>& actions) {
   parts_.clear();
   double longest = 0;
   unsigned seen = channel::kNone;
-  sharedChannels_ = false;
+  sharedChannels_ = 0;
   for (FiniteTimeAction* a : nonNull(actions, "Spawn")) {
     parts_.emplace_back(a);
     longest = std::max(longest, a->getDuration());
-    sharedChannels_ = sharedChannels_ || (seen & a->channels()) != 0;
+    sharedChannels_ |= seen & a->channels();
     seen |= a->channels();
   }
+  partsAddUp_ = (sharedChannels_ & addsTo()) != 0;
   finished_.assign(parts_.size(), false);
   initWithDurationExact(longest);
   return true;
@@ -664,17 +686,34 @@ void Spawn::update(double t) {
 
 double Spawn::nextEventTime() const {
   if (!target_) return kNoEvent;
-  if (sharedChannels_) return 0;  // parts that add to each other: every frame counts
   double best = kNoEvent;
   for (size_t i = 0; i < parts_.size(); ++i)
     if (!finished_[i]) best = std::min(best, parts_[i]->nextEventTime());
+  // Parts that set the same property: the last one's value stands each frame, until one of
+  // them hands over (see Action::nextHandoverTime).
+  if (partsAddUp_) return 0;  // each adds to what the other set: every frame counts
+  if (sharedChannels_) best = std::min(best, nextHandoverTime(sharedChannels_));
+  return best;
+}
+double Spawn::nextHandoverTime(unsigned mask) const {
+  if (!target_) return kNoEvent;
+  double best = kNoEvent;
+  for (size_t i = 0; i < parts_.size(); ++i) {
+    if (finished_[i] || !(parts_[i]->channels() & mask)) continue;
+    best = std::min({best, parts_[i]->nextHandoverTime(mask), parts_[i]->getDuration()});
+  }
   return best;
 }
 double Spawn::firstEventTime() const {
-  if (sharedChannels_) return 0;
+  if (sharedChannels_) return 0;  // its start is taken as an event; from then on it knows
   double best = kNoEvent;
   for (const auto& p : parts_) best = std::min(best, p->firstEventTime());
   return best;
+}
+unsigned Spawn::addsTo() const {
+  unsigned c = channel::kNone;
+  for (const auto& p : parts_) c |= p->addsTo();
+  return c;
 }
 unsigned Spawn::channels() const {
   unsigned c = channel::kNone;
@@ -745,6 +784,14 @@ double Repeat::firstEventTime() const {
   return times_ > 0 ? inner_->firstEventTime() : kNoEvent;
 }
 unsigned Repeat::channels() const { return inner_->channels(); }
+unsigned Repeat::addsTo() const { return inner_->addsTo(); }
+double Repeat::nextHandoverTime(unsigned mask) const {
+  if (!target_ || done_ >= times_ || !(inner_->channels() & mask)) return kNoEvent;
+  const double d = inner_->getDuration();
+  const double in = inner_->nextHandoverTime(mask);
+  // Each run ends and the next starts afresh.
+  return std::min(in < kNoEvent ? d * done_ + in : kNoEvent, d * (done_ + 1));
+}
 
 // --- RepeatForever ------------------------------------------------------------------------
 
@@ -809,5 +856,13 @@ double RepeatForever::nextEventTime() const {
 double RepeatForever::firstEventTime() const { return kNoEvent; }
 double RepeatForever::endTime() const { return kNoEvent; }
 unsigned RepeatForever::channels() const { return inner_->channels(); }
+unsigned RepeatForever::addsTo() const { return inner_->addsTo(); }
+double RepeatForever::nextHandoverTime(unsigned mask) const {
+  if (!target_ || !(inner_->channels() & mask)) return kNoEvent;
+  const double d = inner_->getDuration();
+  if (d <= kTimeEpsilon) return 0;
+  const double in = inner_->nextHandoverTime(mask);
+  return std::min(in < kNoEvent ? runStart_ + in : kNoEvent, runStart_ + d);
+}
 
 }  // namespace engine

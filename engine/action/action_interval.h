@@ -14,6 +14,7 @@ namespace engine {
 class MoveBy : public ActionInterval {
  public:
   unsigned channels() const override { return channel::kPosition; }
+  unsigned addsTo() const override { return channel::kPosition; }
   static MoveBy* create(float duration, const Vec2& delta);
   bool init(float duration, const Vec2& delta);
   MoveBy* clone() const override;
@@ -29,6 +30,7 @@ class MoveBy : public ActionInterval {
 
 class MoveTo : public MoveBy {
  public:
+  unsigned addsTo() const override { return channel::kNone; }
   static MoveTo* create(float duration, const Vec2& position);
   bool init(float duration, const Vec2& position);
   MoveTo* clone() const override;
@@ -44,6 +46,7 @@ class MoveTo : public MoveBy {
 class JumpBy : public ActionInterval {
  public:
   unsigned channels() const override { return channel::kPosition; }
+  unsigned addsTo() const override { return channel::kPosition; }
   static JumpBy* create(float duration, const Vec2& delta, float height, int jumps);
   bool init(float duration, const Vec2& delta, float height, int jumps);
   JumpBy* clone() const override;
@@ -227,6 +230,7 @@ struct BezierConfig {
 class BezierBy : public ActionInterval {
  public:
   unsigned channels() const override { return channel::kPosition; }
+  unsigned addsTo() const override { return channel::kPosition; }
   static BezierBy* create(float duration, const BezierConfig& config);
   bool init(float duration, const BezierConfig& config);
   BezierBy* clone() const override;
@@ -272,6 +276,8 @@ class Sequence : public ActionInterval {
   double nextEventTime() const override;
   double firstEventTime() const override;
   unsigned channels() const override;
+  unsigned addsTo() const override;
+  double nextHandoverTime(unsigned mask) const override;
   static Sequence* create(std::initializer_list<FiniteTimeAction*> actions);
   static Sequence* create(const std::vector<FiniteTimeAction*>& actions);
   static Sequence* createWithTwoActions(FiniteTimeAction* a, FiniteTimeAction* b);
@@ -297,6 +303,8 @@ class Spawn : public ActionInterval {
   double nextEventTime() const override;
   double firstEventTime() const override;
   unsigned channels() const override;
+  unsigned addsTo() const override;
+  double nextHandoverTime(unsigned mask) const override;
   static Spawn* create(std::initializer_list<FiniteTimeAction*> actions);
   static Spawn* create(const std::vector<FiniteTimeAction*>& actions);
   static Spawn* createWithTwoActions(FiniteTimeAction* a, FiniteTimeAction* b);
@@ -311,7 +319,8 @@ class Spawn : public ActionInterval {
  private:
   std::vector<Ptr<FiniteTimeAction>> parts_;
   std::vector<bool> finished_;
-  bool sharedChannels_ = false;  // two parts set the same property (each may add to the other)
+  unsigned sharedChannels_ = 0;  // the properties two or more parts set
+  bool partsAddUp_ = false;      // and one of those adds to what another sets
 };
 
 // Runs its action `times` times back to back.
@@ -320,6 +329,8 @@ class Repeat : public ActionInterval {
   double nextEventTime() const override;
   double firstEventTime() const override;
   unsigned channels() const override;
+  unsigned addsTo() const override;
+  double nextHandoverTime(unsigned mask) const override;
   static Repeat* create(FiniteTimeAction* action, unsigned times);
   bool init(FiniteTimeAction* action, unsigned times);
 
@@ -357,6 +368,8 @@ class RepeatForever : public ActionInterval {
   double firstEventTime() const override;
   double endTime() const override;
   unsigned channels() const override;
+  double nextHandoverTime(unsigned mask) const override;
+  unsigned addsTo() const override;
 
  private:
   Ptr<ActionInterval> inner_;

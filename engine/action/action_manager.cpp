@@ -172,33 +172,61 @@ double ActionManager::nextEventTime(std::string* why) const {
   constexpr double kNextFrame = -std::numeric_limits<double>::infinity();
   double best = kNoEvent;
   const Entry* chosen = nullptr;
-  // The channels set so far by the running actions of each node that has several.
-  std::unordered_map<const Node*, unsigned> taken;
+  bool handover = false;
+  // The properties that two or more running actions of one node set: until one of those
+  // actions hands one over, the last of them in running order sets it each frame, so only
+  // the handovers are events (Action::nextHandoverTime).
+  struct Channels {
+    unsigned seen = 0;
+    unsigned shared = 0;
+    unsigned adds = 0;
+  };
+  std::unordered_map<const Node*, Channels> taken;
+  for (const Entry& e : entries_) {
+    if (!e.alive || e.target->actionCount_ <= 1) continue;
+    if (!e.target->running_ || e.target->paused_) continue;
+    Channels& c = taken[e.target];
+    const unsigned mine = e.action->channels();
+    c.shared |= c.seen & mine;
+    c.seen |= mine;
+    c.adds |= e.action->addsTo();
+  }
   for (const Entry& e : entries_) {
     if (!e.alive) continue;
     const Node* n = e.target;
     if (!n->running_ || n->paused_) continue;  // stands still until an event resumes it
     const Action* a = e.action.get();
+    double at = std::min(a->nextEventTime(), a->endTime());
+    bool isHandover = false;
     if (n->actionCount_ > 1) {
-      unsigned c = a->channels();
-      unsigned& seen = taken[n];
-      if (seen & c) {
-        if (why) *why = "two running actions of " + describeNode(n) + " set the same property";
+      auto it = taken.find(n);
+      const unsigned shared = it == taken.end() ? 0 : it->second.shared & a->channels();
+      if (shared & it->second.adds) {
+        // One of them adds to what another sets: every frame counts.
+        if (why) *why = "two running actions of " + describeNode(n) + " set the same property, one adding to the other";
         return kNextFrame;
       }
-      seen |= c;
+      if (shared) {
+        const double h = a->nextHandoverTime(shared);
+        if (h < at || std::isnan(h)) {
+          at = h;
+          isHandover = true;
+        }
+      }
     }
-    double at = std::min(a->nextEventTime(), a->endTime());
     if (std::isnan(at)) at = 0;
     if (at >= kNoEvent) continue;
     at = e.clock.frameTimeAt(at) - kTimeEpsilon - kSkipMargin;
     if (at < best) {
       best = at;
       chosen = &e;
+      handover = isHandover;
     }
   }
   if (why && chosen)
-    *why = chosen->action->describe() + " of " + describeNode(chosen->target) + " has a step due";
+    *why = handover ? "two running actions of " + describeNode(chosen->target) + " set the same property and " +
+                          chosen->action->describe() + " hands one over"
+                    : chosen->action->describe() + " of " + describeNode(chosen->target) + " has a step due";
   return best;
 }
 

@@ -55,7 +55,13 @@ FileUtils::FileUtils() {
   if (roots_[0] == roots_[1]) roots_.pop_back();
 }
 
+void FileUtils::purgeCachedEntries() {
+  std::lock_guard<std::mutex> lock(cacheMutex_);
+  found_.clear();
+}
+
 void FileUtils::setResourceRoots(const std::vector<std::string>& roots) {
+  purgeCachedEntries();
   roots_.clear();
   for (const auto& r : roots)
     if (!r.empty()) roots_.push_back(stripTrailingSlashes(r));
@@ -63,10 +69,12 @@ void FileUtils::setResourceRoots(const std::vector<std::string>& roots) {
 
 void FileUtils::addResourceRootFront(const std::string& dir) {
   if (dir.empty()) return;
+  purgeCachedEntries();
   roots_.insert(roots_.begin(), stripTrailingSlashes(dir));
 }
 
 void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {
+  purgeCachedEntries();
   searchPaths_.clear();
   for (const auto& p : paths) addSearchPath(p);
 }
@@ -79,6 +87,7 @@ void FileUtils::addSearchPath(const std::string& path, bool front) {
     SPROUT_LOGW(kTag, "ignoring search path '%s': it leaves the resource folders", path.c_str());
     return;
   }
+  purgeCachedEntries();
   if (front)
     searchPaths_.insert(searchPaths_.begin(), p);
   else
@@ -149,6 +158,18 @@ std::string FileUtils::fullPathForFilename(const std::string& name) const {
     SPROUT_LOGW(kTag, "refusing asset name '%s': it leaves the resource folders", name.c_str());
     return "";
   }
+  {
+    std::lock_guard<std::mutex> lock(cacheMutex_);
+    auto it = found_.find(name);
+    if (it != found_.end()) return it->second;
+  }
+  std::string full = lookUp(name);
+  std::lock_guard<std::mutex> lock(cacheMutex_);
+  found_.emplace(name, full);
+  return full;
+}
+
+std::string FileUtils::lookUp(const std::string& name) const {
   auto tryIn = [&](const std::string& dir) -> std::string {
     std::string candidate = dir.empty() ? name : dir + "/" + name;
     return pathExists(candidate) ? candidate : std::string();

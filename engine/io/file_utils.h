@@ -11,8 +11,15 @@
 //
 // Lookups may run on a loader thread; changing roots or search paths is main-thread only
 // and must not overlap with loads in flight.
+//
+// Lookups are remembered, found or not (the game looks up the same pictures and effects many
+// times a second): changing the roots or the search paths forgets them, and so does
+// purgeCachedEntries(), for a caller that adds, moves or deletes files under the roots after
+// looking them up.
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/value.h"
@@ -37,6 +44,8 @@ class FileUtils {
   // The full path of the first match, or "" when the name is not found or refused.
   std::string fullPathForFilename(const std::string& name) const;
   bool isFileExist(const std::string& name) const;
+  // Forgets the remembered lookups.
+  void purgeCachedEntries();
 
   // Whole-file reads through fullPathForFilename. A missing file logs one line and gives
   // an empty result; `ok` (when given) tells an empty file from a missing one.
@@ -70,6 +79,9 @@ class FileUtils {
   std::vector<std::string> roots_;
   std::vector<std::string> searchPaths_;
   std::string writableDirOverride_;
+  mutable std::mutex cacheMutex_;
+  mutable std::unordered_map<std::string, std::string> found_;
+  std::string lookUp(const std::string& name) const;
 };
 
 }  // namespace engine

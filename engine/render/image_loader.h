@@ -15,6 +15,11 @@ void initImageCodecs();
 SDL_Surface* decodeImageFile(const std::string& fullPath, std::string* error = nullptr);
 SDL_Surface* decodeImageMemory(const void* data, size_t size, std::string* error = nullptr);
 
+// The size of a PNG or JPEG picture read from its header alone, without decoding it (what a
+// run without a window keeps of a picture). False for any other or a damaged header; the
+// caller then decodes the file to find out.
+bool readImageSize(const std::string& fullPath, int* width, int* height);
+
 // Writes a surface as PNG; false with a log line on failure.
 bool writePng(SDL_Surface* surface, const std::string& path);
 

@@ -1,5 +1,7 @@
 #include "engine/scene/particle_system.h"
 
+#include <map>
+
 #include <SDL.h>
 #include <zlib.h>
 
@@ -143,11 +145,18 @@ ParticleSystem* ParticleSystem::create(const std::string& plist) {
     SPROUT_LOGW("particle", "effect %s not found", plist.c_str());
     return nullptr;
   }
-  ValueMap dict = FileUtils::getInstance().getValueMapFromFile(plist);
-  if (dict.empty()) {
-    SPROUT_LOGW("particle", "effect %s is empty or malformed", plist.c_str());
-    return nullptr;
+  // Effects are started many times a second (every merge and bomb): each file is read once.
+  static std::map<std::string, ValueMap> descriptions;
+  auto known = descriptions.find(full);
+  if (known == descriptions.end()) {
+    ValueMap read = FileUtils::getInstance().getValueMapFromFile(plist);
+    if (read.empty()) {
+      SPROUT_LOGW("particle", "effect %s is empty or malformed", plist.c_str());
+      return nullptr;
+    }
+    known = descriptions.emplace(full, std::move(read)).first;
   }
+  const ValueMap& dict = known->second;
   auto* p = new ParticleSystem();
   p->file_ = plist;
   if (!p->initWithDictionary(dict, FileUtils::directoryOf(plist))) {

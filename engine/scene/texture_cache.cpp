@@ -67,13 +67,20 @@ Texture2D* TextureCache::addImage(const std::string& name) {
     reportMissing(name, "not found");
     return nullptr;
   }
-  std::string error;
-  SDL_Surface* s = decodeImageFile(full, &error);
-  if (!s) {
-    reportMissing(name, "cannot decode: " + error);
-    return nullptr;
+  Texture2D* t = nullptr;
+  int w = 0, h = 0;
+  if (!pixelsShown() && readImageSize(full, &w, &h)) {
+    // Nothing shows pixels: the header's size is all that is kept anyway.
+    t = Texture2D::createWithSize(w, h, name);
+  } else {
+    std::string error;
+    SDL_Surface* s = decodeImageFile(full, &error);
+    if (!s) {
+      reportMissing(name, "cannot decode: " + error);
+      return nullptr;
+    }
+    t = Texture2D::createWithSurface(s, name);
   }
-  Texture2D* t = Texture2D::createWithSurface(s, name);
   if (!t) {
     reportMissing(name, "empty picture");
     return nullptr;
@@ -97,6 +104,11 @@ void TextureCache::removeUnusedTextures() {
 void TextureCache::removeAllTextures() { textures_.clear(); }
 
 void TextureCache::setUseWorkerThread(bool worker) { workerMode_ = worker ? 1 : 0; }
+
+bool TextureCache::pixelsShown() {
+  Renderer* r = Renderer::current();
+  return r && r->keepsPixels();
+}
 
 bool TextureCache::usesWorkerThread() const {
   if (workerMode_ >= 0) return workerMode_ == 1;
@@ -182,6 +194,13 @@ Texture2D* TextureCache::finish(Request& r) {
   if (r.fullPath.empty()) {
     reportMissing(r.name, "not found");
     return nullptr;
+  }
+  int w = 0, h = 0;
+  if (!r.onWorker && !r.surface && !pixelsShown() && readImageSize(r.fullPath, &w, &h)) {
+    Texture2D* t = Texture2D::createWithSize(w, h, r.name);
+    t->setFullPath(r.fullPath);
+    textures_[r.name] = t;
+    return t;
   }
   if (!r.onWorker) r.surface = decodeImageFile(r.fullPath, &r.error);
   if (!r.surface) {

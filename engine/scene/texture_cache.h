@@ -66,6 +66,8 @@ class TextureCache {
   ~TextureCache();
 
  private:
+  // Whether the current renderer shows pixels (a run without one keeps sizes only).
+  static bool pixelsShown();
   TextureCache() = default;
   struct Request {
     ~Request();

@@ -65,6 +65,7 @@ TEST(FastClockAlone, WhatKeepsEveryFrameStepped) {
                            [] { return std::numeric_limits<double>::quiet_NaN(); });
        },
        false},
+      // A move "by" carries on from what the other one set in every frame.
       {"two moves of one node",
        [](Node* n) {
          n->runAction(MoveBy::create(5, Vec2(1, 0)));
@@ -75,6 +76,40 @@ TEST(FastClockAlone, WhatKeepsEveryFrameStepped) {
        [](Node* n) {
          n->runAction(
              Spawn::create({MoveBy::create(5, Vec2(1, 0)), JumpBy::create(5, Vec2(0, 1), 4, 2)}));
+       },
+       false},
+      // Moves "to" and scales set their values outright: the later one's stands each frame,
+      // and nothing hands over in this second.
+      {"two moves to a place and two scales of one node",
+       [](Node* n) {
+         n->runAction(MoveTo::create(5, Vec2(1, 0)));
+         n->runAction(MoveTo::create(5, Vec2(0, 1)));
+         n->runAction(ScaleTo::create(5, 2));
+         n->runAction(Sequence::create({ScaleBy::create(4, 2), DelayTime::create(1)}));
+       },
+       true},
+      {"a Spawn of a move to a place and a scale, beside a repeated scale",
+       [](Node* n) {
+         n->runAction(Spawn::create({MoveTo::create(5, Vec2(1, 0)), ScaleTo::create(5, 2), MoveTo::create(3, Vec2(5, 5))}));
+         n->runAction(RepeatForever::create(ScaleTo::create(2, 1.5f)));
+       },
+       true},
+      {"a move and a repeated wobble of one node: a new run starts from the other's scale",
+       [](Node* n) {
+         n->runAction(ScaleTo::create(5, 2));
+         n->runAction(RepeatForever::create(ScaleTo::create(1.0f / 60, 1.5f)));
+       },
+       false},
+      {"an action that does not say what it sets, next to a move",
+       [](Node* n) {
+         struct Unknown : ActionInterval {
+           Unknown* clone() const override { return nullptr; }
+         };
+         auto* u = new Unknown();
+         u->initWithDuration(5);
+         u->autorelease();
+         n->runAction(u);
+         n->runAction(MoveBy::create(5, Vec2(1, 0)));
        },
        false},
       {"a Spawn of a move and a turn",
