@@ -14,6 +14,7 @@
 #include "engine/io/plist.h"
 #include "engine/render/image_loader.h"
 #include "engine/render/quad.h"
+#include "engine/render/renderer.h"
 #include "engine/scene/texture_cache.h"
 
 namespace engine {
@@ -145,24 +146,32 @@ ParticleSystem* ParticleSystem::create(const std::string& plist) {
     SPROUT_LOGW("particle", "effect %s not found", plist.c_str());
     return nullptr;
   }
-  // Effects are started many times a second (every merge and bomb): each file is read once.
-  static std::map<std::string, ValueMap> descriptions;
-  auto known = descriptions.find(full);
-  if (known == descriptions.end()) {
-    ValueMap read = FileUtils::getInstance().getValueMapFromFile(plist);
-    if (read.empty()) {
+  // Effects are started many times a second (every merge and bomb): each list is read and
+  // understood once. Kept for the whole run, like the files themselves.
+  struct Known {
+    ValueMap dict;
+    Description description;
+  };
+  static auto* known = new std::map<std::string, Known>();
+  auto it = known->find(full);
+  if (it == known->end()) {
+    Known k;
+    k.dict = FileUtils::getInstance().getValueMapFromFile(plist);
+    if (k.dict.empty()) {
       SPROUT_LOGW("particle", "effect %s is empty or malformed", plist.c_str());
       return nullptr;
     }
-    known = descriptions.emplace(full, std::move(read)).first;
+    if (!readDescription(k.dict, plist.c_str(), k.description)) return nullptr;
+    it = known->emplace(full, std::move(k)).first;
   }
-  const ValueMap& dict = known->second;
   auto* p = new ParticleSystem();
   p->file_ = plist;
-  if (!p->initWithDictionary(dict, FileUtils::directoryOf(plist))) {
+  if (!p->init()) {
     p->release();
     return nullptr;
   }
+  p->applyDescription(it->second.description);
+  p->attachPicture(it->second.dict, FileUtils::directoryOf(plist));
   p->autorelease();
   return p;
 }
@@ -195,51 +204,74 @@ void ParticleSystem::setTotalParticles(int count) {
 
 bool ParticleSystem::initWithDictionary(const ValueMap& d, const std::string& dir) {
   if (!init()) return false;
-  const char* what = file_.empty() ? "effect" : file_.c_str();
+  Description description;
+  if (!readDescription(d, file_.empty() ? "effect" : file_.c_str(), description)) return false;
+  applyDescription(description);
+  attachPicture(d, dir);
+  return true;
+}
+
+void ParticleSystem::applyDescription(const Description& d) {
+  setTotalParticles(d.maxParticles);
+  duration_ = d.duration;
+  emissionRate_ = d.emissionRate;
+  mode_ = d.mode;
+  positionType_ = d.positionType;
+  blend_ = d.blend;
+  cfg_ = d.emitter;
+}
+
+bool ParticleSystem::readDescription(const ValueMap& d, const char* what, Description& out) {
+  Emitter& e = out.emitter;
   int maxParticles = static_cast<int>(num(d, "maxParticles"));
   if (maxParticles <= 0) {
     SPROUT_LOGW("particle", "%s: no particles (maxParticles %d)", what, maxParticles);
     return false;
   }
-  setTotalParticles(maxParticles);
-  duration_ = num(d, "duration", DURATION_INFINITY);
-  life_ = std::max(0.f, num(d, "particleLifespan"));
-  lifeVar_ = num(d, "particleLifespanVariance");
-  emissionRate_ = life_ > 0 ? static_cast<float>(maxParticles_) / life_ : static_cast<float>(maxParticles_);
-  angle_ = num(d, "angle");
-  angleVar_ = num(d, "angleVariance");
-  mode_ = static_cast<int>(num(d, "emitterType")) == 1 ? Mode::RADIUS : Mode::GRAVITY;
-  speed_ = num(d, "speed");
-  speedVar_ = num(d, "speedVariance");
-  gravity_ = Vec2(num(d, "gravityx"), num(d, "gravityy"));
-  radialAccel_ = num(d, "radialAcceleration");
-  radialAccelVar_ = num(d, "radialAccelVariance", num(d, "radialAccelerationVariance"));
-  tangentialAccel_ = num(d, "tangentialAcceleration");
-  tangentialAccelVar_ = num(d, "tangentialAccelVariance", num(d, "tangentialAccelerationVariance"));
-  posVar_ = Vec2(num(d, "sourcePositionVariancex"), num(d, "sourcePositionVariancey"));
-  startColor_ = color(d, "startColor");
-  startColorVar_ = color(d, "startColorVariance");
-  endColor_ = color(d, "finishColor");
-  endColorVar_ = color(d, "finishColorVariance");
-  startSize_ = num(d, "startParticleSize");
-  startSizeVar_ = num(d, "startParticleSizeVariance");
-  endSize_ = num(d, "finishParticleSize");
-  endSizeVar_ = num(d, "finishParticleSizeVariance");
-  startSpin_ = num(d, "rotationStart");
-  startSpinVar_ = num(d, "rotationStartVariance");
-  endSpin_ = num(d, "rotationEnd");
-  endSpinVar_ = num(d, "rotationEndVariance");
-  startRadius_ = num(d, "maxRadius");
-  startRadiusVar_ = num(d, "maxRadiusVariance");
-  endRadius_ = num(d, "minRadius");
-  endRadiusVar_ = num(d, "minRadiusVariance");
-  rotatePerSecond_ = num(d, "rotatePerSecond");
-  rotatePerSecondVar_ = num(d, "rotatePerSecondVariance");
+  out.maxParticles = maxParticles;
+  out.duration = num(d, "duration", DURATION_INFINITY);
+  e.life_ = std::max(0.f, num(d, "particleLifespan"));
+  e.lifeVar_ = num(d, "particleLifespanVariance");
+  out.emissionRate = e.life_ > 0 ? static_cast<float>(maxParticles) / e.life_ : static_cast<float>(maxParticles);
+  e.angle_ = num(d, "angle");
+  e.angleVar_ = num(d, "angleVariance");
+  out.mode = static_cast<int>(num(d, "emitterType")) == 1 ? Mode::RADIUS : Mode::GRAVITY;
+  e.speed_ = num(d, "speed");
+  e.speedVar_ = num(d, "speedVariance");
+  e.gravity_ = Vec2(num(d, "gravityx"), num(d, "gravityy"));
+  e.radialAccel_ = num(d, "radialAcceleration");
+  e.radialAccelVar_ = num(d, "radialAccelVariance", num(d, "radialAccelerationVariance"));
+  e.tangentialAccel_ = num(d, "tangentialAcceleration");
+  e.tangentialAccelVar_ = num(d, "tangentialAccelVariance", num(d, "tangentialAccelerationVariance"));
+  e.posVar_ = Vec2(num(d, "sourcePositionVariancex"), num(d, "sourcePositionVariancey"));
+  e.startColor_ = color(d, "startColor");
+  e.startColorVar_ = color(d, "startColorVariance");
+  e.endColor_ = color(d, "finishColor");
+  e.endColorVar_ = color(d, "finishColorVariance");
+  e.startSize_ = num(d, "startParticleSize");
+  e.startSizeVar_ = num(d, "startParticleSizeVariance");
+  e.endSize_ = num(d, "finishParticleSize");
+  e.endSizeVar_ = num(d, "finishParticleSizeVariance");
+  e.startSpin_ = num(d, "rotationStart");
+  e.startSpinVar_ = num(d, "rotationStartVariance");
+  e.endSpin_ = num(d, "rotationEnd");
+  e.endSpinVar_ = num(d, "rotationEndVariance");
+  e.startRadius_ = num(d, "maxRadius");
+  e.startRadiusVar_ = num(d, "maxRadiusVariance");
+  e.endRadius_ = num(d, "minRadius");
+  e.endRadiusVar_ = num(d, "minRadiusVariance");
+  e.rotatePerSecond_ = num(d, "rotatePerSecond");
+  e.rotatePerSecondVar_ = num(d, "rotatePerSecondVariance");
   int pt = static_cast<int>(num(d, "positionType"));
-  positionType_ = pt == 2 ? PositionType::GROUPED : pt == 1 ? PositionType::RELATIVE : PositionType::FREE;
-  blend_ = static_cast<int>(num(d, "blendFuncDestination", 771)) == 1 ? BlendMode::Additive
+  out.positionType = pt == 2 ? PositionType::GROUPED : pt == 1 ? PositionType::RELATIVE : PositionType::FREE;
+  out.blend = static_cast<int>(num(d, "blendFuncDestination", 771)) == 1 ? BlendMode::Additive
                                                                       : BlendMode::Normal;
 
+  return true;
+}
+
+void ParticleSystem::attachPicture(const ValueMap& d, const std::string& dir) {
+  const char* what = file_.empty() ? "effect" : file_.c_str();
   // The picture: next to the list, else by its own name, else the embedded image.
   std::string texName;
   auto it = d.find("textureFileName");
@@ -276,7 +308,6 @@ bool ParticleSystem::initWithDictionary(const ValueMap& d, const std::string& di
   }
   texture_ = tex;
   if (texture_) setContentSize(texture_->getContentSize());
-  return true;
 }
 
 float ParticleSystem::random11() {
@@ -293,46 +324,55 @@ Vec2 ParticleSystem::emitterWorldOrigin() const { return getNodeToWorldTransform
 
 void ParticleSystem::emitOne() {
   Particle p;
-  p.timeToLive = std::max(0.f, life_ + lifeVar_ * random11());
-  p.pos = Vec2(posVar_.x * random11(), posVar_.y * random11());
+  p.timeToLive = std::max(0.f, cfg_.life_ + cfg_.lifeVar_ * random11());
+  Renderer* shown = Renderer::current();
+  if (!shown || !shown->keepsPixels()) {
+    // Nothing draws it: only its life is kept, but the generator moves on just as far, so
+    // the effect's sequence stays the same whoever watches.
+    const int draws = 2 + 4 + 4 + 1 + (cfg_.endSize_ == -1 ? 0 : 1) + 2 + 1 + 3;
+    for (int i = 0; i < draws; ++i) random11();
+    particles_.push_back(p);
+    return;
+  }
+  p.pos = Vec2(cfg_.posVar_.x * random11(), cfg_.posVar_.y * random11());
   p.startPos = positionType_ == PositionType::FREE ? emitterWorldOrigin() : Vec2();
-  Color4F start(clamp01(startColor_.r + startColorVar_.r * random11()),
-                clamp01(startColor_.g + startColorVar_.g * random11()),
-                clamp01(startColor_.b + startColorVar_.b * random11()),
-                clamp01(startColor_.a + startColorVar_.a * random11()));
-  Color4F end(clamp01(endColor_.r + endColorVar_.r * random11()),
-              clamp01(endColor_.g + endColorVar_.g * random11()),
-              clamp01(endColor_.b + endColorVar_.b * random11()),
-              clamp01(endColor_.a + endColorVar_.a * random11()));
+  Color4F start(clamp01(cfg_.startColor_.r + cfg_.startColorVar_.r * random11()),
+                clamp01(cfg_.startColor_.g + cfg_.startColorVar_.g * random11()),
+                clamp01(cfg_.startColor_.b + cfg_.startColorVar_.b * random11()),
+                clamp01(cfg_.startColor_.a + cfg_.startColorVar_.a * random11()));
+  Color4F end(clamp01(cfg_.endColor_.r + cfg_.endColorVar_.r * random11()),
+              clamp01(cfg_.endColor_.g + cfg_.endColorVar_.g * random11()),
+              clamp01(cfg_.endColor_.b + cfg_.endColorVar_.b * random11()),
+              clamp01(cfg_.endColor_.a + cfg_.endColorVar_.a * random11()));
   p.color = start;
   const float ttl = p.timeToLive > 0 ? p.timeToLive : 1;
   p.deltaColor = Color4F((end.r - start.r) / ttl, (end.g - start.g) / ttl, (end.b - start.b) / ttl,
                          (end.a - start.a) / ttl);
-  float startSize = std::max(0.f, startSize_ + startSizeVar_ * random11());
+  float startSize = std::max(0.f, cfg_.startSize_ + cfg_.startSizeVar_ * random11());
   p.size = startSize;
-  if (endSize_ == -1) {
+  if (cfg_.endSize_ == -1) {
     p.deltaSize = 0;
   } else {
-    float endSize = std::max(0.f, endSize_ + endSizeVar_ * random11());
+    float endSize = std::max(0.f, cfg_.endSize_ + cfg_.endSizeVar_ * random11());
     p.deltaSize = (endSize - startSize) / ttl;
   }
-  float startSpin = startSpin_ + startSpinVar_ * random11();
-  float endSpin = endSpin_ + endSpinVar_ * random11();
+  float startSpin = cfg_.startSpin_ + cfg_.startSpinVar_ * random11();
+  float endSpin = cfg_.endSpin_ + cfg_.endSpinVar_ * random11();
   p.rotation = startSpin;
   p.deltaRotation = (endSpin - startSpin) / ttl;
-  float a = degreesToRadians(angle_ + angleVar_ * random11());
+  float a = degreesToRadians(cfg_.angle_ + cfg_.angleVar_ * random11());
   if (mode_ == Mode::GRAVITY) {
-    float speed = speed_ + speedVar_ * random11();
+    float speed = cfg_.speed_ + cfg_.speedVar_ * random11();
     p.dir = Vec2(std::cos(a), std::sin(a)) * speed;
-    p.radialAccel = radialAccel_ + radialAccelVar_ * random11();
-    p.tangentialAccel = tangentialAccel_ + tangentialAccelVar_ * random11();
+    p.radialAccel = cfg_.radialAccel_ + cfg_.radialAccelVar_ * random11();
+    p.tangentialAccel = cfg_.tangentialAccel_ + cfg_.tangentialAccelVar_ * random11();
   } else {
-    float startRadius = startRadius_ + startRadiusVar_ * random11();
-    float endRadius = endRadius_ + endRadiusVar_ * random11();
+    float startRadius = cfg_.startRadius_ + cfg_.startRadiusVar_ * random11();
+    float endRadius = cfg_.endRadius_ + cfg_.endRadiusVar_ * random11();
     p.radius = startRadius;
     p.deltaRadius = (endRadius - startRadius) / ttl;
     p.angle = a;
-    p.degreesPerSecond = degreesToRadians(rotatePerSecond_ + rotatePerSecondVar_ * random11());
+    p.degreesPerSecond = degreesToRadians(cfg_.rotatePerSecond_ + cfg_.rotatePerSecondVar_ * random11());
   }
   particles_.push_back(p);
 }
@@ -364,6 +404,10 @@ void ParticleSystem::update(float dt) {
     elapsed_ += dt;
     if (duration_ != DURATION_INFINITY && elapsed_ >= duration_ - 1e-6f) stopSystem();
   }
+  // Where the particles fly and how they look matter only to a renderer that shows pixels;
+  // without one, their lives (which decide when the effect ends) are all that is kept.
+  Renderer* shown = Renderer::current();
+  const bool moving = shown && shown->keepsPixels();
   for (size_t i = 0; i < particles_.size();) {
     Particle& p = particles_[i];
     p.timeToLive -= dt;
@@ -372,12 +416,16 @@ void ParticleSystem::update(float dt) {
       particles_.pop_back();
       continue;
     }
+    if (!moving) {
+      ++i;
+      continue;
+    }
     if (mode_ == Mode::GRAVITY) {
       Vec2 radial = p.pos.getNormalized();
       Vec2 tangential(-radial.y, radial.x);
       radial *= p.radialAccel;
       tangential *= p.tangentialAccel;
-      Vec2 accel = radial + tangential + gravity_;
+      Vec2 accel = radial + tangential + cfg_.gravity_;
       p.dir += accel * dt;
       p.pos += p.dir * dt;
     } else {

@@ -20,7 +20,9 @@
 // runs repeat exactly.
 //
 // With auto-remove on, the node removes itself from its parent once its duration is over and
-// its last particle has died.
+// its last particle has died. Without a renderer that shows pixels (headless runs, bots) the
+// particles' flight, colours and sizes are not worked out: only their lives are kept, which
+// is all that decides when an effect ends.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -61,7 +63,7 @@ class ParticleSystem : public Node {
   void setDuration(float d) { duration_ = d; }
   float getEmissionRate() const { return emissionRate_; }
   void setEmissionRate(float rate) { emissionRate_ = rate < 0 ? 0 : rate; }
-  float getLife() const { return life_; }
+  float getLife() const { return cfg_.life_; }
   PositionType getPositionType() const { return positionType_; }
   void setPositionType(PositionType t) { positionType_ = t; }
   Mode getEmitterMode() const { return mode_; }
@@ -120,18 +122,37 @@ class ParticleSystem : public Node {
   Ptr<Texture2D> texture_;
   uint32_t rng_ = 1;
 
-  float life_ = 0, lifeVar_ = 0;
-  float angle_ = 0, angleVar_ = 0;
-  float speed_ = 0, speedVar_ = 0;
-  Vec2 gravity_;
-  float radialAccel_ = 0, radialAccelVar_ = 0;
-  float tangentialAccel_ = 0, tangentialAccelVar_ = 0;
-  Vec2 posVar_;
-  Color4F startColor_, startColorVar_, endColor_, endColorVar_;
-  float startSize_ = 0, startSizeVar_ = 0, endSize_ = 0, endSizeVar_ = 0;
-  float startSpin_ = 0, startSpinVar_ = 0, endSpin_ = 0, endSpinVar_ = 0;
-  float startRadius_ = 0, startRadiusVar_ = 0, endRadius_ = 0, endRadiusVar_ = 0;
-  float rotatePerSecond_ = 0, rotatePerSecondVar_ = 0;
+  // How particles are made, as read from the effect's list.
+  struct Emitter {
+    float life_ = 0, lifeVar_ = 0;
+    float angle_ = 0, angleVar_ = 0;
+    float speed_ = 0, speedVar_ = 0;
+    Vec2 gravity_;
+    float radialAccel_ = 0, radialAccelVar_ = 0;
+    float tangentialAccel_ = 0, tangentialAccelVar_ = 0;
+    Vec2 posVar_;
+    Color4F startColor_, startColorVar_, endColor_, endColorVar_;
+    float startSize_ = 0, startSizeVar_ = 0, endSize_ = 0, endSizeVar_ = 0;
+    float startSpin_ = 0, startSpinVar_ = 0, endSpin_ = 0, endSpinVar_ = 0;
+    float startRadius_ = 0, startRadiusVar_ = 0, endRadius_ = 0, endRadiusVar_ = 0;
+    float rotatePerSecond_ = 0, rotatePerSecondVar_ = 0;
+  };
+  Emitter cfg_;
+  // Everything an effect's list says but its picture.
+  struct Description {
+    int maxParticles = 0;
+    float duration = DURATION_INFINITY;
+    float emissionRate = 0;
+    Mode mode = Mode::GRAVITY;
+    PositionType positionType = PositionType::FREE;
+    BlendMode blend = BlendMode::Normal;
+    Emitter emitter;
+  };
+  // False (with a log line naming `what`) when the list has no usable particle count.
+  static bool readDescription(const ValueMap& dict, const char* what, Description& out);
+  void applyDescription(const Description& d);
+  // The picture: next to the list, else by its own name, else the embedded one, else a dot.
+  void attachPicture(const ValueMap& dict, const std::string& dir);
   std::vector<Vertex> verts_;
   std::vector<uint16_t> indices_;
 };
