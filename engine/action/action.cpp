@@ -1,6 +1,7 @@
 #include "engine/action/action.h"
 
 #include <charconv>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <typeinfo>
@@ -12,14 +13,37 @@
 
 namespace engine {
 
-double decimalSeconds(float seconds) {
-  // The shortest decimal that reads back as the same float is what the caller wrote.
+namespace {
+
+// The shortest decimal spelling of the float, read back as a double.
+double spelled(float seconds) {
   char buf[32];
   auto res = std::to_chars(buf, buf + sizeof buf - 1, seconds);
   if (res.ec != std::errc()) return double(seconds);
   *res.ptr = '\0';
   return std::strtod(buf, nullptr);
 }
+}  // namespace
+
+double decimalSeconds(float seconds) {
+  // The shortest decimal that reads back as the same float is what the caller wrote. A game
+  // uses a few dozen durations over and over: the last ones seen are remembered.
+  struct Seen {
+    uint32_t bits = 0;
+    double value = 0;
+    bool used = false;
+  };
+  thread_local Seen seen[64];
+  uint32_t bits;
+  std::memcpy(&bits, &seconds, sizeof bits);
+  Seen& slot = seen[(bits ^ (bits >> 11) ^ (bits >> 23)) & 63];
+  if (slot.used && slot.bits == bits) return slot.value;
+  slot.bits = bits;
+  slot.used = true;
+  slot.value = spelled(seconds);
+  return slot.value;
+}
+
 
 // --- Action -------------------------------------------------------------------------------
 

@@ -104,6 +104,8 @@ ParticleSystem::ParticleSystem() {
 
 bool ParticleSystem::init() {
   if (!Node::init()) return false;
+  Renderer* shown = Renderer::current();
+  drawn_ = shown && shown->keepsPixels();
   scheduleCloudUpdate();
   return true;
 }
@@ -133,6 +135,7 @@ double ParticleSystem::secondsToRemoval() const {
   }
   double lastDeath = 0;
   for (const Particle& p : particles_) lastDeath = std::max(lastDeath, static_cast<double>(p.timeToLive));
+  for (float life : lives_) lastDeath = std::max(lastDeath, static_cast<double>(life));
   const double at = std::max(stopIn, lastDeath);
   if (!(at > 0)) return 0;  // the next update removes it
   // Times are counted down in floats, frame by frame: answer early by a margin.
@@ -200,6 +203,12 @@ ParticleSystem* ParticleSystem::createWithTotalParticles(int count) {
 void ParticleSystem::setTotalParticles(int count) {
   maxParticles_ = std::max(0, std::min(count, 100000));
   if (static_cast<int>(particles_.size()) > maxParticles_) particles_.resize(maxParticles_);
+  if (static_cast<int>(lives_.size()) > maxParticles_) lives_.resize(maxParticles_);
+  const size_t room = static_cast<size_t>(std::min(maxParticles_, 1024));
+  if (drawn_)
+    particles_.reserve(room);
+  else
+    lives_.reserve(room);
 }
 
 bool ParticleSystem::initWithDictionary(const ValueMap& d, const std::string& dir) {
@@ -325,13 +334,12 @@ Vec2 ParticleSystem::emitterWorldOrigin() const { return getNodeToWorldTransform
 void ParticleSystem::emitOne() {
   Particle p;
   p.timeToLive = std::max(0.f, cfg_.life_ + cfg_.lifeVar_ * random11());
-  Renderer* shown = Renderer::current();
-  if (!shown || !shown->keepsPixels()) {
+  if (!drawn_) {
     // Nothing draws it: only its life is kept, but the generator moves on just as far, so
     // the effect's sequence stays the same whoever watches.
     const int draws = 2 + 4 + 4 + 1 + (cfg_.endSize_ == -1 ? 0 : 1) + 2 + 1 + 3;
     for (int i = 0; i < draws; ++i) random11();
-    particles_.push_back(p);
+    lives_.push_back(p.timeToLive);
     return;
   }
   p.pos = Vec2(cfg_.posVar_.x * random11(), cfg_.posVar_.y * random11());
@@ -388,36 +396,38 @@ void ParticleSystem::resetSystem() {
   elapsed_ = 0;
   emitCounter_ = 0;
   particles_.clear();
+  lives_.clear();
 }
 
 void ParticleSystem::update(float dt) {
   if (dt < 0) dt = 0;
   if (active_ && emissionRate_ > 0) {
     const float rate = 1.0f / emissionRate_;
-    if (static_cast<int>(particles_.size()) < maxParticles_) emitCounter_ += dt;
-    while (static_cast<int>(particles_.size()) < maxParticles_ && emitCounter_ > 0 &&
-           emitCounter_ >= rate) {
+    if (getParticleCount() < maxParticles_) emitCounter_ += dt;
+    while (getParticleCount() < maxParticles_ && emitCounter_ > 0 && emitCounter_ >= rate) {
       emitOne();
       emitCounter_ -= rate;
     }
-    if (static_cast<int>(particles_.size()) >= maxParticles_) emitCounter_ = 0;
+    if (getParticleCount() >= maxParticles_) emitCounter_ = 0;
     elapsed_ += dt;
     if (duration_ != DURATION_INFINITY && elapsed_ >= duration_ - 1e-6f) stopSystem();
   }
-  // Where the particles fly and how they look matter only to a renderer that shows pixels;
-  // without one, their lives (which decide when the effect ends) are all that is kept.
-  Renderer* shown = Renderer::current();
-  const bool moving = shown && shown->keepsPixels();
+  // Lives only, for a system nothing draws (the same countdown as below).
+  for (size_t i = 0; i < lives_.size();) {
+    lives_[i] -= dt;
+    if (lives_[i] <= 0) {
+      lives_[i] = lives_.back();
+      lives_.pop_back();
+      continue;
+    }
+    ++i;
+  }
   for (size_t i = 0; i < particles_.size();) {
     Particle& p = particles_[i];
     p.timeToLive -= dt;
     if (p.timeToLive <= 0) {
       particles_[i] = particles_.back();
       particles_.pop_back();
-      continue;
-    }
-    if (!moving) {
-      ++i;
       continue;
     }
     if (mode_ == Mode::GRAVITY) {
@@ -441,7 +451,7 @@ void ParticleSystem::update(float dt) {
     p.rotation += p.deltaRotation * dt;
     ++i;
   }
-  if (!active_ && particles_.empty() && autoRemove_ && getParent()) {
+  if (!active_ && getParticleCount() == 0 && autoRemove_ && getParent()) {
     autoRemove_ = false;  // once
     Ptr<Node> keep(this);
     removeFromParent();
@@ -499,7 +509,7 @@ void ParticleSystem::draw(Renderer& renderer, const AffineTransform& world, uint
 }
 
 std::string ParticleSystem::describe() const {
-  return Node::describe() + " particles=" + std::to_string(particles_.size()) + " file=\"" + file_ + "\"" +
+  return Node::describe() + " particles=" + std::to_string(getParticleCount()) + " file=\"" + file_ + "\"" +
          (active_ ? "" : " (stopped)");
 }
 

@@ -22,7 +22,8 @@
 // With auto-remove on, the node removes itself from its parent once its duration is over and
 // its last particle has died. Without a renderer that shows pixels (headless runs, bots) the
 // particles' flight, colours and sizes are not worked out: only their lives are kept, which
-// is all that decides when an effect ends.
+// is all that decides when an effect ends. Whether a system is drawn is settled when it is
+// made, by the renderer current then.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -56,7 +57,7 @@ class ParticleSystem : public Node {
   // Starts over: no particles, emitting again from time 0.
   void resetSystem();
   bool isActive() const { return active_; }
-  int getParticleCount() const { return static_cast<int>(particles_.size()); }
+  int getParticleCount() const { return static_cast<int>(drawn_ ? particles_.size() : lives_.size()); }
   int getTotalParticles() const { return maxParticles_; }
   void setTotalParticles(int count);
   float getDuration() const { return duration_; }
@@ -108,7 +109,11 @@ class ParticleSystem : public Node {
   double secondsToRemoval() const;
 
   std::string file_;
-  std::vector<Particle> particles_;
+  std::vector<Particle> particles_;  // when drawn
+  // When nothing draws the system (no renderer that shows pixels when it was made): only
+  // each particle's life, counted down exactly as a drawn particle's is.
+  std::vector<float> lives_;
+  bool drawn_ = false;
   int maxParticles_ = 0;
   float duration_ = DURATION_INFINITY;
   float elapsed_ = 0;
