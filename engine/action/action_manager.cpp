@@ -176,20 +176,27 @@ double ActionManager::nextEventTime(std::string* why) const {
   // The properties that two or more running actions of one node set: until one of those
   // actions hands one over, the last of them in running order sets it each frame, so only
   // the handovers are events (Action::nextHandoverTime).
-  struct Channels {
-    unsigned seen = 0;
-    unsigned shared = 0;
-    unsigned adds = 0;
+  // Few nodes run several actions at once: a short list searched from the back (a node's
+  // actions tend to sit together) is all it takes.
+  channels_.clear();
+  auto find = [this](const Node* n) -> Channels* {
+    for (auto it = channels_.rbegin(); it != channels_.rend(); ++it)
+      if (it->node == n) return &*it;
+    return nullptr;
   };
-  std::unordered_map<const Node*, Channels> taken;
   for (const Entry& e : entries_) {
     if (!e.alive || e.target->actionCount_ <= 1) continue;
     if (!e.target->running_ || e.target->paused_) continue;
-    Channels& c = taken[e.target];
+    Channels* c = find(e.target);
+    if (!c) {
+      channels_.push_back(Channels());
+      c = &channels_.back();
+      c->node = e.target;
+    }
     const unsigned mine = e.action->channels();
-    c.shared |= c.seen & mine;
-    c.seen |= mine;
-    c.adds |= e.action->addsTo();
+    c->shared |= c->seen & mine;
+    c->seen |= mine;
+    c->adds |= e.action->addsTo();
   }
   for (const Entry& e : entries_) {
     if (!e.alive) continue;
@@ -199,9 +206,9 @@ double ActionManager::nextEventTime(std::string* why) const {
     double at = std::min(a->nextEventTime(), a->endTime());
     bool isHandover = false;
     if (n->actionCount_ > 1) {
-      auto it = taken.find(n);
-      const unsigned shared = it == taken.end() ? 0 : it->second.shared & a->channels();
-      if (shared & it->second.adds) {
+      const Channels* c = find(n);
+      const unsigned shared = c ? c->shared & a->channels() : 0;
+      if (shared & c->adds) {
         // One of them adds to what another sets: every frame counts.
         if (why) *why = "two running actions of " + describeNode(n) + " set the same property, one adding to the other";
         return kNextFrame;

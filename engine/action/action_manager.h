@@ -75,6 +75,14 @@ class ActionManager {
   void pass(double now, bool skipped);
 
   std::vector<Entry> entries_;
+  // What the running actions of each node with several set (nextEventTime's scratch).
+  struct Channels {
+    const Node* node = nullptr;
+    unsigned seen = 0;
+    unsigned shared = 0;
+    unsigned adds = 0;
+  };
+  mutable std::vector<Channels> channels_;
   double now_ = 0;
   int updating_ = 0;
   size_t dead_ = 0;

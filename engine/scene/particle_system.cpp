@@ -154,6 +154,7 @@ ParticleSystem* ParticleSystem::create(const std::string& plist) {
   struct Known {
     ValueMap dict;
     Description description;
+    std::string picture;  // the picture file it came out with, when it was one
   };
   static auto* known = new std::map<std::string, Known>();
   auto it = known->find(full);
@@ -174,7 +175,18 @@ ParticleSystem* ParticleSystem::create(const std::string& plist) {
     return nullptr;
   }
   p->applyDescription(it->second.description);
-  p->attachPicture(it->second.dict, FileUtils::directoryOf(plist));
+  Known& k = it->second;
+  Texture2D* same = k.picture.empty() ? nullptr : TextureCache::getInstance()->addImage(k.picture);
+  if (same) {
+    p->texture_ = same;
+    p->setContentSize(same->getContentSize());
+  } else {
+    p->attachPicture(k.dict, FileUtils::directoryOf(plist));
+    Texture2D* t = p->texture_.get();
+    // A picture file (not the embedded one, not the fallback dot) is looked up by name next time.
+    if (t && !t->fullPath().empty() && TextureCache::getInstance()->getTextureForKey(t->name()) == t)
+      k.picture = t->name();
+  }
   p->autorelease();
   return p;
 }
