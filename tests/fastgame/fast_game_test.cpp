@@ -103,7 +103,7 @@ class FastGame : public ::testing::TestWithParam<Game> {};
 
 TEST_P(FastGame, PlaysTheSameGameSkippingMostFrames) {
   const Game g = GetParam();
-  constexpr int kMoves = 6;
+  constexpr int kMoves = 40;  // most of these levels end (won or out of moves) before that
   const Outcome slow = play(g.level, g.seed, false, kMoves);
   const Outcome fast = play(g.level, g.seed, true, kMoves);
   ASSERT_TRUE(slow.loaded && fast.loaded) << "level " << g.level;
@@ -126,8 +126,10 @@ TEST_P(FastGame, PlaysTheSameGameSkippingMostFrames) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, FastGame,
+                         // Plain boards, shapes, the thief, stones, ice, chains and covers.
                          ::testing::Values(Game{3, 1}, Game{3, 2}, Game{14, 1}, Game{14, 5}, Game{30, 1},
-                                           Game{30, 7}),
+                                           Game{30, 7}, Game{20, 3}, Game{45, 2}, Game{56, 4}, Game{77, 6},
+                                           Game{104, 8}),
                          [](const ::testing::TestParamInfo<Game>& info) {
                            return "Level" + std::to_string(info.param.level) + "Seed" +
                                   std::to_string(info.param.seed);
