@@ -13,6 +13,7 @@
 // or in that very level while it is the newest reached. Stock lives in GoldPropSystem and
 // is lowered in memory only; the next save of the stock stores it.
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <string>
 
@@ -85,7 +86,17 @@ void spend(int index) {
   if (int* n = stockOf(index)) *n -= 1;
 }
 
-std::string iconFrame(int index, int count) { return board_art::format("tool%d_%d.png", index + 1, count > 0 ? 1 : 2); }
+// "tool<n>_1.png" in stock, "tool<n>_2.png" (greyed) when none is left. The bar refreshes
+// every frame, so the eight names are spelled once.
+const std::string& iconFrame(int index, int count) {
+  static const auto names = [] {
+    std::array<std::array<std::string, 2>, 4> n;
+    for (int i = 0; i < 4; ++i)
+      for (int v = 0; v < 2; ++v) n[i][v] = board_art::format("tool%d_%d.png", i + 1, v + 1);
+    return n;
+  }();
+  return names[static_cast<size_t>(index) & 3][count > 0 ? 0 : 1];
+}
 
 void setText(engine::Label* label, const std::string& text) {
   if (label && label->getString() != text) label->setString(text);
