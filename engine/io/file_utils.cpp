@@ -61,10 +61,12 @@ void FileUtils::purgeCachedEntries() {
 }
 
 void FileUtils::setResourceRoots(const std::vector<std::string>& roots) {
-  purgeCachedEntries();
-  roots_.clear();
+  std::vector<std::string> next;
   for (const auto& r : roots)
-    if (!r.empty()) roots_.push_back(stripTrailingSlashes(r));
+    if (!r.empty()) next.push_back(stripTrailingSlashes(r));
+  if (next == roots_) return;  // the same folders: what was found stays found
+  purgeCachedEntries();
+  roots_ = std::move(next);
 }
 
 void FileUtils::addResourceRootFront(const std::string& dir) {
@@ -73,20 +75,34 @@ void FileUtils::addResourceRootFront(const std::string& dir) {
   roots_.insert(roots_.begin(), stripTrailingSlashes(dir));
 }
 
+namespace {
+// The search path as kept, or "" when it is refused (with a log line) or is the bare root.
+std::string acceptedSearchPath(const std::string& path) {
+  std::string p = path;
+  while (!p.empty() && p.back() == '/') p.pop_back();
+  if (p.empty()) return "";  // the bare root is always tried last anyway
+  if (!FileUtils::isAbsolutePath(p) && !FileUtils::isSafeRelativeName(p)) {
+    SPROUT_LOGW(kTag, "ignoring search path '%s': it leaves the resource folders", path.c_str());
+    return "";
+  }
+  return p;
+}
+}  // namespace
+
 void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {
+  std::vector<std::string> next;
+  for (const auto& path : paths) {
+    std::string p = acceptedSearchPath(path);
+    if (!p.empty()) next.push_back(p);
+  }
+  if (next == searchPaths_) return;  // the same paths: what was found stays found
   purgeCachedEntries();
-  searchPaths_.clear();
-  for (const auto& p : paths) addSearchPath(p);
+  searchPaths_ = std::move(next);
 }
 
 void FileUtils::addSearchPath(const std::string& path, bool front) {
-  std::string p = path;
-  while (!p.empty() && p.back() == '/') p.pop_back();
-  if (p.empty()) return;  // the bare root is always tried last anyway
-  if (!isAbsolutePath(p) && !isSafeRelativeName(p)) {
-    SPROUT_LOGW(kTag, "ignoring search path '%s': it leaves the resource folders", path.c_str());
-    return;
-  }
+  const std::string p = acceptedSearchPath(path);
+  if (p.empty()) return;
   purgeCachedEntries();
   if (front)
     searchPaths_.insert(searchPaths_.begin(), p);
