@@ -32,8 +32,8 @@ constexpr int kObstacleBonus = 6;
 constexpr int kGradeWeight = 2;
 constexpr int kJunctionLineValue = 20;
 constexpr double kLessonLimit = 30.0;  // seconds of virtual time for a lesson's button to settle and go
-constexpr int kLessonTaps = 3;
-const char* const kLessonHandArmature = "NewAnimation";  // the hand that points at what to tap         // taps on one lesson's button before the bot gives up on it
+constexpr int kLessonTaps = 3;         // taps on one lesson's button before the bot gives up on it
+const char* const kLessonHandArmature = "NewAnimation";  // the hand that points at what to tap
 
 int effectValue(int effect) {
   switch (effect) {
@@ -116,12 +116,15 @@ void forEachShown(engine::Node* node, const F& f) {
   for (const engine::Ptr<engine::Node>& child : node->getChildren()) forEachShown(child.get(), f);
 }
 
-// The pointing hand of a lesson, anywhere on the screen; null when none shows.
+// The pointing hand of a lesson, anywhere on the screen; null when none shows. A lesson is a
+// layer of its own that takes every touch (a SwallowLayer child) with the hand on it.
 engine::Armature* lessonHand(engine::Node* root) {
   engine::Armature* hand = nullptr;
   forEachShown(root, [&hand](engine::Node* n) {
     auto* a = dynamic_cast<engine::Armature*>(n);
-    if (!hand && a && a->getArmatureName() == kLessonHandArmature) hand = a;
+    if (hand || !a || a->getArmatureName() != kLessonHandArmature || !a->getParent()) return;
+    for (const engine::Ptr<engine::Node>& sibling : a->getParent()->getChildren())
+      if (sibling->isVisible() && dynamic_cast<SwallowLayer*>(sibling.get())) hand = a;
   });
   return hand;
 }
@@ -254,11 +257,14 @@ bool Player::tapLesson(engine::Harness& harness, GameResult& result) {
   for (int tap = 0; tap < kLessonTaps; ++tap) {
     // The button slides in: wait until it stands still, then tap where it is, as a finger would.
     auto ready = [&harness, &lesson] {
+      if (!lesson->getParent()) return true;  // it went by itself
       engine::MenuItem* b = lessonButton(harness.scene());
       return b && settled(b, lesson.get());
     };
     if (!harness.advanceUntil(ready, kLessonLimit)) break;
+    if (!lesson->getParent()) return true;
     engine::MenuItem* button = lessonButton(harness.scene());
+    if (!button) break;
     harness.tap(worldCentre(button));
     // The lesson removes itself; what the button set off may hold the board a moment longer.
     auto done = [&harness, &lesson] {

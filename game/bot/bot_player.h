@@ -20,14 +20,16 @@
 //      drive-away's gem): touches may be allowed while one is up, and a player waits for it
 //      to go before the next swap. One still up after restLimit is no longer waited for.
 //   Lessons: before each swap, when a lesson shows over the board (a pointing hand, the
-//   "NewAnimation" armature, anywhere in the running scene), the bot does what the lesson
-//   asks: it takes the enabled menu item on the hand's layer nearest the hand (the lesson's
-//   one button: in level 19's thief lesson the drive-away button's copy, which drives the
-//   thief away free that once), waits until the button has stopped sliding in, taps its
-//   centre through the harness as a finger would, and waits until the lesson has gone and no
-//   layer that takes every touch is left (the drive-away's gem holds the board a moment).
-//   A button that does not take three taps is left alone for the rest of the game; the swaps
-//   then go on, are refused, and the game ends stuck. The callback is never called directly.
+//   "NewAnimation" armature, anywhere in the running scene, on a layer of its own whose
+//   backdrop takes every touch), the bot does what the lesson asks: it takes the enabled
+//   menu item on the hand's layer nearest the hand (the lesson's one button: in level 19's
+//   thief lesson the drive-away button's copy, which drives the thief away free that once),
+//   waits until the button has stopped sliding in, taps its centre through the harness as a
+//   finger would, and waits until the lesson has gone and no layer that takes every touch is
+//   left (the drive-away's gem holds the board a moment). The button's callback is never
+//   called directly. A lesson without a button, or whose button does not take three taps,
+//   is left alone for the rest of the game; the swaps then go on, are refused, and the game
+//   ends stuck.
 //   With items on, before each swap: when the collect target wants obstacles and the hammer
 //   is unlocked and in stock, the hammer goes on a wanted obstacle (the first from the bottom
 //   left). That is all the item rule does.
