@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "engine/core/log.h"
+#include "engine/scene/armature.h"
+#include "engine/scene/menu.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/sprite.h"
 #include "engine/testing/fake_clock.h"
@@ -17,6 +19,7 @@
 #include "game/board/obstacle_box.h"
 #include "game/board/pepper_box.h"
 #include "game/bot/touch_play.h"
+#include "game/scenes/swallow_layer.h"
 
 namespace bot {
 namespace {
@@ -28,6 +31,9 @@ constexpr int kTargetKindBonus = 15;
 constexpr int kObstacleBonus = 6;
 constexpr int kGradeWeight = 2;
 constexpr int kJunctionLineValue = 20;
+constexpr double kLessonLimit = 30.0;  // seconds of virtual time for a lesson's button to settle and go
+constexpr int kLessonTaps = 3;         // taps on one lesson's button before the bot gives up on it
+const char* const kLessonHandArmature = "NewAnimation";  // the hand that points at what to tap
 
 int effectValue(int effect) {
   switch (effect) {
@@ -102,7 +108,70 @@ auto frameCounts(const H& h, GameResult& r, int) -> decltype(h.frameStats(), voi
 template <class H>
 void frameCounts(const H&, GameResult&, long) {}
 
+// Every node of the tree under `node` that is shown (hidden branches are skipped), parents first.
+template <class F>
+void forEachShown(engine::Node* node, const F& f) {
+  if (!node || !node->isVisible()) return;
+  f(node);
+  for (const engine::Ptr<engine::Node>& child : node->getChildren()) forEachShown(child.get(), f);
+}
+
+// The pointing hand of a lesson, anywhere on the screen; null when none shows. A lesson is a
+// layer of its own that takes every touch (a SwallowLayer child) with the hand on it.
+engine::Armature* lessonHand(engine::Node* root) {
+  engine::Armature* hand = nullptr;
+  forEachShown(root, [&hand](engine::Node* n) {
+    auto* a = dynamic_cast<engine::Armature*>(n);
+    if (hand || !a || a->getArmatureName() != kLessonHandArmature || !a->getParent()) return;
+    for (const engine::Ptr<engine::Node>& sibling : a->getParent()->getChildren())
+      if (sibling->isVisible() && dynamic_cast<SwallowLayer*>(sibling.get())) hand = a;
+  });
+  return hand;
+}
+
+engine::Vec2 worldCentre(const engine::Node* node) {
+  const engine::Rect box = node->getBoundingBox();
+  const engine::Vec2 centre(box.getMidX(), box.getMidY());
+  return node->getParent() ? node->getParent()->convertToWorldSpace(centre) : centre;
+}
+
+// Nothing on the way from the node up to `top` is moving: the button is where it will stay.
+bool settled(const engine::Node* node, const engine::Node* top) {
+  for (const engine::Node* n = node; n; n = n->getParent()) {
+    if (n->getNumberOfRunningActions() > 0) return false;
+    if (n == top) break;
+  }
+  return true;
+}
+
+// A layer that takes every touch is up somewhere (a lesson's backdrop, the drive-away's hold).
+bool swallowerShown(engine::Node* root) {
+  bool found = false;
+  forEachShown(root, [&found](engine::Node* n) { found = found || dynamic_cast<SwallowLayer*>(n) != nullptr; });
+  return found;
+}
+
 }  // namespace
+
+engine::MenuItem* lessonButton(engine::Node* root) {
+  engine::Armature* hand = lessonHand(root);
+  if (!hand || !hand->getParent()) return nullptr;
+  const engine::Vec2 pointer = worldCentre(hand);
+  engine::MenuItem* best = nullptr;
+  float bestDistance = 0;
+  forEachShown(hand->getParent(), [&](engine::Node* n) {
+    auto* item = dynamic_cast<engine::MenuItem*>(n);
+    if (!item || !item->isEnabled()) return;
+    auto* menu = dynamic_cast<engine::Menu*>(item->getParent());
+    if (!menu || !menu->isEnabled()) return;
+    const float d = worldCentre(item).distance(pointer);
+    if (!best || d < bestDistance) {
+      best = item;
+      bestDistance = d;
+    }
+  });
+  return best;
+}
 
 void enableFastClock(engine::Harness& harness, bool on) { setFast(harness, on, 0); }
 
@@ -175,6 +244,46 @@ bool Player::useItem(engine::Harness& harness) {
   return false;
 }
 
+bool Player::tapLesson(engine::Harness& harness, GameResult& result) {
+  engine::Scene* scene = harness.scene();
+  engine::Armature* hand = lessonHand(scene);
+  if (!hand) return false;
+  engine::Ptr<engine::Node> lesson(hand->getParent());
+  if (!lesson) return false;
+  if (!lessonButton(scene)) {
+    SPROUT_LOGW(kTag, "level %d: a lesson shows but has no button to tap", KernelGame::curr_Level);
+    return false;
+  }
+  for (int tap = 0; tap < kLessonTaps; ++tap) {
+    // The button slides in: wait until it stands still, then tap where it is, as a finger would.
+    auto ready = [&harness, &lesson] {
+      if (!lesson->getParent()) return true;  // it went by itself
+      engine::MenuItem* b = lessonButton(harness.scene());
+      return b && settled(b, lesson.get());
+    };
+    if (!harness.advanceUntil(ready, kLessonLimit)) break;
+    if (!lesson->getParent()) return true;
+    engine::MenuItem* button = lessonButton(harness.scene());
+    if (!button) break;
+    harness.tap(worldCentre(button));
+    // The lesson removes itself; what the button set off may hold the board a moment longer.
+    auto done = [&harness, &lesson] {
+      return !lesson->getParent() && !swallowerShown(harness.scene()) && touch_play::atRest();
+    };
+    if (harness.advanceUntil(done, kLessonLimit)) {
+      ++result.lessonsTapped;
+      SPROUT_LOGI(kTag, "level %d: tapped the lesson's button", KernelGame::curr_Level);
+      return true;
+    }
+    if (!lesson->getParent()) {  // gone, but something still holds the board: the swaps will tell
+      ++result.lessonsTapped;
+      return true;
+    }
+  }
+  SPROUT_LOGW(kTag, "level %d: the lesson's button did not take the bot's taps; it stays", KernelGame::curr_Level);
+  return false;
+}
+
 GameResult Player::playLoaded(engine::Harness& harness) {
   GameResult result;
   KernelGame* board = KernelGame::MyKernelGame;
@@ -192,13 +301,34 @@ GameResult Player::playLoaded(engine::Harness& harness) {
     return touch_play::atRest();
   };
   std::vector<Swap> refused;
-  int attempts = 0;
   int itemTries = 0;
-  while (result.movesPlayed < options_.maxMoves && attempts < options_.maxAttempts) {
+  bool lessonRefused = false;  // a lesson's button did not take the taps: the swaps go on and are refused
+  bool overlayStays = false;   // a layer took every touch for restLimit: the swaps go on and are refused
+  while (result.movesPlayed < options_.maxMoves && result.swapsRefused < options_.maxAttempts) {
     board = KernelGame::MyKernelGame;
     if (!board || std::string(board->levelStateName()) != "playing") break;
     if (!KernelGame::ControlTouch && !harness.advanceUntil(restOrWin, options_.restLimit)) break;
     if (std::string(board->levelStateName()) != "playing") break;
+    if (!lessonRefused && result.lessonsTapped < options_.maxAttempts && lessonHand(harness.scene())) {
+      // A lesson over the board takes every touch until its button is tapped.
+      lessonRefused = !tapLesson(harness, result);
+      continue;
+    }
+    if (!overlayStays && swallowerShown(harness.scene())) {
+      // Touches are allowed but a layer over the board takes them all (the stunned thief's
+      // moment, the drive-away's gem): a player waits for it to go before the next swap.
+      auto gone = [&harness, &restOrWin] {
+        restOrWin();  // notes a win decided meanwhile
+        const KernelGame* k = KernelGame::MyKernelGame;
+        return !k || std::string(k->levelStateName()) != "playing" || !swallowerShown(harness.scene());
+      };
+      if (!harness.advanceUntil(gone, options_.restLimit)) {
+        SPROUT_LOGW(kTag, "level %d: a layer over the board still takes every touch after %.0f s",
+                    KernelGame::curr_Level, options_.restLimit);
+        overlayStays = true;
+      }
+      continue;
+    }
     if (options_.items && itemTries < options_.maxAttempts && useItem(harness)) {
       ++itemTries;
       ++result.itemsUsed;
@@ -221,7 +351,7 @@ GameResult Player::playLoaded(engine::Harness& harness) {
       ++result.movesPlayed;
       refused.clear();
     } else {
-      ++attempts;
+      ++result.swapsRefused;
       refused.push_back(s);
       SPROUT_LOGD(kTag, "level %d: swap (%d, %d) %c refused (touch %d, item %d, rest %d)", KernelGame::curr_Level, s.row,
                   s.col, s.direction, KernelGame::ControlTouch ? 1 : 0, GameScene::m_tool_index, touch_play::atRest() ? 1 : 0);

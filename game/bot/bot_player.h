@@ -15,7 +15,21 @@
 //      game's lrand48 is seeded separately, per game, through the clock).
 //   4. Play it as a finger drag and wait for rest. A swap the board refuses (a guide step
 //      that wants another one) is struck from the list until the next swap goes ahead; when
-//      every candidate is refused, or none exists, the game is "stuck".
+//      every candidate is refused, or none exists, the game is "stuck". Rest also means that
+//      no layer taking every touch is shown (a SwallowLayer: the stunned thief's moment, the
+//      drive-away's gem): touches may be allowed while one is up, and a player waits for it
+//      to go before the next swap. One still up after restLimit is no longer waited for.
+//   Lessons: before each swap, when a lesson shows over the board (a pointing hand, the
+//   "NewAnimation" armature, anywhere in the running scene, on a layer of its own whose
+//   backdrop takes every touch), the bot does what the lesson asks: it takes the enabled
+//   menu item on the hand's layer nearest the hand (the lesson's one button: in level 19's
+//   thief lesson the drive-away button's copy, which drives the thief away free that once),
+//   waits until the button has stopped sliding in, taps its centre through the harness as a
+//   finger would, and waits until the lesson has gone and no layer that takes every touch is
+//   left (the drive-away's gem holds the board a moment). The button's callback is never
+//   called directly. A lesson without a button, or whose button does not take three taps,
+//   is left alone for the rest of the game; the swaps then go on, are refused, and the game
+//   ends stuck.
 //   With items on, before each swap: when the collect target wants obstacles and the hammer
 //   is unlocked and in stock, the hammer goes on a wanted obstacle (the first from the bottom
 //   left). That is all the item rule does.
@@ -27,7 +41,9 @@
 
 namespace engine {
 class Harness;
-}
+class MenuItem;
+class Node;
+}  // namespace engine
 
 namespace bot {
 
@@ -48,6 +64,8 @@ struct GameResult {
   int movesLeft = 0;   // when the win was decided
   int movesPlayed = 0;
   int itemsUsed = 0;
+  int swapsRefused = 0;   // swaps the board did not take (at most maxAttempts)
+  int lessonsTapped = 0;  // lessons whose button the bot tapped and that went away
   unsigned long framesStepped = 0;  // frames run in full by the harness
   unsigned long framesSkipped = 0;  // frames the fast clock skipped
 };
@@ -80,9 +98,15 @@ class Player {
 
  private:
   bool useItem(engine::Harness& harness);
+  // Taps the button of the lesson showing over the board; true when the lesson went away.
+  bool tapLesson(engine::Harness& harness, GameResult& result);
   std::mt19937_64 rng_;
   Options options_;
 };
+
+// The button a lesson showing under `root` wants tapped (the enabled menu item on the pointing
+// hand's layer nearest the hand); null when no lesson shows.
+engine::MenuItem* lessonButton(engine::Node* root);
 
 // Turns the harness's fast clock on where the engine has one.
 void enableFastClock(engine::Harness& harness, bool on);

@@ -1,11 +1,30 @@
 // The level-tuning bot: it values swaps by the lines they make, plays a small level to a win
-// through the touch handlers, plays the same seeded games the same way twice, and ends a game
-// in which nothing can move.
+// through the touch handlers, plays the same seeded games the same way twice, ends a game in
+// which nothing can move, taps the button a lesson points at (level 19's thief lesson among
+// them) and then plays on.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <string>
 #include <vector>
 
+#include "engine/action/actions.h"
+#include "engine/io/settings_store.h"
+#include "engine/scene/armature.h"
+#include "engine/scene/layer.h"
+#include "engine/scene/menu.h"
+#include "engine/testing/fake_clock.h"
+#include "engine/testing/harness.h"
+#include "game/app/app_delegate.h"
+#include "game/app/game_scene.h"
+#include "game/board/check_point_scene.h"
+#include "game/board/kernel_game.h"
 #include "game/bot/bot_player.h"
+#include "game/progress/settings_keys.h"
+#include "game/scenes/swallow_layer.h"
 #include "tests/board_items/items_fixture.h"
 
 namespace {
@@ -100,6 +119,140 @@ TEST(Bot, AGameWhereNothingMovesEndsStuck) {
   EXPECT_TRUE(r.stuck);
   EXPECT_FALSE(r.won);
   EXPECT_EQ(r.movesPlayed, 0);
+}
+
+// Every node under `root` that is a pointing hand; none once the lessons have gone.
+int handsShown(engine::Node* root) {
+  int n = 0;
+  std::function<void(engine::Node*)> walk = [&](engine::Node* node) {
+    auto* a = dynamic_cast<engine::Armature*>(node);
+    if (a && a->getArmatureName() == "NewAnimation" && a->isVisibleInTree()) ++n;
+    for (const auto& c : node->getChildren()) walk(c.get());
+  };
+  walk(root);
+  return n;
+}
+
+// The shipped level 19 as a first-time player meets it: the thief lesson opens after the
+// target panel and swallows every swap until the drive-away button it points at is tapped.
+TEST(Bot, TapsLevel19sThiefLessonThenPlaysTheLevel) {
+  char pattern[] = "/tmp/sprout-bot-lesson-XXXXXX";
+  const char* dir = mkdtemp(pattern);
+  ASSERT_NE(dir, nullptr);
+  ASSERT_TRUE(engine::SettingsStore::getInstance().open(std::string(dir) + "/settings.db"));
+  {
+    engine::Harness harness;
+    bot::enableFastClock(harness, true);
+    harness.clock().setNow(static_cast<std::time_t>(1700000019));
+    AppDelegate::applySearchPaths();
+    AppDelegate::preloadGameResources();
+    AppDelegate::loadAudioSwitches();
+    ASSERT_NE(CheckPointScene::getLevel(19), nullptr);
+    ASSERT_TRUE(settings::read(settings::kIsOneQuxiao));  // the free drive-away is still unused
+    KernelGame::curr_Level = 19;
+    engine::Scene* scene = GameScene::createScene();
+    ASSERT_NE(scene, nullptr);
+    harness.runScene(scene);
+    ASSERT_TRUE(KernelGame::Witch_show) << "level 19 no longer has its thief";
+
+    bot::Player player(19);
+    const bot::GameResult r = player.playLoaded(harness);
+    ASSERT_TRUE(r.loaded);
+    // The lesson was tapped once and has gone.
+    EXPECT_EQ(r.lessonsTapped, 1);
+    EXPECT_EQ(handsShown(harness.scene()), 0);
+    EXPECT_EQ(bot::lessonButton(harness.scene()), nullptr);
+    // The tap drove the thief away, free: the button's own path ran, not a shortcut.
+    EXPECT_FALSE(KernelGame::Witch_show);
+    EXPECT_FALSE(settings::read(settings::kIsOneQuxiao));
+    ASSERT_NE(KernelGame::MyKernelGame, nullptr);
+    EXPECT_GT(KernelGame::MyKernelGame->m_thiefCountdown, KernelGame::kThiefDrivenAway);
+    EXPECT_EQ(KernelGame::MyKernelGame->getChildByTag(KernelGame::kLockButtonTag), nullptr);
+    // And the game was played to its end.
+    EXPECT_GT(r.movesPlayed, 0);
+    EXPECT_FALSE(r.stuck);
+    EXPECT_TRUE(r.won || KernelGame::MyKernelGame->levelStateName() == std::string("out_of_moves"));
+  }
+  engine::SettingsStore::getInstance().close();
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+}
+
+// Any lesson of the same make: a layer that takes every touch, a hand, and the menu button it
+// points at beside another one. The bot taps only the button under the hand; a lesson whose
+// button does not take the taps is given up after three, and the game still ends.
+TEST(Bot, TapsTheButtonTheHandPointsAtAndGivesUpOnALessonThatStays) {
+  for (const bool removesItself : {true, false}) {
+    SCOPED_TRACE(removesItself ? "the lesson goes when tapped" : "the lesson stays");
+    ItemBoard b;
+    ASSERT_TRUE(b.load({"31 41 51 11 21",
+                        "11 21  1 31 41",
+                        " 1  1 21  1  1"}));
+    bot::enableFastClock(b.h(), true);
+    ASSERT_TRUE(b.playToRest());
+    int pointed = 0, other = 0;
+    engine::Layer* lesson = engine::Layer::create();
+    lesson->addChild(SwallowLayer::create(), 0);
+    engine::MenuItemImage* wanted = engine::MenuItemImage::create("lockpaw.png", "lockpaw.png", [&](engine::Ref*) {
+      ++pointed;
+      if (removesItself) lesson->removeFromParent();
+    });
+    engine::MenuItemImage* decoy =
+        engine::MenuItemImage::create("lockpaw.png", "lockpaw.png", [&other](engine::Ref*) { ++other; });
+    ASSERT_GT(wanted->getContentSize().width, 0.f);
+    wanted->setPosition(200, 1100);
+    decoy->setPosition(600, 1100);
+    engine::Menu* menu = engine::Menu::create({wanted, decoy});
+    menu->setPosition(0, 0);
+    lesson->addChild(menu, 2);
+    engine::Armature* hand = engine::Armature::create("NewAnimation");
+    hand->setPosition(260, 1005);
+    lesson->addChild(hand, 3);
+    engine::Ptr<engine::Layer> keep(lesson);
+    b.scene()->addChild(lesson, 10001);
+
+    bot::Options options;
+    options.maxMoves = 2;
+    options.restLimit = 5;
+    bot::Player p(1, options);
+    const bot::GameResult r = p.playLoaded(b.h());
+    EXPECT_EQ(other, 0);
+    if (removesItself) {
+      EXPECT_EQ(pointed, 1);
+      EXPECT_EQ(r.lessonsTapped, 1);
+      EXPECT_EQ(r.movesPlayed, 2);
+    } else {
+      EXPECT_EQ(pointed, 3);
+      EXPECT_EQ(r.lessonsTapped, 0);
+      EXPECT_EQ(r.movesPlayed, 0);
+      EXPECT_TRUE(r.stuck);
+    }
+    if (!removesItself) lesson->removeFromParent();
+  }
+}
+
+// A layer that takes every touch for a moment while touches are allowed (the stunned thief's
+// second): the bot waits it out instead of spending its candidates on refused swaps.
+TEST(Bot, WaitsOutALayerThatTakesEveryTouchForAMoment) {
+  ItemBoard b;
+  ASSERT_TRUE(b.load({"31 41 51 11 21",
+                      "11 21  1 31 41",
+                      " 1  1 21  1  1"}));
+  bot::enableFastClock(b.h(), true);
+  ASSERT_TRUE(b.playToRest());
+  SwallowLayer* hold = SwallowLayer::create();
+  // Up for two seconds past the start-up wait of the bot.
+  const float upFor = KernelGame::delayTime + 2.0f;
+  hold->runAction(engine::Sequence::create({engine::DelayTime::create(upFor), engine::RemoveSelf::create()}));
+  b.scene()->addChild(hold, 10001);
+  const int before = b.k()->m_swapsAccepted;
+  bot::Options options;
+  options.maxMoves = 1;
+  bot::Player p(1, options);
+  const bot::GameResult r = p.playLoaded(b.h());
+  EXPECT_EQ(r.movesPlayed, 1);
+  EXPECT_EQ(b.k()->m_swapsAccepted, before + 1);
+  EXPECT_EQ(r.swapsRefused, 0);
 }
 
 }  // namespace

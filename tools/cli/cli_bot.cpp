@@ -7,17 +7,20 @@
 // The policy is the greedy one of game/bot/bot_player.h: every legal swap on the board at
 // rest is scored by the line shapes it makes (effect, grades merged, wanted kinds and
 // obstacles hit) without playing it, the best is played as a finger drag, ties broken by
-// the bot's own generator seeded from --seed. With --items the hammer also goes on obstacles
-// that a collect target wants. Game g of level N is seeded from S, N and g (the game's lrand48
+// the bot's own generator seeded from --seed. A lesson over the board (a hand pointing at a
+// button, as level 19's thief lesson) gets its button tapped, and a layer that takes every
+// touch for a moment (the stunned thief) is waited out. With --items the hammer also goes on
+// obstacles that a collect target wants. Game g of level N is seeded from S, N and g (the game's lrand48
 // through the clock, and the bot's own generator), so the same command prints the same
 // figures. Each game runs in a child process of its own: a game that crashes is counted as
 // "crashed" against its level and the run goes on.
 //
 // --level prints one JSON object: games, wins, win rate, stuck games (neither won nor out of
-// moves: a guide that refuses every swap), the mean and quartiles of score, the mean stars
-// and moves left (over wins) and moves played. --all plays levels 1..120 and writes the table
-// as CSV and as a Markdown summary (defaults assets/levels/report.csv and report.md). A
-// progress bar goes to stderr for runs of 20 games or more. The settings store is a fresh
+// moves: every swap refused, by a guide or by a layer that does not go), the mean and
+// quartiles of score, the mean stars and moves left (over wins) and moves played. --all
+// plays levels 1..120 and writes the table as CSV and as a Markdown summary (defaults
+// assets/levels/report.csv and report.md). A progress bar goes to stderr for runs of 20
+// games or more. The settings store is a fresh
 // temporary one unless --store FILE names one.
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -297,7 +300,9 @@ SPROUT_CLI_COMMAND(runBot, "bot",
         "merges, 15 when it merges a kind the target wants and 6 per obstacle it hits; a potion\n"
         "swap is worth 25. The best swap is played (ties broken by the bot's own generator seeded\n"
         "from --seed); swaps the board refuses are struck off until one goes ahead, and a game whose\n"
-        "swaps are all refused counts as stuck. With --items the hammer also goes on obstacles a\n"
+        "swaps are all refused counts as stuck. A lesson over the board (a hand pointing at a button,\n"
+        "as level 19's thief lesson) gets that button tapped; a layer that takes every touch for a\n"
+        "moment (the stunned thief) is waited out. With --items the hammer also goes on obstacles a\n"
         "collect target wants. Every game ends: at most 400 swaps and 200 refusals. Each game runs\n"
         "in a process of its own; one that dies is counted as crashed and the run goes on.\n\n"
         "--level N   one level; prints one JSON line\n"
