@@ -246,3 +246,38 @@ TEST_F(CliTest, LivesRefusesTimesThatAreNotRealLocalTimes) {
 }
 
 }  // namespace
+
+TEST_F(CliTest, BotGamesStartFromTheSameProgressAndLeaveTheStoreAlone) {
+  // Progress a player has: level 30 reached and some gold.
+  ASSERT_EQ(store({"set", "maxlevel", "30"}).code, 0);
+  ASSERT_EQ(store({"set", "User_goldNumber", "250"}).code, 0);
+  const std::string before = store({"list"}).out;
+
+  // Several games at once or one after another: the same games, the same figures.
+  Result one = run({"bot", "--level", "12", "--games", "6", "--seed", "4", "--store", store_});
+  Result four = run({"bot", "--level", "12", "--games", "6", "--seed", "4", "--store", store_, "--jobs", "4"});
+  ASSERT_EQ(one.code, 0) << one.err;
+  ASSERT_EQ(four.code, 0) << four.err;
+  EXPECT_EQ(four.out, one.out);
+  Json json(one.out);
+  EXPECT_EQ(intOf(json["games"]), 6);
+  EXPECT_EQ(intOf(json["crashed"]), 0);
+  json_t* starWins = json["star_wins"];
+  ASSERT_TRUE(starWins && json_is_array(starWins) && json_array_size(starWins) == 3);
+  long long wins = 0;
+  for (size_t i = 0; i < 3; ++i) wins += intOf(json_array_get(starWins, i));
+  EXPECT_EQ(wins, intOf(json["wins"])) << "every win earns one, two or three stars";
+
+  // The games played on copies: the player's progress is as it was, and a store that is not
+  // there is an error rather than a new store.
+  EXPECT_EQ(store({"list"}).out, before);
+  Result missing = run({"bot", "--level", "12", "--games", "1", "--store", dir_ + "/none.db"});
+  EXPECT_EQ(missing.code, 2);
+  EXPECT_NE(missing.err.find("no store at"), std::string::npos) << missing.err;
+  EXPECT_FALSE(exists(dir_ + "/none.db"));
+  for (const char* jobs : {"0", "x", "999"}) {
+    Result bad = run({"bot", "--level", "12", "--jobs", jobs});
+    EXPECT_EQ(bad.code, 2) << jobs;
+    EXPECT_NE(bad.err.find("--jobs"), std::string::npos) << bad.err;
+  }
+}

@@ -1,8 +1,8 @@
 // sprout-cli bot: a bot plays levels headless through the game's own touch handlers, for
 // tuning the levels' difficulty.
 //
-//   sprout-cli bot --level N [--games K] [--seed S] [--items] [--data DIR] [--store FILE]
-//   sprout-cli bot --all [--games K] [--seed S] [--items] [--csv FILE] [--md FILE]
+//   sprout-cli bot --level N [--games K] [--seed S] [--items] [--jobs J] [--data DIR] [--store FILE]
+//   sprout-cli bot --all [--games K] [--seed S] [--items] [--jobs J] [--csv FILE] [--md FILE]
 //
 // The policy is the greedy one of game/bot/bot_player.h: every legal swap on the board at
 // rest is scored by the line shapes it makes (effect, grades merged, wanted kinds and
@@ -17,17 +17,22 @@
 //
 // --level prints one JSON object: games, wins, win rate, stuck games (neither won nor out of
 // moves: every swap refused, by a guide or by a layer that does not go), the mean and
-// quartiles of score, the mean stars and moves left (over wins) and moves played. --all
+// quartiles of score, the mean stars, the wins with one, two and three stars, moves left (over
+// wins) and moves played. --all
 // plays levels 1..120 and writes the table as CSV and as a Markdown summary (defaults
-// assets/levels/report.csv and report.md). A progress bar goes to stderr for runs of 20
-// games or more. The settings store is a fresh
-// temporary one unless --store FILE names one.
+// assets/levels/report.csv and report.md; the summary also gives each block of ten levels'
+// mean win rate). A progress bar goes to stderr for runs of 20
+// games or more. Every game starts from the same progress, in a settings store of its own
+// that is thrown away after it: the progress in --store FILE (read, never written), or none,
+// with the level being played unlocked, as for a player who has just reached it.
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <numeric>
@@ -42,13 +47,14 @@
 #include "game/app/app_delegate.h"
 #include "game/board/check_point_scene.h"
 #include "game/bot/bot_player.h"
+#include "game/progress/settings_keys.h"
 #include "tools/cli/cli.h"
 
 namespace {
 
 constexpr int kProgressFrom = 20;  // games in a run from which the progress bar shows
 
-// A folder of its own for the settings store, removed with this object.
+// A folder for the games' own settings stores, removed with this object.
 class TempStore {
  public:
   bool create() {
@@ -58,7 +64,7 @@ class TempStore {
     dir_ = dir;
     return true;
   }
-  std::string path() const { return dir_ + "/settings.db"; }
+  const std::string& dir() const { return dir_; }
   ~TempStore() {
     if (dir_.empty()) return;
     std::error_code ec;
@@ -98,6 +104,7 @@ struct LevelStats {
   int crashed = 0;  // the game's process died (a fault in the game: see its log)
   double scoreMean = 0, scoreQ1 = 0, scoreMedian = 0, scoreQ3 = 0;
   double starsMean = 0;      // over wins
+  int starWins[3] = {0, 0, 0};  // wins with one, two and three stars
   double movesLeftMean = 0;  // over wins
   double movesLeftQ1 = 0, movesLeftMedian = 0, movesLeftQ3 = 0;
   double movesPlayedMean = 0;
@@ -131,42 +138,121 @@ static_assert(std::is_trivially_copyable<bot::GameResult>::value, "a game's resu
 // Plays one game in a child process, so that a fault of the game in one game (a crash, a
 // stack overflow) is counted against its level and the run goes on. False when the child
 // died or said nothing.
-bool playIsolated(int level, int game, int seed, const bot::Options& options, const std::string& store,
-                  bot::GameResult& out) {
+// The progress every game starts from, and the folder the games' own stores go in.
+struct StartProgress {
+  engine::ValueMap keys;
+  std::string dir;
+};
+
+// A fresh store at `path` holding the start progress, with `level` unlocked.
+bool openGameStore(const StartProgress& start, const std::string& path, int level) {
+  engine::SettingsStore& store = engine::SettingsStore::getInstance();
+  if (!store.open(path)) return false;
+  for (const auto& [key, value] : start.keys) {
+    switch (value.type()) {
+      case engine::Value::Type::Bool: store.setBoolForKey(key, value.asBool()); break;
+      case engine::Value::Type::Int: store.setIntegerForKey(key, value.asInt()); break;
+      case engine::Value::Type::Float: store.setFloatForKey(key, value.asFloat()); break;
+      default: store.setStringForKey(key, value.asString()); break;
+    }
+  }
+  if (settings::read(settings::kMaxLevel) < level) settings::write(settings::kMaxLevel, level);
+  return true;
+}
+
+void removeStoreFiles(const std::string& path) {
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) ::unlink((path + suffix).c_str());
+}
+
+// One game to play: level, game index, and what came of it.
+struct Task {
+  int level = 0;
+  int game = 0;
+  bool finished = false;  // false: the game's process died or said nothing
+  bot::GameResult result;
+};
+
+// Starts one game in a child process, so that a fault of the game in one game (a crash, a
+// stack overflow) is counted against its level and the run goes on. The child writes its
+// result into the pipe whose read end is returned in *readEnd; -1 when it could not start.
+pid_t startGame(const Task& t, int seed, const bot::Options& options, const StartProgress& start, int* readEnd) {
   int fds[2];
-  if (pipe(fds) != 0) return false;
+  if (pipe(fds) != 0) return -1;
   std::fflush(stdout);
   std::fflush(stderr);
   const pid_t pid = fork();
   if (pid < 0) {
     close(fds[0]);
     close(fds[1]);
-    return false;
+    return -1;
   }
   if (pid == 0) {
     close(fds[0]);
     bot::GameResult r;
-    if (engine::SettingsStore::getInstance().open(store)) {
-      bot::Player player(botSeed(seed, level, game), options);
-      r = player.playLevel(level, gameSeed(seed, level, game));
+    const std::string path = start.dir + "/game-" + std::to_string(getpid()) + ".db";
+    if (openGameStore(start, path, t.level)) {
+      bot::Player player(botSeed(seed, t.level, t.game), options);
+      r = player.playLevel(t.level, gameSeed(seed, t.level, t.game));
       engine::SettingsStore::getInstance().close();
     }
+    removeStoreFiles(path);
     const ssize_t written = write(fds[1], &r, sizeof r);
     close(fds[1]);
     _exit(written == static_cast<ssize_t>(sizeof r) ? 0 : 1);
   }
   close(fds[1]);
-  size_t got = 0;
-  char* at = reinterpret_cast<char*>(&out);
-  while (got < sizeof out) {
-    const ssize_t n = read(fds[0], at + got, sizeof out - got);
-    if (n <= 0) break;
-    got += static_cast<size_t>(n);
+  *readEnd = fds[0];
+  return pid;
+}
+
+// Plays every task, `jobs` games at a time (each game is seeded on its own, so the order in
+// which they finish changes nothing).
+void playAll(std::vector<Task>& tasks, int jobs, int seed, const bot::Options& options, const StartProgress& start,
+             Progress& progress) {
+  struct Running {
+    pid_t pid;
+    int readEnd;
+    size_t task;
+  };
+  std::vector<Running> running;
+  size_t next = 0;
+  while (next < tasks.size() || !running.empty()) {
+    while (next < tasks.size() && static_cast<int>(running.size()) < jobs) {
+      int readEnd = -1;
+      const pid_t pid = startGame(tasks[next], seed, options, start, &readEnd);
+      if (pid < 0) {
+        // Counted as a game that died: it never said how it went.
+        std::fprintf(stderr, "sprout-cli: bot: cannot start a game of level %d: %s\n", tasks[next].level,
+                     std::strerror(errno));
+        progress.tick("level " + std::to_string(tasks[next].level));
+      } else {
+        running.push_back({pid, readEnd, next});
+      }
+      ++next;
+    }
+    if (running.empty()) continue;
+    int status = 0;
+    const pid_t done = waitpid(-1, &status, 0);
+    if (done < 0) {
+      if (errno == EINTR) continue;
+      break;  // no children left to wait for (should not happen)
+    }
+    auto it = std::find_if(running.begin(), running.end(), [done](const Running& r) { return r.pid == done; });
+    if (it == running.end()) continue;
+    Task& t = tasks[it->task];
+    // The result is far smaller than a pipe's buffer: it is all there once the child is gone.
+    size_t got = 0;
+    char* at = reinterpret_cast<char*>(&t.result);
+    while (got < sizeof t.result) {
+      const ssize_t n = read(it->readEnd, at + got, sizeof t.result - got);
+      if (n <= 0) break;
+      got += static_cast<size_t>(n);
+    }
+    close(it->readEnd);
+    t.finished = got == sizeof t.result && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    progress.tick("level " + std::to_string(t.level));
+    running.erase(it);
   }
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return got == sizeof out && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // Reads the catalogue and the game's atlases and armatures once, before the games fork, so
@@ -178,16 +264,15 @@ void warmCaches() {
   CheckPointScene::getLevels();
 }
 
-LevelStats playLevel(int level, int games, int seed, const bot::Options& options, const std::string& store,
-                     Progress& progress) {
+// A level's figures from its finished tasks.
+LevelStats summarise(int level, const std::vector<Task>& tasks) {
   LevelStats st;
   st.level = level;
   std::vector<int> scores, stars, movesLeft, played;
-  for (int g = 0; g < games; ++g) {
-    bot::GameResult r;
-    const bool finished = playIsolated(level, g, seed, options, store, r);
-    progress.tick("level " + std::to_string(level));
-    if (!finished) {
+  for (const Task& t : tasks) {
+    if (t.level != level) continue;
+    const bot::GameResult& r = t.result;
+    if (!t.finished) {
       ++st.crashed;
       continue;
     }
@@ -201,6 +286,7 @@ LevelStats playLevel(int level, int games, int seed, const bot::Options& options
     if (r.won) {
       ++st.wins;
       stars.push_back(r.stars);
+      if (r.stars >= 1 && r.stars <= 3) ++st.starWins[r.stars - 1];
       movesLeft.push_back(r.movesLeft);
     }
     if (r.stuck) ++st.stuck;
@@ -230,7 +316,8 @@ std::string jsonLine(const LevelStats& s, int seed, bool items) {
     << ",\"items\":" << (items ? "true" : "false") << ",\"wins\":" << s.wins << ",\"win_rate\":" << fixed(s.winRate(), 3)
     << ",\"stuck\":" << s.stuck << ",\"crashed\":" << s.crashed << ",\"not_started\":" << s.failed << ",\"score\":{\"mean\":" << fixed(s.scoreMean)
     << ",\"q1\":" << fixed(s.scoreQ1) << ",\"median\":" << fixed(s.scoreMedian) << ",\"q3\":" << fixed(s.scoreQ3)
-    << "},\"stars_mean\":" << fixed(s.starsMean, 2) << ",\"moves_left\":{\"mean\":" << fixed(s.movesLeftMean)
+    << "},\"stars_mean\":" << fixed(s.starsMean, 2) << ",\"star_wins\":[" << s.starWins[0] << ',' << s.starWins[1]
+    << ',' << s.starWins[2] << "],\"moves_left\":{\"mean\":" << fixed(s.movesLeftMean)
     << ",\"q1\":" << fixed(s.movesLeftQ1) << ",\"median\":" << fixed(s.movesLeftMedian) << ",\"q3\":"
     << fixed(s.movesLeftQ3) << "},\"moves_played_mean\":" << fixed(s.movesPlayedMean) << "}";
   return o.str();
@@ -238,14 +325,14 @@ std::string jsonLine(const LevelStats& s, int seed, bool items) {
 
 const char* kCsvHeader =
     "level,games,wins,win_rate,stuck,crashed,not_started,score_mean,score_q1,score_median,score_q3,stars_mean,"
-    "moves_left_mean,moves_left_median,moves_played_mean";
+    "moves_left_mean,moves_left_median,moves_played_mean,wins_1_star,wins_2_stars,wins_3_stars";
 
 std::string csvRow(const LevelStats& s) {
   std::ostringstream o;
   o << s.level << ',' << s.games << ',' << s.wins << ',' << fixed(s.winRate(), 3) << ',' << s.stuck << ',' << s.crashed << ',' << s.failed
     << ',' << fixed(s.scoreMean) << ',' << fixed(s.scoreQ1) << ',' << fixed(s.scoreMedian) << ',' << fixed(s.scoreQ3)
     << ',' << fixed(s.starsMean, 2) << ',' << fixed(s.movesLeftMean) << ',' << fixed(s.movesLeftMedian) << ','
-    << fixed(s.movesPlayedMean);
+    << fixed(s.movesPlayedMean) << ',' << s.starWins[0] << ',' << s.starWins[1] << ',' << s.starWins[2];
   return o.str();
 }
 
@@ -265,12 +352,35 @@ std::string markdown(const std::vector<LevelStats>& all, int games, int seed, bo
   o << "Levels never won: " << unwinnable << ". Levels with stuck games: " << stuckLevels
     << ". Levels with crashed games (a fault in the game, each game runs in a process of its own): " << crashLevels
     << ".\n\n";
-  o << "| level | win rate | stuck | crashed | score median (q1–q3) | stars | moves left | moves played |\n"
-    << "|---:|---:|---:|---:|---|---:|---:|---:|\n";
+  // The curve at a glance: each block of ten levels, its mean and its hardest level.
+  o << "## By ten levels\n\n| levels | mean win rate | hardest | easiest | wins with 1 / 2 / 3 stars |\n"
+    << "|---|---:|---|---|---|\n";
+  for (size_t from = 0; from < all.size(); from += 10) {
+    const size_t to = std::min(all.size(), from + 10);
+    double sum = 0;
+    int stars[3] = {0, 0, 0};
+    const LevelStats* hardest = &all[from];
+    const LevelStats* easiest = &all[from];
+    for (size_t i = from; i < to; ++i) {
+      sum += all[i].winRate();
+      for (int k = 0; k < 3; ++k) stars[k] += all[i].starWins[k];
+      if (all[i].winRate() < hardest->winRate()) hardest = &all[i];
+      if (all[i].winRate() > easiest->winRate()) easiest = &all[i];
+    }
+    const double meanRate = sum / static_cast<double>(to - from);
+    o << "| " << all[from].level << "–" << all[to - 1].level << " | " << fixed(100 * meanRate, 0) << "% "
+      << std::string(static_cast<size_t>(meanRate * 20 + 0.5), '#') << " | " << hardest->level << " ("
+      << fixed(100 * hardest->winRate(), 0) << "%) | " << easiest->level << " (" << fixed(100 * easiest->winRate(), 0)
+      << "%) | " << stars[0] << " / " << stars[1] << " / " << stars[2] << " |\n";
+  }
+  o << "\n## Every level\n\n";
+  o << "| level | win rate | stuck | crashed | score median (q1–q3) | stars | wins with 1 / 2 / 3 stars | moves left | moves played |\n"
+    << "|---:|---:|---:|---:|---|---:|---|---:|---:|\n";
   for (const LevelStats& s : all) {
     o << "| " << s.level << " | " << fixed(100 * s.winRate(), 0) << "% | " << s.stuck << " | " << s.crashed << " | "
       << fixed(s.scoreMedian, 0) << " (" << fixed(s.scoreQ1, 0) << "–" << fixed(s.scoreQ3, 0) << ") | "
-      << fixed(s.starsMean, 2) << " | " << fixed(s.movesLeftMean) << " | " << fixed(s.movesPlayedMean) << " |\n";
+      << fixed(s.starsMean, 2) << " | " << s.starWins[0] << " / " << s.starWins[1] << " / " << s.starWins[2] << " | "
+      << fixed(s.movesLeftMean) << " | " << fixed(s.movesPlayedMean) << " |\n";
   }
   return o.str();
 }
@@ -284,14 +394,14 @@ bool writeFile(const std::string& path, const std::string& text) {
 }  // namespace
 
 SPROUT_CLI_COMMAND(runBot, "bot",
-                   "bot (--level N | --all [--csv FILE] [--md FILE]) [--games K] [--seed S] [--items] [--data DIR] "
-                   "[--store FILE]   a greedy bot plays levels; win rate, score, stars, moves left") {
+                   "bot (--level N | --all [--csv FILE] [--md FILE]) [--games K] [--seed S] [--items] [--jobs J] "
+                   "[--data DIR] [--store FILE]   a greedy bot plays levels; win rate, score, stars, moves left") {
   std::string levelText, gamesText, seedText, dataDir, storeFile, csvPath, mdPath, error;
   bool missing = false;
   if (cli::takeFlag(args, "help")) {
     std::printf(
         "usage: sprout-cli bot (--level N | --all [--csv FILE] [--md FILE]) [--games K] [--seed S] [--items]\n"
-        "                      [--data DIR] [--store FILE]\n\n"
+        "                      [--jobs J] [--data DIR] [--store FILE]\n\n"
         "Plays levels headless through the game's own touch handlers and prints how they went.\n\n"
         "Policy: on the board at rest every legal swap (two neighbouring vegetables the touch rules\n"
         "let move) is scored without playing it: the two pieces are swapped in the board arrays,\n"
@@ -309,6 +419,8 @@ SPROUT_CLI_COMMAND(runBot, "bot",
         "--all       levels 1..120; writes --csv (default assets/levels/report.csv) and --md\n"
         "            (default assets/levels/report.md)\n"
         "--games K   games per level (default 20)   --seed S   (default 1)\n"
+        "--jobs J    games played at once, each in its own process (default 1; the figures do not\n"
+        "            depend on it)\n"
         "--every-frame  step every 1/60 s frame instead of the fast clock (slower, same games)\n");
     return 0;
   }
@@ -322,6 +434,8 @@ SPROUT_CLI_COMMAND(runBot, "bot",
   cli::takeOption(args, "data", dataDir, &missing);
   cli::takeOption(args, "csv", csvPath, &missing);
   cli::takeOption(args, "md", mdPath, &missing);
+  std::string jobsText;
+  cli::takeOption(args, "jobs", jobsText, &missing);
   if (missing) return cli::fail("bot: an option is missing its value");
   if (!args.empty()) return cli::fail("bot: unexpected argument \"" + args.front() + "\"");
   if (all == haveLevel) return cli::fail("bot: give either --level N or --all");
@@ -331,6 +445,9 @@ SPROUT_CLI_COMMAND(runBot, "bot",
   if (!gamesText.empty() && (!cli::parseInt(gamesText, games) || games < 1 || games > 100000))
     return cli::fail("bot: --games must be a number 1..100000");
   if (!seedText.empty() && !cli::parseInt(seedText, seed)) return cli::fail("bot: --seed must be an integer");
+  int jobs = 1;
+  if (!jobsText.empty() && (!cli::parseInt(jobsText, jobs) || jobs < 1 || jobs > 256))
+    return cli::fail("bot: --jobs must be a number 1..256");
   if (csvPath.empty()) csvPath = "assets/levels/report.csv";
   if (mdPath.empty()) mdPath = "assets/levels/report.md";
 
@@ -340,12 +457,13 @@ SPROUT_CLI_COMMAND(runBot, "bot",
     engine::FileUtils::getInstance().addResourceRootFront(dataDir);
   }
   TempStore tempStore;
-  if (storeFile.empty()) {
-    if (!tempStore.create()) return cli::fail("bot: cannot make a temporary settings store");
-    storeFile = tempStore.path();
-  } else {
-    // Checked here; each game opens it in a process of its own.
-    if (!cli::openStore(storeFile, false, error)) return cli::fail("bot: " + error);
+  if (!tempStore.create()) return cli::fail("bot: cannot make a folder for the games' settings stores");
+  StartProgress start;
+  start.dir = tempStore.dir();
+  if (!storeFile.empty()) {
+    // Read once; the games play on copies, so the player's progress is never touched.
+    if (!cli::openStore(storeFile, true, error)) return cli::fail("bot: " + error);
+    start.keys = engine::SettingsStore::getInstance().allKeys();
     engine::SettingsStore::getInstance().close();
   }
   bot::Options options;
@@ -353,16 +471,30 @@ SPROUT_CLI_COMMAND(runBot, "bot",
   options.fastClock = !everyFrame;
   warmCaches();
 
+  std::vector<int> levels;
+  if (haveLevel)
+    levels.push_back(level);
+  else
+    for (int l = 1; l <= CheckPointScene::kLevelCount; ++l) levels.push_back(l);
+  std::vector<Task> tasks;
+  for (int l : levels)
+    for (int g = 0; g < games; ++g) {
+      Task t;
+      t.level = l;
+      t.game = g;
+      tasks.push_back(t);
+    }
+  Progress progress(static_cast<int>(tasks.size()));
+  playAll(tasks, jobs, seed, options, start, progress);
+
   if (haveLevel) {
-    Progress progress(games);
-    const LevelStats s = playLevel(level, games, seed, options, storeFile, progress);
+    const LevelStats s = summarise(level, tasks);
     if (s.games == 0 && s.crashed == 0) return cli::fail("bot: level " + std::to_string(level) + " cannot be started (see the log)");
     std::printf("%s\n", jsonLine(s, seed, items).c_str());
     return 0;
   }
   std::vector<LevelStats> table;
-  Progress progress(games * CheckPointScene::kLevelCount);
-  for (int l = 1; l <= CheckPointScene::kLevelCount; ++l) table.push_back(playLevel(l, games, seed, options, storeFile, progress));
+  for (int l : levels) table.push_back(summarise(l, tasks));
   std::string csv = std::string(kCsvHeader) + "\n";
   for (const LevelStats& s : table) csv += csvRow(s) + "\n";
   if (!writeFile(csvPath, csv)) return cli::fail("bot: cannot write " + csvPath);
