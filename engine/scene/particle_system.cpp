@@ -213,6 +213,7 @@ ParticleSystem* ParticleSystem::createWithTotalParticles(int count) {
 }
 
 void ParticleSystem::setTotalParticles(int count) {
+  catchUp();
   maxParticles_ = std::max(0, std::min(count, 100000));
   if (static_cast<int>(particles_.size()) > maxParticles_) particles_.resize(maxParticles_);
   if (static_cast<int>(lives_.size()) > maxParticles_) lives_.resize(maxParticles_);
@@ -398,12 +399,14 @@ void ParticleSystem::emitOne() {
 }
 
 void ParticleSystem::stopSystem() {
+  catchUp();
   active_ = false;
   elapsed_ = duration_;
   emitCounter_ = 0;
 }
 
 void ParticleSystem::resetSystem() {
+  catchUp();  // the frames before count for the generator
   active_ = true;
   elapsed_ = 0;
   emitCounter_ = 0;
@@ -413,14 +416,32 @@ void ParticleSystem::resetSystem() {
 
 void ParticleSystem::update(float dt) {
   if (dt < 0) dt = 0;
+  if (!drawn_ && !autoRemove_) {
+    pending_.push_back(dt);
+    // A bound on what is noted: a long-lived effect is worked out now and then anyway.
+    if (pending_.size() >= 4096) catchUp();
+    return;
+  }
+  catchUp();
+  advance(dt);
+}
+
+void ParticleSystem::catchUp() {
+  if (pending_.empty()) return;
+  std::vector<float> frames;
+  frames.swap(pending_);
+  for (float dt : frames) advance(dt);
+}
+
+void ParticleSystem::advance(float dt) {
   if (active_ && emissionRate_ > 0) {
     const float rate = 1.0f / emissionRate_;
-    if (getParticleCount() < maxParticles_) emitCounter_ += dt;
-    while (getParticleCount() < maxParticles_ && emitCounter_ > 0 && emitCounter_ >= rate) {
+    if (countNow() < maxParticles_) emitCounter_ += dt;
+    while (countNow() < maxParticles_ && emitCounter_ > 0 && emitCounter_ >= rate) {
       emitOne();
       emitCounter_ -= rate;
     }
-    if (getParticleCount() >= maxParticles_) emitCounter_ = 0;
+    if (countNow() >= maxParticles_) emitCounter_ = 0;
     elapsed_ += dt;
     if (duration_ != DURATION_INFINITY && elapsed_ >= duration_ - 1e-6f) stopSystem();
   }
@@ -463,7 +484,7 @@ void ParticleSystem::update(float dt) {
     p.rotation += p.deltaRotation * dt;
     ++i;
   }
-  if (!active_ && getParticleCount() == 0 && autoRemove_ && getParent()) {
+  if (!active_ && countNow() == 0 && autoRemove_ && getParent()) {
     autoRemove_ = false;  // once
     Ptr<Node> keep(this);
     removeFromParent();

@@ -50,20 +50,35 @@ class ParticleSystem : public Node {
   bool init() override;
   bool initWithDictionary(const ValueMap& dict, const std::string& dir);
 
-  void setAutoRemoveOnFinish(bool on) { autoRemove_ = on; }
+  void setAutoRemoveOnFinish(bool on) {
+    catchUp();
+    autoRemove_ = on;
+  }
   bool isAutoRemoveOnFinish() const { return autoRemove_; }
   // Stops emitting; live particles finish their lives.
   void stopSystem();
   // Starts over: no particles, emitting again from time 0.
   void resetSystem();
-  bool isActive() const { return active_; }
-  int getParticleCount() const { return static_cast<int>(drawn_ ? particles_.size() : lives_.size()); }
+  bool isActive() const {
+    catchUpConst();
+    return active_;
+  }
+  int getParticleCount() const {
+    catchUpConst();
+    return countNow();
+  }
   int getTotalParticles() const { return maxParticles_; }
   void setTotalParticles(int count);
   float getDuration() const { return duration_; }
-  void setDuration(float d) { duration_ = d; }
+  void setDuration(float d) {
+    catchUp();
+    duration_ = d;
+  }
   float getEmissionRate() const { return emissionRate_; }
-  void setEmissionRate(float rate) { emissionRate_ = rate < 0 ? 0 : rate; }
+  void setEmissionRate(float rate) {
+    catchUp();
+    emissionRate_ = rate < 0 ? 0 : rate;
+  }
   float getLife() const { return cfg_.life_; }
   PositionType getPositionType() const { return positionType_; }
   void setPositionType(PositionType t) { positionType_ = t; }
@@ -114,6 +129,15 @@ class ParticleSystem : public Node {
   // each particle's life, counted down exactly as a drawn particle's is.
   std::vector<float> lives_;
   bool drawn_ = false;
+  // A system nothing draws and nothing removes (an effect that lasts as long as its piece)
+  // has no one to see its frames as they pass: they are only noted, and worked out, one by
+  // one exactly as they came, when someone asks about the system or changes it. Most such
+  // effects go with their piece before anyone does.
+  std::vector<float> pending_;
+  void advance(float dt);  // one frame
+  void catchUp();
+  void catchUpConst() const { const_cast<ParticleSystem*>(this)->catchUp(); }
+  int countNow() const { return static_cast<int>(drawn_ ? particles_.size() : lives_.size()); }
   int maxParticles_ = 0;
   float duration_ = DURATION_INFINITY;
   float elapsed_ = 0;

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include <SDL.h>
 
@@ -50,6 +51,40 @@ TEST_F(ParticleTest, FinishedEffectRemovesItselfAfterDurationAndLastParticle) {
   EXPECT_GT(gone, 0.5);
   EXPECT_LE(gone, 0.5 + 0.4 + 0.05);
   EXPECT_EQ(scene->getChildrenCount(), 0u);
+}
+
+// An endless effect nothing draws and nothing removes is worked out only when asked about:
+// asked every frame or only at the end, it comes out the same, and it ends on the same frame.
+TEST_F(ParticleTest, AnEffectAskedAboutLateComesOutAsOneAskedEveryFrame) {
+  Harness h;
+  Scene* scene = Scene::create();
+  h.runScene(scene);
+  ParticleSystem* watched = ParticleSystem::create("fountain.plist");
+  ParticleSystem* left = ParticleSystem::create("fountain.plist");
+  ASSERT_TRUE(watched && left);
+  watched->setRandomSeed(77);
+  left->setRandomSeed(77);
+  scene->addChild(watched);
+  scene->addChild(left);
+  std::vector<int> counts;
+  for (int frame = 0; frame < 150; ++frame) {
+    h.step();
+    counts.push_back(watched->getParticleCount());
+  }
+  EXPECT_EQ(left->getParticleCount(), counts.back());
+  EXPECT_GT(counts.back(), 0);
+  WeakPtr<ParticleSystem> a(watched), b(left);
+  for (ParticleSystem* fx : {watched, left}) {
+    fx->stopSystem();
+    fx->setAutoRemoveOnFinish(true);
+  }
+  int frames = 0;
+  while ((a || b) && frames < 600) {
+    h.step();
+    ++frames;
+    EXPECT_EQ(bool(a), bool(b)) << "frame " << frames << " after the stop";
+  }
+  EXPECT_FALSE(a || b);
 }
 
 TEST_F(ParticleTest, WithoutAutoRemoveAStoppedEffectStays) {
