@@ -1,8 +1,9 @@
 // Bot throughput and one busy frame.
 //
-//   BM_BotMoves/5 and /9: the bot plays whole games (scene set-up included) of a 5 × 5 and a
-//   9 × 9 level with the fast clock; the "moves/s" counter is swaps played per second of one
-//   core. Each level's target can never be met, so every game plays all of its 30 moves.
+//   BM_BotMoves/size:5/fast:1 and size:9/fast:1: the bot plays whole games (scene set-up
+//   included) of a 5 × 5 and a 9 × 9 level with the fast clock; the "moves/s" counter is swaps
+//   played per second of one core. Each level's target can never be met, so every game plays
+//   all of its 30 moves. size:9/fast:0 plays the same games stepping every frame.
 //   BM_BusyFrame: a full 9 × 9 board laid out so that every row is a line (fives and fours:
 //   meteors and row beams at once) is merged; the time is that of the slowest frame of the
 //   cascade that follows, stepped every 1/60 s.
@@ -85,7 +86,9 @@ BenchLevels& levels() {
 void BM_BotMoves(benchmark::State& state) {
   levels();
   const int level = static_cast<int>(state.range(0));
-  bot::Player player(1);
+  bot::Options options;
+  options.fastClock = state.range(1) != 0;
+  bot::Player player(1, options);
   long moves = 0, game = 0;
   double stepped = 0, skipped = 0;
   for (auto _ : state) {
@@ -100,7 +103,8 @@ void BM_BotMoves(benchmark::State& state) {
   state.counters["skipped/move"] = moves ? skipped / moves : 0;
   state.counters["moves/game"] = game ? static_cast<double>(moves) / game : 0;
 }
-BENCHMARK(BM_BotMoves)->Arg(5)->Arg(9)->Unit(benchmark::kMillisecond);
+// {board size, fast clock}: the 9 × 9 board also stepped every frame, for comparison.
+BENCHMARK(BM_BotMoves)->ArgNames({"size", "fast"})->Args({5, 1})->Args({9, 1})->Args({9, 0})->Unit(benchmark::kMillisecond);
 
 void place(int row, int col, int kind) {
   KernelGame* k = KernelGame::MyKernelGame;
