@@ -104,7 +104,7 @@ void BM_BotMoves(benchmark::State& state) {
   state.counters["moves/game"] = game ? static_cast<double>(moves) / game : 0;
 }
 // {board size, fast clock}: the 9 × 9 board also stepped every frame, for comparison.
-BENCHMARK(BM_BotMoves)->ArgNames({"size", "fast"})->Args({5, 1})->Args({9, 1})->Args({9, 0})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BotMoves)->ArgNames({"size", "fast"})->Args({5, 1})->Args({5, 0})->Args({9, 1})->Args({9, 0})->Unit(benchmark::kMillisecond);
 
 void place(int row, int col, int kind) {
   KernelGame* k = KernelGame::MyKernelGame;

@@ -182,7 +182,13 @@ void Speed::stop() {
   Action::stop();
 }
 
+unsigned& actionTimelineGeneration() {
+  static unsigned generation = 0;
+  return generation;
+}
+
 void Speed::setSpeed(float s) {
+  ++actionTimelineGeneration();
   innerBase_ = innerTimeAt(own_);
   ownBase_ = own_;
   speed_ = s < 0 ? 0 : s;

@@ -27,6 +27,10 @@ constexpr double kTimeEpsilon = 1e-9;
 // The float a caller wrote, as the decimal it stands for (0.1f → 0.1).
 double decimalSeconds(float seconds);
 
+// Moves on whenever a running action's future is changed from outside (a Speed given a new
+// speed), so that what was worked out of its future is worked out again.
+unsigned& actionTimelineGeneration();
+
 // The node properties an action sets, as bits of channels(). Two running actions of one node
 // that share one make every frame count (each may start from, or add to, what the other set).
 namespace channel {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <unordered_map>
 
 #include "engine/action/action.h"
 #include "engine/core/log.h"
@@ -203,6 +202,14 @@ double ActionManager::nextEventTime(std::string* why) const {
     const Node* n = e.target;
     if (!n->running_ || n->paused_) continue;  // stands still until an event resumes it
     const Action* a = e.action.get();
+    if (n->actionCount_ <= 1 && e.knowsNext && e.generation == actionTimelineGeneration() && e.nextAt > now_) {
+      if (e.nextAt < best) {
+        best = e.nextAt;
+        chosen = &e;
+        handover = false;
+      }
+      continue;
+    }
     double at = std::min(a->nextEventTime(), a->endTime());
     bool isHandover = false;
     if (n->actionCount_ > 1) {
@@ -222,8 +229,13 @@ double ActionManager::nextEventTime(std::string* why) const {
       }
     }
     if (std::isnan(at)) at = 0;
+    if (at < kNoEvent) at = e.clock.frameTimeAt(at) - kTimeEpsilon - kSkipMargin;
+    if (n->actionCount_ <= 1) {
+      e.nextAt = at;
+      e.knowsNext = true;
+      e.generation = actionTimelineGeneration();
+    }
     if (at >= kNoEvent) continue;
-    at = e.clock.frameTimeAt(at) - kTimeEpsilon - kSkipMargin;
     if (at < best) {
       best = at;
       chosen = &e;

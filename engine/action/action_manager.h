@@ -69,6 +69,12 @@ class ActionManager {
     Node* target = nullptr;
     RunningTime clock;  // the node's running time since the action started
     bool alive = true;
+    // The frame time of its next event as last worked out (nextEventTime), while it is the
+    // only action of its node. An action's future only comes nearer as it runs, so the figure
+    // holds until that time has come or someone changes the action's future.
+    mutable double nextAt = 0;
+    mutable bool knowsNext = false;
+    mutable unsigned generation = 0;
   };
   void kill(Entry& e);
   void compact();
