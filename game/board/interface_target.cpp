@@ -190,7 +190,9 @@ void InterFaceTarget::addanimation() {
   engine::Layer* lesson = engine::Layer::create();
   if (SwallowLayer* backdrop = SwallowLayer::create()) lesson->addChild(backdrop, 0);
   host->addChild(lesson, kZLesson);
-  engine::Ptr<engine::Layer> keepLesson(lesson);
+  // Weak: the lesson owns the button whose callback this is, and a strong hold would keep the
+  // lesson (and all it shows) alive for good.
+  engine::WeakPtr<engine::Layer> keepLesson(lesson);
 
   // The drive-away button's copy.
   engine::Sprite* frame = engine::Sprite::create("kuang_quxiao.png");
@@ -205,7 +207,7 @@ void InterFaceTarget::addanimation() {
   engine::Ptr<engine::Armature> keepThief(thief);
   engine::MenuItemImage* tap = engine::MenuItemImage::create(
       "lockpaw.png", "lockpaw.png", [keepLesson, keepPaw, keepThief](engine::Ref*) {
-        keepLesson->removeFromParent();
+        if (engine::Layer* shown = keepLesson.get()) shown->removeFromParent();
         if (keepPaw) keepPaw->setVisible(true);
         if (keepThief) keepThief->setVisible(true);
         if (KernelGame* k = KernelGame::MyKernelGame) k->onClickQuXiaoKuangButton(nullptr);

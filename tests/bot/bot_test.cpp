@@ -154,6 +154,22 @@ TEST(Bot, TapsLevel19sThiefLessonThenPlaysTheLevel) {
     ASSERT_NE(scene, nullptr);
     harness.runScene(scene);
     ASSERT_TRUE(KernelGame::Witch_show) << "level 19 no longer has its thief";
+    // The lesson's layer, watched from outside: once tapped away it must be let go of.
+    engine::WeakPtr<engine::Node> lessonLayer;
+    harness.advanceUntil(
+        [&] {
+          std::function<engine::Node*(engine::Node*)> find = [&](engine::Node* node) -> engine::Node* {
+            auto* a = dynamic_cast<engine::Armature*>(node);
+            if (a && a->getArmatureName() == "NewAnimation") return node->getParent();
+            for (const auto& c : node->getChildren())
+              if (engine::Node* f = find(c.get())) return f;
+            return nullptr;
+          };
+          lessonLayer = find(harness.scene());
+          return bool(lessonLayer);
+        },
+        30);
+    ASSERT_TRUE(lessonLayer) << "no lesson opened";
 
     bot::Player player(19);
     const bot::GameResult r = player.playLoaded(harness);
@@ -162,6 +178,7 @@ TEST(Bot, TapsLevel19sThiefLessonThenPlaysTheLevel) {
     EXPECT_EQ(r.lessonsTapped, 1);
     EXPECT_EQ(handsShown(harness.scene()), 0);
     EXPECT_EQ(bot::lessonButton(harness.scene()), nullptr);
+    EXPECT_FALSE(lessonLayer) << "the lesson's layer outlived its tap";
     // The tap drove the thief away, free: the button's own path ran, not a shortcut.
     EXPECT_FALSE(KernelGame::Witch_show);
     EXPECT_FALSE(settings::read(settings::kIsOneQuxiao));
