@@ -616,7 +616,10 @@ void KernelGame::doObstacle_IceClear(int row, int col, bool destroy) {
   const engine::Vec2 at = getPoint(row, col);
   bool gone = false;
   if (destroy) {
-    CollectTargetCenter(o->m_type, o->getPosition(), 0.6f);
+    // Counted as the ice target (76) whatever its layers: a double ice destroyed outright by
+    // a hammer or a torch would otherwise vanish uncounted, and a level that asks for all its
+    // ice could no longer be won.
+    CollectTargetCenter(76, o->getPosition(), 0.6f);
     gone = true;
   } else if (o->m_type == 77) {
     o->ReSetObstacleWithType(76);

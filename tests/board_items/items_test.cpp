@@ -119,6 +119,37 @@ TEST(Hammer, OnIceDestroysTheIceOnlyAndCountsIt) {
   EXPECT_EQ(b.userEvents("use"), std::vector<std::string>{"chuizi, 1, 150"});
 }
 
+// A hammer or a torch destroys an obstacle outright, all its layers at once; it counts once
+// for the target of its sort (a double ice for the ice target too, or the level could not be
+// won once its ice was hammered).
+TEST(Hammer, ObstaclesDestroyedOutrightCountForTheirTargetWhateverTheirLayers) {
+  struct Case {
+    const char* what;
+    int item;
+    const char* cell;
+    const char* condition;
+  } cases[] = {
+      {"hammer on single ice", 0, "41/76", "76:3"},
+      {"hammer on double ice", 0, "41/77", "76:3"},
+      {"torch on double ice", 3, "42/77", "76:3"},
+      {"hammer on a two-layer stone", 0, "/67", "68:3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ItemBoard b;
+    b.entry.condition = c.condition;
+    ASSERT_TRUE(b.load({"51 51 41 51",
+                        "1 11 21 31",
+                        std::string("31 ") + c.cell + " 1 21",
+                        "11 21 31 41"}));
+    ASSERT_EQ(KernelGame::MycollectTag.size(), 1u);
+    KernelGame::doToolsCenterWithId(c.item, 1, 1);
+    ASSERT_TRUE(b.playToRest());
+    EXPECT_EQ(board_test::obstacleAt(1, 1), INT_MIN);
+    EXPECT_EQ(KernelGame::MycollectTag[0].count, 2);
+  }
+}
+
 TEST(Hammer, OnAVegetableClearsItAndTheBoardRefills) {
   ItemBoard b;
   ASSERT_TRUE(b.load(kCalmBoard));
