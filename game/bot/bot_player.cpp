@@ -218,30 +218,108 @@ bool Player::choose(const std::vector<Swap>& refused, Swap& out) {
   return true;
 }
 
-bool Player::useItem(engine::Harness& harness) {
-  KernelGame* board = KernelGame::MyKernelGame;
-  if (!board || !KernelGame::ControlTouch || GameScene::m_tool_index != -1) return false;
-  const int hammer = 0;
-  if (!KernelGame::isToolUnlocked(hammer) || KernelGame::toolCount(hammer) <= 0) return false;
-  engine::Sprite* icon = KernelGame::tools_Arr[hammer];
-  if (!icon || !icon->isVisible()) return false;
-  for (int row = 0; row < KernelGame::Row_InMap; ++row) {
-    for (int col = 0; col < KernelGame::Col_InMap; ++col) {
-      ObstacleBox* o = KernelGame::getObstacleItem(row, col);
-      if (!o || o->m_type < 61) continue;
-      bool wanted = false;
-      for (const CollectPair& p : KernelGame::MycollectTag)
-        if (p.count > 0 && p.code >= 61 && p.code <= 99 && p.code / 10 == o->m_type / 10) wanted = true;
-      if (!wanted) continue;
-      const int stock = KernelGame::toolCount(hammer);
-      harness.tap(board->convertToWorldSpace(icon->getPosition()));
-      harness.tap(board->convertToWorldSpace(KernelGame::getPoint(row, col)));
-      harness.advanceUntil(touch_play::atRest, options_.restLimit);
-      if (GameScene::m_tool_index != -1) board->cancelToolSelection();
-      return KernelGame::toolCount(hammer) < stock;
+namespace {
+
+constexpr int kHammer = 0, kWand = 1, kJar = 2, kTorch = 3;
+
+// An obstacle the collect target still counts (stones, ice, chains: by the tens digit).
+bool wantedObstacle(int row, int col) {
+  ObstacleBox* o = KernelGame::getObstacleItem(row, col);
+  if (!o || o->m_type < 61) return false;
+  for (const CollectPair& p : KernelGame::MycollectTag)
+    if (p.count > 0 && p.code >= 61 && p.code <= 99 && p.code / 10 == o->m_type / 10) return true;
+  return false;
+}
+
+// A plain vegetable of `kind` free of obstacles (what the wand grows and the jar takes).
+bool freeVegetableOf(int row, int col, int kind) {
+  PepperBox* p = KernelGame::getPepperItem(row, col);
+  return p && !p->isTools() && p->kind() == kind && !KernelGame::getObstacleItem(row, col);
+}
+
+// The first cell from the bottom left for which `fits` holds; false when there is none.
+template <class Fits>
+bool firstCell(Fits fits, int& row, int& col) {
+  for (row = 0; row < KernelGame::Row_InMap; ++row)
+    for (col = 0; col < KernelGame::Col_InMap; ++col)
+      if (fits(row, col)) return true;
+  return false;
+}
+
+// Of the kinds `wanted` says yes to, the one with the most free vegetables on the board (the
+// lower kind among equals), with at least `least` of them; -1 when none has that many.
+template <class Wanted>
+int richestKind(Wanted wanted, int least) {
+  int best = -1, most = least - 1;
+  for (int kind = 0; kind < 6; ++kind) {
+    if (!wanted(kind)) continue;
+    int n = 0;
+    for (int row = 0; row < KernelGame::Row_InMap; ++row)
+      for (int col = 0; col < KernelGame::Col_InMap; ++col) n += freeVegetableOf(row, col, kind) ? 1 : 0;
+    if (n > most) {
+      most = n;
+      best = kind;
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
+bool Player::pickItem(int& item, int& row, int& col) {
+  auto ready = [](int index) {
+    engine::Sprite* icon = KernelGame::tools_Arr[index];
+    return KernelGame::isToolUnlocked(index) && KernelGame::toolCount(index) > 0 && icon && icon->isVisible();
+  };
+  // Obstacles the target counts: the hammer, else the torch (it burns an obstacle away too).
+  for (int index : {kHammer, kTorch})
+    if (ready(index) && firstCell(wantedObstacle, row, col)) {
+      item = index;
+      return true;
+    }
+  // Vegetables the target counts: the jar takes every free one of a kind at once.
+  if (ready(kJar)) {
+    const int kind = richestKind(
+        [](int k) {
+          for (const CollectPair& p : KernelGame::MycollectTag)
+            if (p.count > 0 && p.code == k) return true;
+          return false;
+        },
+        kJarLeast);
+    if (kind >= 0 && firstCell([kind](int r, int c) { return freeVegetableOf(r, c, kind); }, row, col)) {
+      item = kJar;
+      return true;
+    }
+  }
+  // Grade-6 vegetables the target counts (of one kind, or of any): the wand grows a kind.
+  if (ready(kWand)) {
+    const int kind = richestKind(
+        [](int k) {
+          for (const CollectPair& p : KernelGame::MycollectTag)
+            if (p.count > 0 && (p.code == 10 * k + 6 || p.code == 60)) return true;
+          return false;
+        },
+        1);
+    if (kind >= 0 && firstCell([kind](int r, int c) { return freeVegetableOf(r, c, kind); }, row, col)) {
+      item = kWand;
+      return true;
     }
   }
   return false;
+}
+
+bool Player::useItem(engine::Harness& harness) {
+  KernelGame* board = KernelGame::MyKernelGame;
+  if (!board || !KernelGame::ControlTouch || GameScene::m_tool_index != -1) return false;
+  int item = -1, row = 0, col = 0;
+  if (!pickItem(item, row, col)) return false;
+  engine::Sprite* icon = KernelGame::tools_Arr[item];
+  const int stock = KernelGame::toolCount(item);
+  harness.tap(board->convertToWorldSpace(icon->getPosition()));
+  harness.tap(board->convertToWorldSpace(KernelGame::getPoint(row, col)));
+  harness.advanceUntil(touch_play::atRest, options_.restLimit);
+  if (GameScene::m_tool_index != -1) board->cancelToolSelection();
+  return KernelGame::toolCount(item) < stock;
 }
 
 bool Player::tapLesson(engine::Harness& harness, GameResult& result) {
@@ -302,6 +380,7 @@ GameResult Player::playLoaded(engine::Harness& harness) {
   };
   std::vector<Swap> refused;
   int itemTries = 0;
+  bool itemRefused = false;
   bool lessonRefused = false;  // a lesson's button did not take the taps: the swaps go on and are refused
   bool overlayStays = false;   // a layer took every touch for restLimit: the swaps go on and are refused
   while (result.movesPlayed < options_.maxMoves && result.swapsRefused < options_.maxAttempts) {
@@ -329,10 +408,14 @@ GameResult Player::playLoaded(engine::Harness& harness) {
       }
       continue;
     }
-    if (options_.items && itemTries < options_.maxAttempts && useItem(harness)) {
+    if (options_.items && !itemRefused && itemTries < options_.maxAttempts) {
       ++itemTries;
-      ++result.itemsUsed;
-      continue;
+      if (useItem(harness)) {
+        ++result.itemsUsed;
+        continue;
+      }
+      // Not taken (or none applies): no more items until a swap has gone ahead.
+      itemRefused = true;
     }
     Swap s;
     if (!choose(refused, s)) {  // nothing left to try: stuck
@@ -350,6 +433,7 @@ GameResult Player::playLoaded(engine::Harness& harness) {
     if (board && board->m_swapsAccepted > before) {
       ++result.movesPlayed;
       refused.clear();
+      itemRefused = false;
     } else {
       ++result.swapsRefused;
       refused.push_back(s);

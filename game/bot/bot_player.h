@@ -30,9 +30,19 @@
 //   called directly. A lesson without a button, or whose button does not take three taps,
 //   is left alone for the rest of the game; the swaps then go on, are refused, and the game
 //   ends stuck.
-//   With items on, before each swap: when the collect target wants obstacles and the hammer
-//   is unlocked and in stock, the hammer goes on a wanted obstacle (the first from the bottom
-//   left). That is all the item rule does.
+//   With items on, before each swap the first of these that applies is used (an item applies
+//   when it is unlocked, in stock and its icon shows; it is tapped on the bar, then on the
+//   cell, as a finger would), and the next swap waits for the board to rest again:
+//     a. the collect target still counts obstacles: the hammer, else the torch, on the first
+//        such obstacle from the bottom left;
+//     b. it counts vegetables of some kinds: the glass jar on the kind of those with the most
+//        free vegetables on the board (at least kJarLeast of them), its first from the bottom
+//        left;
+//     c. it counts grade-6 vegetables (of a kind, or of any): the magic wand on the kind with
+//        the most free vegetables.
+//   Items are used as soon as a rule applies, like a player spending what they have; when
+//   none applies or the board does not take the use (the stock stays), no item is tried
+//   again until a swap has gone ahead.
 // Every loop ends: at most maxMoves swaps and maxAttempts refused tries per game, and each
 // wait for rest is bounded in virtual time.
 #include <cstdint>
@@ -46,6 +56,9 @@ class Node;
 }  // namespace engine
 
 namespace bot {
+
+// A glass jar is worth using on a kind only with at least this many of it on the board.
+constexpr int kJarLeast = 5;
 
 struct Options {
   bool items = false;
@@ -95,6 +108,10 @@ class Player {
   GameResult playLevel(int level, long gameSeed);
 
   const Options& options() const { return options_; }
+
+  // The item rule above on the live board: which item (0 hammer, 1 magic wand, 2 glass jar,
+  // 3 torch) on which cell; false when none applies.
+  static bool pickItem(int& item, int& row, int& col);
 
  private:
   bool useItem(engine::Harness& harness);

@@ -22,7 +22,9 @@
 #include "game/app/game_scene.h"
 #include "game/board/check_point_scene.h"
 #include "game/board/kernel_game.h"
+#include "game/board/obstacle_box.h"
 #include "game/bot/bot_player.h"
+#include "game/progress/gold_prop_system.h"
 #include "game/progress/settings_keys.h"
 #include "game/scenes/swallow_layer.h"
 #include "tests/board_items/items_fixture.h"
@@ -273,3 +275,83 @@ TEST(Bot, WaitsOutALayerThatTakesEveryTouchForAMoment) {
 }
 
 }  // namespace
+
+namespace {
+
+struct ItemCase {
+  const char* what;
+  const char* condition;
+  int hammer, wand, jar, torch;  // stock
+  std::vector<std::string> rows;
+  int item, row, col;  // what the rule picks; item -1: nothing
+};
+
+}  // namespace
+
+// The item rule on small boards: obstacles the target counts get the hammer (else the torch),
+// wanted kinds the jar when enough of them stand free, grade-6 targets the magic wand.
+TEST(Bot, ItemRulePicksTheItemAndCellATargetCallsFor) {
+  const ItemCase cases[] = {
+      {"stones wanted: the hammer on the first from the bottom left", "68:2", 1, 1, 1, 1,
+       {"1 11 21 31", "11 /68 31 1", "21 31 /68 11"}, 0, 0, 2},
+      {"stones wanted, no hammer: the torch", "68:2", 0, 1, 1, 1,
+       {"1 11 21 31", "11 /68 31 1", "21 31 /68 11"}, 3, 0, 2},
+      {"carrots wanted, five free: the jar on the first", "2:20", 1, 1, 1, 1,
+       {"21 1 21 11", "11 21 31 1", "21 31 21 11"}, 2, 0, 0},
+      {"carrots wanted but only four free (one under ice): no item", "2:20", 1, 1, 1, 1,
+       {"21 1 21 11", "11 21/76 31 1", "21 31 1 11"}, -1, 0, 0},
+      {"grade-6 onions wanted: the wand on an onion", "16:2", 1, 1, 1, 1,
+       {"21 1 21 11", "1 21 31 1", "21 31 1 31"}, 1, 2, 3},
+      // Four tomatoes and four carrots: the lower kind, its first from the bottom left.
+      {"any grade 6 wanted: the wand on the kind with the most", "60:2", 1, 1, 1, 1,
+       {"21 1 21 11", "1 21 31 1", "21 31 1 31"}, 1, 0, 2},
+      {"nothing in stock: no item", "68:2", 0, 0, 0, 0,
+       {"1 11 21 31", "11 /68 31 1", "21 31 /68 11"}, -1, 0, 0},
+  };
+  for (const ItemCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    items_test::ItemBoard b;
+    b.entry.condition = c.condition;
+    settings::write(settings::kMaxLevel, 30);  // every item unlocked
+    GoldPropSystem* stock = GoldPropSystem::getInstance();
+    stock->hammerNumber = c.hammer;
+    stock->magicwandNumber = c.wand;
+    stock->collectNumber = c.jar;
+    stock->gamecatalystNumber = c.torch;
+    ASSERT_TRUE(b.load(c.rows, 25));
+    b.h().step();  // the bar's refresh
+    int item = -1, row = -1, col = -1;
+    const bool picked = bot::Player::pickItem(item, row, col);
+    EXPECT_EQ(picked, c.item >= 0);
+    if (!picked || c.item < 0) continue;
+    EXPECT_EQ(item, c.item);
+    EXPECT_EQ(row, c.row);
+    EXPECT_EQ(col, c.col);
+  }
+}
+
+// With items on, the bot spends them through the bar and the board, as a finger would: both
+// wanted stones get the hammer, and the stock goes down by what was used.
+TEST(Bot, WithItemsTheHammerBreaksTheWantedStones) {
+  items_test::ItemBoard b;
+  b.entry.condition = "68:2";
+  b.entry.move = "12";
+  settings::write(settings::kMaxLevel, 30);
+  GoldPropSystem::getInstance()->hammerNumber = 3;
+  ASSERT_TRUE(b.load({"1 11 21 31 41", "11 /68 31 1 21", "21 31 41 /68 11", "31 41 1 11 21"}, 25));
+  bot::enableFastClock(b.h(), true);
+  bot::Options options;
+  options.items = true;
+  options.maxMoves = 3;
+  bot::Player player(5, options);
+  const bot::GameResult r = player.playLoaded(b.h());
+  EXPECT_EQ(r.itemsUsed, 2);
+  EXPECT_EQ(GoldPropSystem::getInstance()->hammerNumber, 1);
+  int stones = 0;
+  for (int row = 0; row < KernelGame::Row_InMap; ++row)
+    for (int col = 0; col < KernelGame::Col_InMap; ++col) {
+      ObstacleBox* o = KernelGame::getObstacleItem(row, col);
+      stones += o && o->m_type >= 66 && o->m_type <= 68 ? 1 : 0;
+    }
+  EXPECT_EQ(stones, 0);
+}

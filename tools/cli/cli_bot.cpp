@@ -108,6 +108,7 @@ struct LevelStats {
   double movesLeftMean = 0;  // over wins
   double movesLeftQ1 = 0, movesLeftMedian = 0, movesLeftQ3 = 0;
   double movesPlayedMean = 0;
+  double itemsUsedMean = 0;
   double winRate() const { return games ? double(wins) / games : 0; }
 };
 
@@ -268,7 +269,7 @@ void warmCaches() {
 LevelStats summarise(int level, const std::vector<Task>& tasks) {
   LevelStats st;
   st.level = level;
-  std::vector<int> scores, stars, movesLeft, played;
+  std::vector<int> scores, stars, movesLeft, played, itemsUsed;
   for (const Task& t : tasks) {
     if (t.level != level) continue;
     const bot::GameResult& r = t.result;
@@ -283,6 +284,7 @@ LevelStats summarise(int level, const std::vector<Task>& tasks) {
     ++st.games;
     scores.push_back(r.score);
     played.push_back(r.movesPlayed);
+    itemsUsed.push_back(r.itemsUsed);
     if (r.won) {
       ++st.wins;
       stars.push_back(r.stars);
@@ -301,6 +303,7 @@ LevelStats summarise(int level, const std::vector<Task>& tasks) {
   st.movesLeftMedian = quantile(movesLeft, 0.5);
   st.movesLeftQ3 = quantile(movesLeft, 0.75);
   st.movesPlayedMean = mean(played);
+  st.itemsUsedMean = mean(itemsUsed);
   return st;
 }
 
@@ -319,20 +322,22 @@ std::string jsonLine(const LevelStats& s, int seed, bool items) {
     << "},\"stars_mean\":" << fixed(s.starsMean, 2) << ",\"star_wins\":[" << s.starWins[0] << ',' << s.starWins[1]
     << ',' << s.starWins[2] << "],\"moves_left\":{\"mean\":" << fixed(s.movesLeftMean)
     << ",\"q1\":" << fixed(s.movesLeftQ1) << ",\"median\":" << fixed(s.movesLeftMedian) << ",\"q3\":"
-    << fixed(s.movesLeftQ3) << "},\"moves_played_mean\":" << fixed(s.movesPlayedMean) << "}";
+    << fixed(s.movesLeftQ3) << "},\"moves_played_mean\":" << fixed(s.movesPlayedMean)
+    << ",\"items_used_mean\":" << fixed(s.itemsUsedMean, 2) << "}";
   return o.str();
 }
 
 const char* kCsvHeader =
     "level,games,wins,win_rate,stuck,crashed,not_started,score_mean,score_q1,score_median,score_q3,stars_mean,"
-    "moves_left_mean,moves_left_median,moves_played_mean,wins_1_star,wins_2_stars,wins_3_stars";
+    "moves_left_mean,moves_left_median,moves_played_mean,wins_1_star,wins_2_stars,wins_3_stars,items_used_mean";
 
 std::string csvRow(const LevelStats& s) {
   std::ostringstream o;
   o << s.level << ',' << s.games << ',' << s.wins << ',' << fixed(s.winRate(), 3) << ',' << s.stuck << ',' << s.crashed << ',' << s.failed
     << ',' << fixed(s.scoreMean) << ',' << fixed(s.scoreQ1) << ',' << fixed(s.scoreMedian) << ',' << fixed(s.scoreQ3)
     << ',' << fixed(s.starsMean, 2) << ',' << fixed(s.movesLeftMean) << ',' << fixed(s.movesLeftMedian) << ','
-    << fixed(s.movesPlayedMean) << ',' << s.starWins[0] << ',' << s.starWins[1] << ',' << s.starWins[2];
+    << fixed(s.movesPlayedMean) << ',' << s.starWins[0] << ',' << s.starWins[1] << ',' << s.starWins[2] << ','
+    << fixed(s.itemsUsedMean, 2);
   return o.str();
 }
 
