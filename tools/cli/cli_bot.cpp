@@ -17,9 +17,8 @@
 //
 // --level prints one JSON object: games, wins, win rate, stuck games (neither won nor out of
 // moves: every swap refused, by a guide or by a layer that does not go), the mean and
-// quartiles of score, the mean stars, the wins with one, two and three stars, moves left (over
-// wins) and moves played. --all
-// plays levels 1..120 and writes the table as CSV and as a Markdown summary (defaults
+// quartiles of score, of stars and of moves left (both over wins), the wins with one, two and
+// three stars, and the moves played and items used per game. --all plays levels 1..120 and writes the table as CSV and as a Markdown summary (defaults
 // assets/levels/report.csv and report.md; the summary also gives each block of ten levels'
 // mean win rate). A progress bar goes to stderr for runs of 20
 // games or more. Every game starts from the same progress, in a settings store of its own
@@ -104,6 +103,7 @@ struct LevelStats {
   int crashed = 0;  // the game's process died (a fault in the game: see its log)
   double scoreMean = 0, scoreQ1 = 0, scoreMedian = 0, scoreQ3 = 0;
   double starsMean = 0;      // over wins
+  double starsQ1 = 0, starsMedian = 0, starsQ3 = 0;
   int starWins[3] = {0, 0, 0};  // wins with one, two and three stars
   double movesLeftMean = 0;  // over wins
   double movesLeftQ1 = 0, movesLeftMedian = 0, movesLeftQ3 = 0;
@@ -298,6 +298,9 @@ LevelStats summarise(int level, const std::vector<Task>& tasks) {
   st.scoreMedian = quantile(scores, 0.5);
   st.scoreQ3 = quantile(scores, 0.75);
   st.starsMean = mean(stars);
+  st.starsQ1 = quantile(stars, 0.25);
+  st.starsMedian = quantile(stars, 0.5);
+  st.starsQ3 = quantile(stars, 0.75);
   st.movesLeftMean = mean(movesLeft);
   st.movesLeftQ1 = quantile(movesLeft, 0.25);
   st.movesLeftMedian = quantile(movesLeft, 0.5);
@@ -319,7 +322,9 @@ std::string jsonLine(const LevelStats& s, int seed, bool items) {
     << ",\"items\":" << (items ? "true" : "false") << ",\"wins\":" << s.wins << ",\"win_rate\":" << fixed(s.winRate(), 3)
     << ",\"stuck\":" << s.stuck << ",\"crashed\":" << s.crashed << ",\"not_started\":" << s.failed << ",\"score\":{\"mean\":" << fixed(s.scoreMean)
     << ",\"q1\":" << fixed(s.scoreQ1) << ",\"median\":" << fixed(s.scoreMedian) << ",\"q3\":" << fixed(s.scoreQ3)
-    << "},\"stars_mean\":" << fixed(s.starsMean, 2) << ",\"star_wins\":[" << s.starWins[0] << ',' << s.starWins[1]
+    << "},\"stars_mean\":" << fixed(s.starsMean, 2) << ",\"stars\":{\"mean\":" << fixed(s.starsMean, 2)
+    << ",\"q1\":" << fixed(s.starsQ1, 2) << ",\"median\":" << fixed(s.starsMedian, 2) << ",\"q3\":" << fixed(s.starsQ3, 2)
+    << "},\"star_wins\":[" << s.starWins[0] << ',' << s.starWins[1]
     << ',' << s.starWins[2] << "],\"moves_left\":{\"mean\":" << fixed(s.movesLeftMean)
     << ",\"q1\":" << fixed(s.movesLeftQ1) << ",\"median\":" << fixed(s.movesLeftMedian) << ",\"q3\":"
     << fixed(s.movesLeftQ3) << "},\"moves_played_mean\":" << fixed(s.movesPlayedMean)
