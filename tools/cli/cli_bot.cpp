@@ -18,10 +18,10 @@
 // --level prints one JSON object: games, wins, win rate, stuck games (neither won nor out of
 // moves: every swap refused, by a guide or by a layer that does not go), the mean and
 // quartiles of score, of stars and of moves left (both over wins), the wins with one, two and
-// three stars, and the moves played and items used per game. --all plays levels 1..120 and writes the table as CSV and as a Markdown summary (defaults
-// assets/levels/report.csv and report.md; the summary also gives each block of ten levels'
-// mean win rate). A progress bar goes to stderr for runs of 20
-// games or more. Every game starts from the same progress, in a settings store of its own
+// three stars, and the moves played and items used per game. --all plays levels 1..120 and
+// writes the table as CSV and as a Markdown summary (defaults assets/levels/report.csv and
+// report.md; the summary also gives each block of ten levels' mean win rate). A progress bar
+// goes to stderr for runs of 20 games or more. Every game starts from the same progress, in a settings store of its own
 // that is thrown away after it: the progress in --store FILE (read, never written), or none,
 // with the level being played unlocked, as for a player who has just reached it.
 #include <stdlib.h>
