@@ -21,9 +21,10 @@
 // three stars, and the moves played and items used per game. --all plays levels 1..120 and
 // writes the table as CSV and as a Markdown summary (defaults assets/levels/report.csv and
 // report.md; the summary also gives each block of ten levels' mean win rate). A progress bar
-// goes to stderr for runs of 20 games or more. Every game starts from the same progress, in a settings store of its own
-// that is thrown away after it: the progress in --store FILE (read, never written), or none,
-// with the level being played unlocked, as for a player who has just reached it.
+// goes to stderr for runs of 20 games or more. Every game starts from the same progress, in a
+// settings store of its own that is thrown away after it: the progress in --store FILE (read,
+// never written), or none, with the level being played unlocked, as for a player who has just
+// reached it. --jobs J plays J games at once; the figures do not depend on it.
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
