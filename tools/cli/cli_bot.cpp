@@ -9,10 +9,11 @@
 // obstacles hit) without playing it, the best is played as a finger drag, ties broken by
 // the bot's own generator seeded from --seed. A lesson over the board (a hand pointing at a
 // button, as level 19's thief lesson) gets its button tapped, and a layer that takes every
-// touch for a moment (the stunned thief) is waited out. With --items the hammer also goes on
-// obstacles that a collect target wants. Game g of level N is seeded from S, N and g (the game's lrand48
-// through the clock, and the bot's own generator), so the same command prints the same
-// figures. Each game runs in a child process of its own: a game that crashes is counted as
+// touch for a moment (the stunned thief) is waited out. With --items it also spends its items
+// on what the target counts: hammer or torch on wanted obstacles, the glass jar on a wanted
+// kind, the magic wand for grade-6 targets. Game g of level N is seeded from S, N and g (the
+// game's lrand48 through the clock, and the bot's own generator), so the same command prints
+// the same figures. Each game runs in a child process of its own: a game that crashes is counted as
 // "crashed" against its level and the run goes on.
 //
 // --level prints one JSON object: games, wins, win rate, stuck games (neither won nor out of
@@ -423,9 +424,11 @@ SPROUT_CLI_COMMAND(runBot, "bot",
         "from --seed); swaps the board refuses are struck off until one goes ahead, and a game whose\n"
         "swaps are all refused counts as stuck. A lesson over the board (a hand pointing at a button,\n"
         "as level 19's thief lesson) gets that button tapped; a layer that takes every touch for a\n"
-        "moment (the stunned thief) is waited out. With --items the hammer also goes on obstacles a\n"
-        "collect target wants. Every game ends: at most 400 swaps and 200 refusals. Each game runs\n"
-        "in a process of its own; one that dies is counted as crashed and the run goes on.\n\n"
+        "moment (the stunned thief) is waited out. With --items, before a swap, the hammer (else the\n"
+        "torch) goes on an obstacle the collect target counts, the glass jar on the wanted kind with\n"
+        "the most free vegetables (5 or more), the magic wand on a kind for grade-6 targets. Every\n"
+        "game ends: at most 400 swaps and 200 refusals. Each game runs in a process of its own, from\n"
+        "the same progress; one that dies is counted as crashed and the run goes on.\n\n"
         "--level N   one level; prints one JSON line\n"
         "--all       levels 1..120; writes --csv (default assets/levels/report.csv) and --md\n"
         "            (default assets/levels/report.md)\n"
