@@ -435,7 +435,10 @@ SPROUT_CLI_COMMAND(runBot, "bot",
         "--games K   games per level (default 20)   --seed S   (default 1)\n"
         "--jobs J    games played at once, each in its own process (default 1; the figures do not\n"
         "            depend on it)\n"
-        "--every-frame  step every 1/60 s frame instead of the fast clock (slower, same games)\n");
+        "--items     let the bot use its items (the rule above)\n"
+        "--store FILE  the progress every game starts from (read, never written; default none)\n"
+        "--data DIR  a folder of maps and catalogue in front of the shipped ones\n"
+        "--every-frame  step every 1/60 s frame instead of the fast clock (same games)\n");
     return 0;
   }
   if (!cli::takeStorePath(args, storeFile, error)) return cli::fail("bot: " + error);
