@@ -53,7 +53,8 @@
 
 namespace {
 
-constexpr int kProgressFrom = 20;  // games in a run from which the progress bar shows
+constexpr int kProgressFrom = 20;      // games in a run from which the progress bar shows
+constexpr unsigned kGameWallSeconds = 300;  // wall-clock seconds one game may take at most
 
 // A folder for the games' own settings stores, removed with this object.
 class TempStore {
@@ -191,6 +192,9 @@ pid_t startGame(const Task& t, int seed, const bot::Options& options, const Star
   }
   if (pid == 0) {
     close(fds[0]);
+    // A game that hangs (it never should: every wait is bounded) is ended by the clock and
+    // counted as crashed, so a run always ends.
+    alarm(kGameWallSeconds);
     bot::GameResult r;
     const std::string path = start.dir + "/game-" + std::to_string(getpid()) + ".db";
     if (openGameStore(start, path, t.level)) {
@@ -253,6 +257,10 @@ void playAll(std::vector<Task>& tasks, int jobs, int seed, const bot::Options& o
     }
     close(it->readEnd);
     t.finished = got == sizeof t.result && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (!t.finished)
+      std::fprintf(stderr, "\nsprout-cli: bot: game %d of level %d %s\n", t.game + 1, t.level,
+                   WIFSIGNALED(status) ? (std::string("died of signal ") + strsignal(WTERMSIG(status))).c_str()
+                                       : "ended without a result");
     progress.tick("level " + std::to_string(t.level));
     running.erase(it);
   }
