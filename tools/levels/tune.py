@@ -158,9 +158,9 @@ def propose_stars(scores):
     """S1 under nearly every win, S2 under a typical win, S3 at the top third of the wins."""
     if len(scores) < 3:
         return None
-    s1 = round_down(quantile(scores, 0.08))
+    s1 = round_down(quantile(scores, 0.05))
     s2 = round_near(quantile(scores, 0.40))
-    s3 = round_near(quantile(scores, 0.68))
+    s3 = round_near(quantile(scores, 0.70))
     s2 = max(s2, s1 + 500)
     s3 = max(s3, s2 + 500)
     return [s1, s2, s3]
