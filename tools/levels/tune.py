@@ -14,16 +14,19 @@ play   plays the levels as the design table has them and prints, per level, the 
 fit    plays each level with plenty of moves (--plenty, 150 by default) and reads off the
        moves each game needed to win: the bot's games do not depend on the moves count until
        the moves run out, so the win rate for any moves value follows from one run. Prints
-       the moves that bring each level nearest its goal; --write puts them into the table.
+       the moves that bring each level nearest its goal, keeping the moves while the level is
+       within --tolerance of it (and never cutting them on levels 1-19), growing them at most
+       --max-growth times, and noting levels whose target should change instead; --write puts
+       the moves into the table. --cache FILE keeps the games for reruns.
 stars  plays the levels as designed and proposes star=S1:S2:S3 from the winning scores:
-       S1 near the lowest wins (a win nearly always earns a star), S2 a little under the
-       median win (a typical win earns two), S3 at the top third (a good game earns three).
-       --write puts them into the table.
+       S1 at about the lowest 5% of the wins (a win nearly always earns a star), S2 at the
+       40th percentile (a typical win earns two), S3 at the 70th (a good game earns three),
+       rounded to 500 / 1000 / 5000. --write puts them into the table.
 
 --set N:KEY=VALUE changes a header key of level N (moves, collect, shapes, show, star)
 before playing, to try a change without editing the table; with --write the changes go into
-the table too. The levels are played from a catalogue written to a temporary folder (the
-bot's --data), so the assets are not touched; after --write run tools/levels/generate.py.
+the table too. The levels are played from maps and a catalogue written to a temporary folder
+(the bot's --data), so the assets are not touched; after --write run tools/levels/generate.py.
 """
 import argparse
 import json
@@ -155,7 +158,7 @@ def round_near(x):
 
 
 def propose_stars(scores):
-    """S1 under nearly every win, S2 under a typical win, S3 at the top third of the wins."""
+    """S1 under nearly every win, S2 under a typical win, S3 at the top 30% of the wins."""
     if len(scores) < 3:
         return None
     s1 = round_down(quantile(scores, 0.05))
