@@ -215,7 +215,7 @@ double ActionManager::nextEventTime(std::string* why) const {
     if (n->actionCount_ > 1) {
       const Channels* c = find(n);
       const unsigned shared = c ? c->shared & a->channels() : 0;
-      if (shared & c->adds) {
+      if (shared && (shared & c->adds)) {
         // One of them adds to what another sets: every frame counts.
         if (why) *why = "two running actions of " + describeNode(n) + " set the same property, one adding to the other";
         return kNextFrame;

@@ -3,7 +3,7 @@
 // for the game's art) and, for a back end that shows pixels, its decoded RGBA32 surface
 // until the renderer has made its own copy (an SDL texture) from it.
 //
-// A headless run decodes a file only to learn its size and keeps no pixels.
+// A headless run reads only a picture file's header, for its size, and keeps no pixels.
 #include <string>
 
 #include "engine/core/math.h"
