@@ -17,6 +17,7 @@ Renderer::~Renderer() {
 
 Renderer* Renderer::current() { return g_current; }
 void Renderer::setCurrent(Renderer* renderer) { g_current = renderer; }
+bool Renderer::currentShowsPixels() { return g_current && g_current->keepsPixels(); }
 
 void Renderer::setViewport(float visibleX, float visibleY, float visibleWidth, float visibleHeight,
                            int pixelWidth, int pixelHeight) {

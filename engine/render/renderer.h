@@ -49,6 +49,9 @@ class Renderer {
   // The renderer nodes draw with; null when nothing draws (plain unit tests).
   static Renderer* current();
   static void setCurrent(Renderer* renderer);
+  // Whether the current renderer shows pixels; false headless and with none. What nothing
+  // shows (decoded pixels, where particles fly) need not be worked out.
+  static bool currentShowsPixels();
 
   // Where the design area lands on the output. The visible rectangle (in design units) is
   // what the output shows; it is stretched over pixelWidth × pixelHeight pixels.

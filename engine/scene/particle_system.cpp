@@ -104,8 +104,7 @@ ParticleSystem::ParticleSystem() {
 
 bool ParticleSystem::init() {
   if (!Node::init()) return false;
-  Renderer* shown = Renderer::current();
-  drawn_ = shown && shown->keepsPixels();
+  drawn_ = Renderer::currentShowsPixels();
   scheduleCloudUpdate();
   return true;
 }

@@ -23,8 +23,7 @@ Texture2D* Texture2D::createWithSurface(SDL_Surface* surface, const std::string&
   t->height_ = surface->h;
   t->name_ = name;
   t->surface_ = surface;
-  Renderer* r = Renderer::current();
-  if (!r || !r->keepsPixels()) t->dropPixels();
+  if (!Renderer::currentShowsPixels()) t->dropPixels();
   t->autorelease();
   return t;
 }

@@ -57,6 +57,13 @@ void TextureCache::addTexture(const std::string& key, Texture2D* texture) {
   textures_[key] = texture;
 }
 
+Texture2D* TextureCache::sizeOnly(const std::string& fullPath, const std::string& name) {
+  // Nothing shows pixels: the header's size is all that would be kept anyway.
+  int w = 0, h = 0;
+  if (Renderer::currentShowsPixels() || !readImageSize(fullPath, &w, &h)) return nullptr;
+  return Texture2D::createWithSize(w, h, name);
+}
+
 Texture2D* TextureCache::addImage(const std::string& name) {
   if (name.empty()) return nullptr;
   if (Texture2D* t = getTextureForKey(name)) return t;
@@ -67,12 +74,8 @@ Texture2D* TextureCache::addImage(const std::string& name) {
     reportMissing(name, "not found");
     return nullptr;
   }
-  Texture2D* t = nullptr;
-  int w = 0, h = 0;
-  if (!pixelsShown() && readImageSize(full, &w, &h)) {
-    // Nothing shows pixels: the header's size is all that is kept anyway.
-    t = Texture2D::createWithSize(w, h, name);
-  } else {
+  Texture2D* t = sizeOnly(full, name);
+  if (!t) {
     std::string error;
     SDL_Surface* s = decodeImageFile(full, &error);
     if (!s) {
@@ -105,15 +108,9 @@ void TextureCache::removeAllTextures() { textures_.clear(); }
 
 void TextureCache::setUseWorkerThread(bool worker) { workerMode_ = worker ? 1 : 0; }
 
-bool TextureCache::pixelsShown() {
-  Renderer* r = Renderer::current();
-  return r && r->keepsPixels();
-}
-
 bool TextureCache::usesWorkerThread() const {
   if (workerMode_ >= 0) return workerMode_ == 1;
-  Renderer* r = Renderer::current();
-  return r && r->keepsPixels();
+  return Renderer::currentShowsPixels();
 }
 
 void TextureCache::startWorker() {
@@ -195,12 +192,12 @@ Texture2D* TextureCache::finish(Request& r) {
     reportMissing(r.name, "not found");
     return nullptr;
   }
-  int w = 0, h = 0;
-  if (!r.onWorker && !r.surface && !pixelsShown() && readImageSize(r.fullPath, &w, &h)) {
-    Texture2D* t = Texture2D::createWithSize(w, h, r.name);
-    t->setFullPath(r.fullPath);
-    textures_[r.name] = t;
-    return t;
+  if (!r.onWorker && !r.surface) {
+    if (Texture2D* t = sizeOnly(r.fullPath, r.name)) {
+      t->setFullPath(r.fullPath);
+      textures_[r.name] = t;
+      return t;
+    }
   }
   if (!r.onWorker) r.surface = decodeImageFile(r.fullPath, &r.error);
   if (!r.surface) {

@@ -66,8 +66,9 @@ class TextureCache {
   ~TextureCache();
 
  private:
-  // Whether the current renderer shows pixels (a run without one keeps sizes only).
-  static bool pixelsShown();
+  // Without a renderer that shows pixels: a texture of the size in the file's header, or
+  // null (pixels shown, or a header it cannot read: the file is then decoded).
+  static Texture2D* sizeOnly(const std::string& fullPath, const std::string& name);
   TextureCache() = default;
   struct Request {
     ~Request();

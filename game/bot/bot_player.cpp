@@ -279,13 +279,7 @@ bool Player::pickItem(int& item, int& row, int& col) {
     }
   // Vegetables the target counts: the jar takes every free one of a kind at once.
   if (ready(kJar)) {
-    const int kind = richestKind(
-        [](int k) {
-          for (const CollectPair& p : KernelGame::MycollectTag)
-            if (p.count > 0 && p.code == k) return true;
-          return false;
-        },
-        kJarLeast);
+    const int kind = richestKind(wantsKind, kJarLeast);
     if (kind >= 0 && firstCell([kind](int r, int c) { return freeVegetableOf(r, c, kind); }, row, col)) {
       item = kJar;
       return true;

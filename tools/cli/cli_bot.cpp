@@ -57,7 +57,7 @@ constexpr int kProgressFrom = 20;      // games in a run from which the progress
 constexpr unsigned kGameWallSeconds = 300;  // wall-clock seconds one game may take at most
 
 // A folder for the games' own settings stores, removed with this object.
-class TempStore {
+class TempFolder {
  public:
   bool create() {
     char pattern[] = "/tmp/sprout-bot-XXXXXX";
@@ -67,7 +67,7 @@ class TempStore {
     return true;
   }
   const std::string& dir() const { return dir_; }
-  ~TempStore() {
+  ~TempFolder() {
     if (dir_.empty()) return;
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
@@ -481,10 +481,10 @@ SPROUT_CLI_COMMAND(runBot, "bot",
     if (!std::filesystem::is_directory(dataDir, ec)) return cli::fail("bot: --data " + dataDir + " is not a folder");
     engine::FileUtils::getInstance().addResourceRootFront(dataDir);
   }
-  TempStore tempStore;
-  if (!tempStore.create()) return cli::fail("bot: cannot make a folder for the games' settings stores");
+  TempFolder tempFolder;
+  if (!tempFolder.create()) return cli::fail("bot: cannot make a folder for the games' settings stores");
   StartProgress start;
-  start.dir = tempStore.dir();
+  start.dir = tempFolder.dir();
   if (!storeFile.empty()) {
     // Read once; the games play on copies, so the player's progress is never touched.
     if (!cli::openStore(storeFile, true, error)) return cli::fail("bot: " + error);
