@@ -112,7 +112,8 @@ extern "C" JNIEXPORT void JNICALL Java_com_sprout_game_SproutBridge_CPPNativeCal
   const jsize length = env->GetStringLength(json);
   const jchar* chars = env->GetStringChars(json, nullptr);
   if (!chars) return;  // out of memory: the VM has an OutOfMemoryError pending for Java
-  std::string text = Utf16ToUtf8(reinterpret_cast<const char16_t*>(chars), static_cast<size_t>(length));
+  std::string text =
+      Utf16ToUtf8(reinterpret_cast<const char16_t*>(chars), static_cast<size_t>(length));
   env->ReleaseStringChars(json, chars);
   CPPNativeCallHandler(text);
 }

@@ -34,13 +34,16 @@
 namespace {
 
 std::string tmx(int n) {
-  std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<map version=\"1.10\" orientation=\"orthogonal\" "
-                  "renderorder=\"right-down\" width=\"" + std::to_string(n) + "\" height=\"" + std::to_string(n) +
-                  "\" tilewidth=\"78\" tileheight=\"78\" infinite=\"0\">\n"
-                  " <tileset firstgid=\"1\" name=\"cells\" tilewidth=\"78\" tileheight=\"78\" tilecount=\"1\" "
-                  "columns=\"1\">\n  <image source=\"cell.png\" width=\"78\" height=\"78\"/>\n </tileset>\n"
-                  " <layer id=\"1\" name=\"board\" width=\"" + std::to_string(n) + "\" height=\"" + std::to_string(n) +
-                  "\">\n  <data encoding=\"csv\">\n";
+  std::string s =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<map version=\"1.10\" "
+      "orientation=\"orthogonal\" "
+      "renderorder=\"right-down\" width=\"" +
+      std::to_string(n) + "\" height=\"" + std::to_string(n) +
+      "\" tilewidth=\"78\" tileheight=\"78\" infinite=\"0\">\n"
+      " <tileset firstgid=\"1\" name=\"cells\" tilewidth=\"78\" tileheight=\"78\" tilecount=\"1\" "
+      "columns=\"1\">\n  <image source=\"cell.png\" width=\"78\" height=\"78\"/>\n </tileset>\n"
+      " <layer id=\"1\" name=\"board\" width=\"" +
+      std::to_string(n) + "\" height=\"" + std::to_string(n) + "\">\n  <data encoding=\"csv\">\n";
   for (int i = 0; i < n * n; ++i) s += i + 1 < n * n ? "0," : "0\n";
   s += "  </data>\n </layer>\n <objectgroup id=\"2\" name=\"obj\"/>\n</map>\n";
   return s;
@@ -66,7 +69,8 @@ struct BenchLevels {
       e["star"] = std::string("1000:2000:3000");
       catalogue[std::to_string(n)] = e;
     }
-    std::ofstream(dir + "/" + CheckPointScene::kCatalogueFile) << engine::writePlist(engine::Value(catalogue));
+    std::ofstream(dir + "/" + CheckPointScene::kCatalogueFile)
+        << engine::writePlist(engine::Value(catalogue));
     engine::SettingsStore::getInstance().open(dir + "/settings.db");
     engine::FileUtils::getInstance().addResourceRootFront(dir);
     CheckPointScene::releaseLevels();
@@ -98,13 +102,20 @@ void BM_BotMoves(benchmark::State& state) {
     skipped += r.framesSkipped;
     benchmark::DoNotOptimize(r.score);
   }
-  state.counters["moves/s"] = benchmark::Counter(static_cast<double>(moves), benchmark::Counter::kIsRate);
+  state.counters["moves/s"] =
+      benchmark::Counter(static_cast<double>(moves), benchmark::Counter::kIsRate);
   state.counters["stepped/move"] = moves ? stepped / moves : 0;
   state.counters["skipped/move"] = moves ? skipped / moves : 0;
   state.counters["moves/game"] = game ? static_cast<double>(moves) / game : 0;
 }
 // {board size, fast clock}: the 9 × 9 board also stepped every frame, for comparison.
-BENCHMARK(BM_BotMoves)->ArgNames({"size", "fast"})->Args({5, 1})->Args({5, 0})->Args({9, 1})->Args({9, 0})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BotMoves)
+    ->ArgNames({"size", "fast"})
+    ->Args({5, 1})
+    ->Args({5, 0})
+    ->Args({9, 1})
+    ->Args({9, 0})
+    ->Unit(benchmark::kMillisecond);
 
 void place(int row, int col, int kind) {
   KernelGame* k = KernelGame::MyKernelGame;
@@ -136,7 +147,9 @@ void BM_BusyFrame(benchmark::State& state) {
       // kind (row beams). Neighbouring rows never share a kind, so no column lines up.
       for (int row = 0; row < 9; ++row)
         for (int col = 0; col < 9; ++col) {
-          const int kind = row % 2 == 0 ? (row / 2) % 2 : (col == 4 ? 3 + (row / 2) % 2 * 2 : 2 + (row / 2) % 2 * 2);
+          const int kind = row % 2 == 0
+                               ? (row / 2) % 2
+                               : (col == 4 ? 3 + (row / 2) % 2 * 2 : 2 + (row / 2) % 2 * 2);
           place(row, col, kind);
         }
       state.ResumeTiming();
@@ -144,7 +157,8 @@ void BM_BusyFrame(benchmark::State& state) {
       for (int f = 0; f < 120; ++f) {
         const auto t0 = std::chrono::steady_clock::now();
         harness.step();
-        slowest = std::max(slowest, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        slowest = std::max(
+            slowest, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
       }
       state.PauseTiming();
     }

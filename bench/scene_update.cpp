@@ -22,9 +22,9 @@ static void BM_FrameOfMovingTree(benchmark::State& state) {
       scene->addChild(n, i % 3);
     else
       scene->getChildren().back()->addChild(n, i % 5);
-    n->runAction(RepeatForever::create(Sequence::create(
-        {MoveBy::create(0.24f, Vec2(10, 0)), MoveBy::create(0.24f, Vec2(0, 10)),
-         MoveBy::create(0.24f, Vec2(-10, -10)), DelayTime::create(0.1f)})));
+    n->runAction(RepeatForever::create(
+        Sequence::create({MoveBy::create(0.24f, Vec2(10, 0)), MoveBy::create(0.24f, Vec2(0, 10)),
+                          MoveBy::create(0.24f, Vec2(-10, -10)), DelayTime::create(0.1f)})));
   }
   h.runScene(scene);
   for (auto _ : state) h.step(1);

@@ -70,8 +70,8 @@ Scene* createDemoScene() {
   counter->setScale(1.5f);
   scene->addChild(counter);
   auto count = std::make_shared<int>(0);
-  counter->schedule([counter, count](float) { counter->setString(std::to_string(++*count * 10)); }, 0.1f,
-                    "count");
+  counter->schedule([counter, count](float) { counter->setString(std::to_string(++*count * 10)); },
+                    0.1f, "count");
   caption(scene, "bitmap font", Vec2(cx - 200, vis.height - 540));
 
   Label* ttf = Label::createWithTTF("TrueType text\non two lines", "w9_BG.ttf", 30, Size::ZERO,
@@ -120,10 +120,11 @@ Scene* createDemoScene() {
   scene->addChild(burst);
   caption(scene, "button: burst", Vec2(cx - 150, 180));
 
-  auto* again = MenuItemImage::create("btn/contitnue.png", "btn/contitnue_01.png", [progress](Ref*) {
-    progress->stopAllActions();
-    progress->runAction(ProgressFromTo::create(1.0f, 0, 40));
-  });
+  auto* again =
+      MenuItemImage::create("btn/contitnue.png", "btn/contitnue_01.png", [progress](Ref*) {
+        progress->stopAllActions();
+        progress->runAction(ProgressFromTo::create(1.0f, 0, 40));
+      });
   Menu* menu = Menu::create({again});
   menu->setPosition(Vec2::ZERO);
   again->setPosition(cx + 150, 260);
@@ -139,8 +140,8 @@ bool DemoApp::applicationDidFinishLaunching() {
   d->setDesignResolution(800, 1280);
   d->setAnimationInterval(1.0 / 60);
   // The game's own search folders, so the demo finds the generated art by the same names.
-  FileUtils::getInstance().setSearchPaths(
-      {"maps", "font", "sound", "bg", "daily", "star", "LevelScene", "Effect", "image", "frame", "Label"});
+  FileUtils::getInstance().setSearchPaths({"maps", "font", "sound", "bg", "daily", "star",
+                                           "LevelScene", "Effect", "image", "frame", "Label"});
   d->runWithScene(createDemoScene());
   return true;
 }

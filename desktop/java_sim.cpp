@@ -62,17 +62,25 @@ bool parseDelay(const std::string& text, double& out) {
 
 bool applyChoice(const std::string& name, const std::string& value, JavaSim::Options& options) {
   if (name == "video") {
-    if (value == "ok") options.video = JavaSim::VideoOutcome::Watched;
-    else if (value == "none") options.video = JavaSim::VideoOutcome::NoneAvailable;
-    else if (value == "skip") options.video = JavaSim::VideoOutcome::Skipped;
-    else return false;
+    if (value == "ok")
+      options.video = JavaSim::VideoOutcome::Watched;
+    else if (value == "none")
+      options.video = JavaSim::VideoOutcome::NoneAvailable;
+    else if (value == "skip")
+      options.video = JavaSim::VideoOutcome::Skipped;
+    else
+      return false;
     return true;
   }
   if (name == "purchase") {
-    if (value == "ok") options.purchase = JavaSim::PurchaseOutcome::Succeed;
-    else if (value == "fail") options.purchase = JavaSim::PurchaseOutcome::Fail;
-    else if (value == "cancel") options.purchase = JavaSim::PurchaseOutcome::Cancel;
-    else return false;
+    if (value == "ok")
+      options.purchase = JavaSim::PurchaseOutcome::Succeed;
+    else if (value == "fail")
+      options.purchase = JavaSim::PurchaseOutcome::Fail;
+    else if (value == "cancel")
+      options.purchase = JavaSim::PurchaseOutcome::Cancel;
+    else
+      return false;
     return true;
   }
   if (name == "delay") return parseDelay(value, options.answerDelay);
@@ -118,7 +126,8 @@ JavaSim::Options JavaSim::optionsFromArgs(std::vector<std::string>& args) {
 }
 
 const char* JavaSim::usage() {
-  return "  --sim-video=ok|none|skip       simulated videos: watched, none available, closed early\n"
+  return "  --sim-video=ok|none|skip       simulated videos: watched, none available, closed "
+         "early\n"
          "  --sim-purchase=ok|fail|cancel  simulated store purchases\n"
          "  --sim-delay=SECONDS            how long the simulated Java side takes to answer\n";
 }
@@ -162,7 +171,8 @@ bool JavaSim::RecieveCppMessage(const std::string& json) {
   const std::string toBeCalled = member(params, "to_be_called");
 
   if (method == "userActions") {
-    note("event " + eventcode + (json_object_get(params, "info") ? " / " + member(params, "info") : ""));
+    note("event " + eventcode +
+         (json_object_get(params, "info") ? " / " + member(params, "info") : ""));
     appendAnalytics(eventcode, member(params, "info"));
   } else if (method != "sendAdActions") {
     note("unknown request " + method);
@@ -224,8 +234,9 @@ void JavaSim::answerLater(const std::string& text, const std::string& what) {
 }
 
 void JavaSim::appendAnalytics(const std::string& eventcode, const std::string& info) {
-  json_t* line = json_pack("{s:I,s:s%}", "time", static_cast<json_int_t>(engine::Clock::get().now()),
-                           "eventcode", eventcode.data(), eventcode.size());
+  json_t* line =
+      json_pack("{s:I,s:s%}", "time", static_cast<json_int_t>(engine::Clock::get().now()),
+                "eventcode", eventcode.data(), eventcode.size());
   if (!line) return;  // not valid UTF-8: nothing a real analytics service would take either
   if (!info.empty()) json_object_set_new(line, "info", json_stringn(info.data(), info.size()));
   char* text = json_dumps(line, JSON_COMPACT);

@@ -1,9 +1,9 @@
 #include "engine/action/action.h"
 
 #include <charconv>
-#include <cstring>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <typeinfo>
 
 #include "engine/runtime/running_time.h"
@@ -43,7 +43,6 @@ double decimalSeconds(float seconds) {
   slot.value = spelled(seconds);
   return slot.value;
 }
-
 
 // --- Action -------------------------------------------------------------------------------
 
@@ -135,7 +134,9 @@ void ActionInstant::step(double dt) {
 void ActionInstant::stepTo(double elapsed) { step(0); }
 
 double ActionInstant::nextEventTime() const { return done_ ? kNoEvent : 0; }
-double ActionInstant::nextHandoverTime(unsigned mask) const { return done_ || !(channels() & mask) ? kNoEvent : 0; }
+double ActionInstant::nextHandoverTime(unsigned mask) const {
+  return done_ || !(channels() & mask) ? kNoEvent : 0;
+}
 
 ActionInstant* ActionInstant::reverse() const {
   Action::reverse();
@@ -212,6 +213,8 @@ double Speed::firstEventTime() const { return ownTimeAt(inner_->firstEventTime()
 double Speed::endTime() const { return ownTimeAt(inner_->endTime()); }
 unsigned Speed::channels() const { return inner_->channels(); }
 unsigned Speed::addsTo() const { return inner_->addsTo(); }
-double Speed::nextHandoverTime(unsigned mask) const { return ownTimeAt(inner_->nextHandoverTime(mask)); }
+double Speed::nextHandoverTime(unsigned mask) const {
+  return ownTimeAt(inner_->nextHandoverTime(mask));
+}
 
 }  // namespace engine

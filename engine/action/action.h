@@ -105,7 +105,7 @@ class Action : public Ref {
   Node* target_ = nullptr;          // the node while the action runs; null once stopped
   Node* originalTarget_ = nullptr;  // the node it was started on
   int tag_ = INVALID_TAG;
-  double steppedTo_ = 0;            // the default stepTo's clock
+  double steppedTo_ = 0;  // the default stepTo's clock
 };
 
 // An action with a known length.
@@ -141,7 +141,9 @@ class ActionInterval : public FiniteTimeAction {
   // properties every frame until it ends (its end is an event of its own).
   double nextHandoverTime(unsigned mask) const override;
   // A plain interval action sets its values outright, unless it does not say what it sets.
-  unsigned addsTo() const override { return channels() == channel::kAll ? channel::kAll : channel::kNone; }
+  unsigned addsTo() const override {
+    return channels() == channel::kAll ? channel::kAll : channel::kNone;
+  }
 
   ActionInterval* clone() const override = 0;
   ActionInterval* reverse() const override;
@@ -164,7 +166,9 @@ class ActionInstant : public FiniteTimeAction {
   double endTime() const override { return 0; }
   // Inside a sequence its moment is a handover of the sequence's.
   double nextHandoverTime(unsigned mask) const override;
-  unsigned addsTo() const override { return channels() == channel::kAll ? channel::kAll : channel::kNone; }
+  unsigned addsTo() const override {
+    return channels() == channel::kAll ? channel::kAll : channel::kNone;
+  }
 
   ActionInstant* clone() const override = 0;
   ActionInstant* reverse() const override;

@@ -140,30 +140,30 @@ T* make(F&& initFn) {
 }  // namespace
 
 // Plain eases: `Name` with curve `expr` (of t), reversed as `Mirror` on the reversed action.
-#define SPROUT_DEFINE_EASE(Name, Mirror, expr)                                         \
-  Name* Name::create(ActionInterval* action) {                                         \
-    return make<Name>([&](Name* a) { return a->initWithAction(action); });             \
-  }                                                                                    \
-  Name* Name::clone() const { return create(inner_->clone()); }                        \
-  ActionEase* Name::reverse() const {                                                  \
-    ActionInterval* r = inner_->reverse();                                             \
-    return r ? static_cast<ActionEase*>(Mirror::create(r)) : nullptr;                  \
-  }                                                                                    \
+#define SPROUT_DEFINE_EASE(Name, Mirror, expr)                             \
+  Name* Name::create(ActionInterval* action) {                             \
+    return make<Name>([&](Name* a) { return a->initWithAction(action); }); \
+  }                                                                        \
+  Name* Name::clone() const { return create(inner_->clone()); }            \
+  ActionEase* Name::reverse() const {                                      \
+    ActionInterval* r = inner_->reverse();                                 \
+    return r ? static_cast<ActionEase*>(Mirror::create(r)) : nullptr;      \
+  }                                                                        \
   double Name::ease(double t) const { return expr; }
 
-#define SPROUT_DEFINE_EASE_PARAM(Name, Mirror, expr)                                   \
-  Name* Name::create(ActionInterval* action, float p) {                                \
-    return make<Name>([&](Name* a) { return a->init(action, p); });                    \
-  }                                                                                    \
-  bool Name::init(ActionInterval* action, float p) {                                   \
-    param_ = p;                                                                        \
-    return initWithAction(action);                                                     \
-  }                                                                                    \
-  Name* Name::clone() const { return create(inner_->clone(), param_); }                \
-  ActionEase* Name::reverse() const {                                                  \
-    ActionInterval* r = inner_->reverse();                                             \
-    return r ? static_cast<ActionEase*>(Mirror::create(r, param_)) : nullptr;          \
-  }                                                                                    \
+#define SPROUT_DEFINE_EASE_PARAM(Name, Mirror, expr)                          \
+  Name* Name::create(ActionInterval* action, float p) {                       \
+    return make<Name>([&](Name* a) { return a->init(action, p); });           \
+  }                                                                           \
+  bool Name::init(ActionInterval* action, float p) {                          \
+    param_ = p;                                                               \
+    return initWithAction(action);                                            \
+  }                                                                           \
+  Name* Name::clone() const { return create(inner_->clone(), param_); }       \
+  ActionEase* Name::reverse() const {                                         \
+    ActionInterval* r = inner_->reverse();                                    \
+    return r ? static_cast<ActionEase*>(Mirror::create(r, param_)) : nullptr; \
+  }                                                                           \
   double Name::ease(double t) const { return expr; }
 
 SPROUT_DEFINE_EASE_PARAM(EaseIn, EaseOut, easing::in(t, param_))

@@ -54,27 +54,27 @@ class ActionEase : public ActionInterval {
 
 // The engine's own way of declaring an ease class: create(action[, parameter]), clone,
 // reverse (the mirrored curve on the reversed action) and the curve.
-#define SPROUT_DECLARE_EASE(Name)                                  \
-  class Name : public ActionEase {                                 \
-   public:                                                         \
-    static Name* create(ActionInterval* action);                   \
-    Name* clone() const override;                                  \
-    ActionEase* reverse() const override;                          \
-    double ease(double t) const override;                          \
+#define SPROUT_DECLARE_EASE(Name)                \
+  class Name : public ActionEase {               \
+   public:                                       \
+    static Name* create(ActionInterval* action); \
+    Name* clone() const override;                \
+    ActionEase* reverse() const override;        \
+    double ease(double t) const override;        \
   };
 
-#define SPROUT_DECLARE_EASE_PARAM(Name, Param, Default)            \
-  class Name : public ActionEase {                                 \
-   public:                                                         \
+#define SPROUT_DECLARE_EASE_PARAM(Name, Param, Default)                 \
+  class Name : public ActionEase {                                      \
+   public:                                                              \
     static Name* create(ActionInterval* action, float Param = Default); \
-    bool init(ActionInterval* action, float Param);                \
-    Name* clone() const override;                                  \
-    ActionEase* reverse() const override;                          \
-    double ease(double t) const override;                          \
-    float getParameter() const { return param_; }                  \
-                                                                   \
-   private:                                                        \
-    float param_ = Default;                                        \
+    bool init(ActionInterval* action, float Param);                     \
+    Name* clone() const override;                                       \
+    ActionEase* reverse() const override;                               \
+    double ease(double t) const override;                               \
+    float getParameter() const { return param_; }                       \
+                                                                        \
+   private:                                                             \
+    float param_ = Default;                                             \
   };
 
 SPROUT_DECLARE_EASE_PARAM(EaseIn, rate, 2.0f)

@@ -66,10 +66,20 @@ bool MoveBy::init(float duration, const Vec2& delta) {
   delta_ = delta;
   return true;
 }
-MoveBy* MoveBy::clone() const { return make<MoveBy>([&](MoveBy* a) {
-  a->initWithDurationExact(duration_); a->delta_ = delta_; return true; }); }
-MoveBy* MoveBy::reverse() const { return make<MoveBy>([&](MoveBy* a) {
-  a->initWithDurationExact(duration_); a->delta_ = -delta_; return true; }); }
+MoveBy* MoveBy::clone() const {
+  return make<MoveBy>([&](MoveBy* a) {
+    a->initWithDurationExact(duration_);
+    a->delta_ = delta_;
+    return true;
+  });
+}
+MoveBy* MoveBy::reverse() const {
+  return make<MoveBy>([&](MoveBy* a) {
+    a->initWithDurationExact(duration_);
+    a->delta_ = -delta_;
+    return true;
+  });
+}
 void MoveBy::startWithTarget(Node* target) {
   ActionInterval::startWithTarget(target);
   start_ = target->getPosition();
@@ -91,8 +101,13 @@ bool MoveTo::init(float duration, const Vec2& position) {
   goal_ = position;
   return true;
 }
-MoveTo* MoveTo::clone() const { return make<MoveTo>([&](MoveTo* a) {
-  a->initWithDurationExact(duration_); a->goal_ = goal_; return true; }); }
+MoveTo* MoveTo::clone() const {
+  return make<MoveTo>([&](MoveTo* a) {
+    a->initWithDurationExact(duration_);
+    a->goal_ = goal_;
+    return true;
+  });
+}
 MoveTo* MoveTo::reverse() const {
   Action::reverse();
   return nullptr;
@@ -121,12 +136,24 @@ bool JumpBy::init(float duration, const Vec2& delta, float height, int jumps) {
   jumps_ = jumps < 1 ? 1 : jumps;
   return true;
 }
-JumpBy* JumpBy::clone() const { return make<JumpBy>([&](JumpBy* a) {
-  a->initWithDurationExact(duration_); a->delta_ = delta_; a->height_ = height_; a->jumps_ = jumps_;
-  return true; }); }
-JumpBy* JumpBy::reverse() const { return make<JumpBy>([&](JumpBy* a) {
-  a->initWithDurationExact(duration_); a->delta_ = -delta_; a->height_ = height_; a->jumps_ = jumps_;
-  return true; }); }
+JumpBy* JumpBy::clone() const {
+  return make<JumpBy>([&](JumpBy* a) {
+    a->initWithDurationExact(duration_);
+    a->delta_ = delta_;
+    a->height_ = height_;
+    a->jumps_ = jumps_;
+    return true;
+  });
+}
+JumpBy* JumpBy::reverse() const {
+  return make<JumpBy>([&](JumpBy* a) {
+    a->initWithDurationExact(duration_);
+    a->delta_ = -delta_;
+    a->height_ = height_;
+    a->jumps_ = jumps_;
+    return true;
+  });
+}
 void JumpBy::startWithTarget(Node* target) {
   ActionInterval::startWithTarget(target);
   start_ = target->getPosition();
@@ -154,9 +181,15 @@ bool JumpTo::init(float duration, const Vec2& position, float height, int jumps)
   goal_ = position;
   return true;
 }
-JumpTo* JumpTo::clone() const { return make<JumpTo>([&](JumpTo* a) {
-  a->initWithDurationExact(duration_); a->goal_ = goal_; a->height_ = height_; a->jumps_ = jumps_;
-  return true; }); }
+JumpTo* JumpTo::clone() const {
+  return make<JumpTo>([&](JumpTo* a) {
+    a->initWithDurationExact(duration_);
+    a->goal_ = goal_;
+    a->height_ = height_;
+    a->jumps_ = jumps_;
+    return true;
+  });
+}
 JumpTo* JumpTo::reverse() const {
   Action::reverse();
   return nullptr;
@@ -186,8 +219,14 @@ bool ScaleTo::init(float duration, float sx, float sy) {
   endY_ = sy;
   return true;
 }
-ScaleTo* ScaleTo::clone() const { return make<ScaleTo>([&](ScaleTo* a) {
-  a->initWithDurationExact(duration_); a->endX_ = endX_; a->endY_ = endY_; return true; }); }
+ScaleTo* ScaleTo::clone() const {
+  return make<ScaleTo>([&](ScaleTo* a) {
+    a->initWithDurationExact(duration_);
+    a->endX_ = endX_;
+    a->endY_ = endY_;
+    return true;
+  });
+}
 ScaleTo* ScaleTo::reverse() const {
   Action::reverse();
   return nullptr;
@@ -211,15 +250,25 @@ bool ScaleBy::init(float duration, float sx, float sy) {
   byY_ = sy;
   return true;
 }
-ScaleBy* ScaleBy::clone() const { return make<ScaleBy>([&](ScaleBy* a) {
-  a->initWithDurationExact(duration_); a->byX_ = byX_; a->byY_ = byY_; return true; }); }
+ScaleBy* ScaleBy::clone() const {
+  return make<ScaleBy>([&](ScaleBy* a) {
+    a->initWithDurationExact(duration_);
+    a->byX_ = byX_;
+    a->byY_ = byY_;
+    return true;
+  });
+}
 ScaleBy* ScaleBy::reverse() const {
   if (byX_ == 0 || byY_ == 0) {
     Action::reverse();
     return nullptr;
   }
   return make<ScaleBy>([&](ScaleBy* a) {
-    a->initWithDurationExact(duration_); a->byX_ = 1 / byX_; a->byY_ = 1 / byY_; return true; });
+    a->initWithDurationExact(duration_);
+    a->byX_ = 1 / byX_;
+    a->byY_ = 1 / byY_;
+    return true;
+  });
 }
 void ScaleBy::startWithTarget(Node* target) {
   ScaleTo::startWithTarget(target);
@@ -237,8 +286,13 @@ bool RotateTo::init(float duration, float degrees) {
   goal_ = degrees;
   return true;
 }
-RotateTo* RotateTo::clone() const { return make<RotateTo>([&](RotateTo* a) {
-  a->initWithDurationExact(duration_); a->goal_ = goal_; return true; }); }
+RotateTo* RotateTo::clone() const {
+  return make<RotateTo>([&](RotateTo* a) {
+    a->initWithDurationExact(duration_);
+    a->goal_ = goal_;
+    return true;
+  });
+}
 RotateTo* RotateTo::reverse() const {
   Action::reverse();
   return nullptr;
@@ -265,10 +319,20 @@ bool RotateBy::init(float duration, float degrees) {
   delta_ = degrees;
   return true;
 }
-RotateBy* RotateBy::clone() const { return make<RotateBy>([&](RotateBy* a) {
-  a->initWithDurationExact(duration_); a->delta_ = delta_; return true; }); }
-RotateBy* RotateBy::reverse() const { return make<RotateBy>([&](RotateBy* a) {
-  a->initWithDurationExact(duration_); a->delta_ = -delta_; return true; }); }
+RotateBy* RotateBy::clone() const {
+  return make<RotateBy>([&](RotateBy* a) {
+    a->initWithDurationExact(duration_);
+    a->delta_ = delta_;
+    return true;
+  });
+}
+RotateBy* RotateBy::reverse() const {
+  return make<RotateBy>([&](RotateBy* a) {
+    a->initWithDurationExact(duration_);
+    a->delta_ = -delta_;
+    return true;
+  });
+}
 void RotateBy::startWithTarget(Node* target) {
   ActionInterval::startWithTarget(target);
   start_ = target->getRotation();
@@ -288,8 +352,13 @@ bool FadeTo::init(float duration, uint8_t opacity) {
   to_ = opacity;
   return true;
 }
-FadeTo* FadeTo::clone() const { return make<FadeTo>([&](FadeTo* a) {
-  a->initWithDurationExact(duration_); a->to_ = to_; return true; }); }
+FadeTo* FadeTo::clone() const {
+  return make<FadeTo>([&](FadeTo* a) {
+    a->initWithDurationExact(duration_);
+    a->to_ = to_;
+    return true;
+  });
+}
 FadeTo* FadeTo::reverse() const {
   Action::reverse();
   return nullptr;
@@ -305,18 +374,32 @@ void FadeTo::update(double t) {
 FadeIn* FadeIn::create(float duration) {
   return make<FadeIn>([&](FadeIn* a) { return a->init(duration, 255); });
 }
-FadeIn* FadeIn::clone() const { return make<FadeIn>([&](FadeIn* a) {
-  a->initWithDurationExact(duration_); a->to_ = 255; return true; }); }
-FadeTo* FadeIn::reverse() const { return make<FadeOut>([&](FadeOut* a) {
-  return a->init(0, 0) && a->initWithDurationExact(duration_); }); }
+FadeIn* FadeIn::clone() const {
+  return make<FadeIn>([&](FadeIn* a) {
+    a->initWithDurationExact(duration_);
+    a->to_ = 255;
+    return true;
+  });
+}
+FadeTo* FadeIn::reverse() const {
+  return make<FadeOut>(
+      [&](FadeOut* a) { return a->init(0, 0) && a->initWithDurationExact(duration_); });
+}
 
 FadeOut* FadeOut::create(float duration) {
   return make<FadeOut>([&](FadeOut* a) { return a->init(duration, 0); });
 }
-FadeOut* FadeOut::clone() const { return make<FadeOut>([&](FadeOut* a) {
-  a->initWithDurationExact(duration_); a->to_ = 0; return true; }); }
-FadeTo* FadeOut::reverse() const { return make<FadeIn>([&](FadeIn* a) {
-  return a->init(0, 255) && a->initWithDurationExact(duration_); }); }
+FadeOut* FadeOut::clone() const {
+  return make<FadeOut>([&](FadeOut* a) {
+    a->initWithDurationExact(duration_);
+    a->to_ = 0;
+    return true;
+  });
+}
+FadeTo* FadeOut::reverse() const {
+  return make<FadeIn>(
+      [&](FadeIn* a) { return a->init(0, 255) && a->initWithDurationExact(duration_); });
+}
 
 // --- Tints --------------------------------------------------------------------------------
 
@@ -331,8 +414,13 @@ bool TintTo::init(float duration, const Color3B& color) {
   to_ = color;
   return true;
 }
-TintTo* TintTo::clone() const { return make<TintTo>([&](TintTo* a) {
-  a->initWithDurationExact(duration_); a->to_ = to_; return true; }); }
+TintTo* TintTo::clone() const {
+  return make<TintTo>([&](TintTo* a) {
+    a->initWithDurationExact(duration_);
+    a->to_ = to_;
+    return true;
+  });
+}
 TintTo* TintTo::reverse() const {
   Action::reverse();
   return nullptr;
@@ -357,11 +445,24 @@ bool TintBy::init(float duration, int16_t dr, int16_t dg, int16_t db) {
   db_ = db;
   return true;
 }
-TintBy* TintBy::clone() const { return make<TintBy>([&](TintBy* a) {
-  a->initWithDurationExact(duration_); a->dr_ = dr_; a->dg_ = dg_; a->db_ = db_; return true; }); }
-TintBy* TintBy::reverse() const { return make<TintBy>([&](TintBy* a) {
-  a->initWithDurationExact(duration_); a->dr_ = int16_t(-dr_); a->dg_ = int16_t(-dg_);
-  a->db_ = int16_t(-db_); return true; }); }
+TintBy* TintBy::clone() const {
+  return make<TintBy>([&](TintBy* a) {
+    a->initWithDurationExact(duration_);
+    a->dr_ = dr_;
+    a->dg_ = dg_;
+    a->db_ = db_;
+    return true;
+  });
+}
+TintBy* TintBy::reverse() const {
+  return make<TintBy>([&](TintBy* a) {
+    a->initWithDurationExact(duration_);
+    a->dr_ = int16_t(-dr_);
+    a->dg_ = int16_t(-dg_);
+    a->db_ = int16_t(-db_);
+    return true;
+  });
+}
 void TintBy::startWithTarget(Node* target) {
   ActionInterval::startWithTarget(target);
   from_ = target->getColor();
@@ -385,8 +486,13 @@ bool Blink::init(float duration, int times) {
   times_ = times < 1 ? 1 : times;
   return true;
 }
-Blink* Blink::clone() const { return make<Blink>([&](Blink* a) {
-  a->initWithDurationExact(duration_); a->times_ = times_; return true; }); }
+Blink* Blink::clone() const {
+  return make<Blink>([&](Blink* a) {
+    a->initWithDurationExact(duration_);
+    a->times_ = times_;
+    return true;
+  });
+}
 Blink* Blink::reverse() const { return clone(); }
 void Blink::startWithTarget(Node* target) {
   ActionInterval::startWithTarget(target);
@@ -425,14 +531,22 @@ bool BezierBy::init(float duration, const BezierConfig& config) {
   config_ = config;
   return true;
 }
-BezierBy* BezierBy::clone() const { return make<BezierBy>([&](BezierBy* a) {
-  a->initWithDurationExact(duration_); a->config_ = config_; return true; }); }
+BezierBy* BezierBy::clone() const {
+  return make<BezierBy>([&](BezierBy* a) {
+    a->initWithDurationExact(duration_);
+    a->config_ = config_;
+    return true;
+  });
+}
 BezierBy* BezierBy::reverse() const {
   // Back along the same curve: the control points in reverse order, relative to the end.
   BezierConfig r{config_.controlPoint2 - config_.endPosition,
                  config_.controlPoint1 - config_.endPosition, -config_.endPosition};
   return make<BezierBy>([&](BezierBy* a) {
-    a->initWithDurationExact(duration_); a->config_ = r; return true; });
+    a->initWithDurationExact(duration_);
+    a->config_ = r;
+    return true;
+  });
 }
 void BezierBy::startWithTarget(Node* target) {
   ActionInterval::startWithTarget(target);
@@ -444,9 +558,11 @@ void BezierBy::update(double t) {
   if (!target_) return;
   Vec2 now = target_->getPosition();
   start_ += now - last_;
-  Vec2 off = t >= 1 ? path_.endPosition
-                    : Vec2(bezier(0, path_.controlPoint1.x, path_.controlPoint2.x, path_.endPosition.x, t),
-                           bezier(0, path_.controlPoint1.y, path_.controlPoint2.y, path_.endPosition.y, t));
+  Vec2 off =
+      t >= 1
+          ? path_.endPosition
+          : Vec2(bezier(0, path_.controlPoint1.x, path_.controlPoint2.x, path_.endPosition.x, t),
+                 bezier(0, path_.controlPoint1.y, path_.controlPoint2.y, path_.endPosition.y, t));
   last_ = start_ + off;
   target_->setPosition(last_);
 }
@@ -459,8 +575,13 @@ bool BezierTo::init(float duration, const BezierConfig& config) {
   absolute_ = config;
   return true;
 }
-BezierTo* BezierTo::clone() const { return make<BezierTo>([&](BezierTo* a) {
-  a->initWithDurationExact(duration_); a->absolute_ = absolute_; return true; }); }
+BezierTo* BezierTo::clone() const {
+  return make<BezierTo>([&](BezierTo* a) {
+    a->initWithDurationExact(duration_);
+    a->absolute_ = absolute_;
+    return true;
+  });
+}
 BezierTo* BezierTo::reverse() const {
   Action::reverse();
   return nullptr;
@@ -780,9 +901,7 @@ double Repeat::nextEventTime() const {
   }
   return best;
 }
-double Repeat::firstEventTime() const {
-  return times_ > 0 ? inner_->firstEventTime() : kNoEvent;
-}
+double Repeat::firstEventTime() const { return times_ > 0 ? inner_->firstEventTime() : kNoEvent; }
 unsigned Repeat::channels() const { return inner_->channels(); }
 unsigned Repeat::addsTo() const { return inner_->addsTo(); }
 double Repeat::nextHandoverTime(unsigned mask) const {

@@ -49,9 +49,9 @@ void ActionManager::compact() {
   finished.reserve(dead_);
   for (auto& e : entries_)
     if (!e.alive) finished.push_back(std::move(e.action));
-  entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
-                                [](const Entry& e) { return !e.alive; }),
-                 entries_.end());
+  entries_.erase(
+      std::remove_if(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.alive; }),
+      entries_.end());
   dead_ = 0;
 }
 
@@ -202,7 +202,8 @@ double ActionManager::nextEventTime(std::string* why) const {
     const Node* n = e.target;
     if (!n->running_ || n->paused_) continue;  // stands still until an event resumes it
     const Action* a = e.action.get();
-    if (n->actionCount_ <= 1 && e.knowsNext && e.generation == actionTimelineGeneration() && e.nextAt > now_) {
+    if (n->actionCount_ <= 1 && e.knowsNext && e.generation == actionTimelineGeneration() &&
+        e.nextAt > now_) {
       if (e.nextAt < best) {
         best = e.nextAt;
         chosen = &e;
@@ -217,7 +218,9 @@ double ActionManager::nextEventTime(std::string* why) const {
       const unsigned shared = c ? c->shared & a->channels() : 0;
       if (shared && (shared & c->adds)) {
         // One of them adds to what another sets: every frame counts.
-        if (why) *why = "two running actions of " + describeNode(n) + " set the same property, one adding to the other";
+        if (why)
+          *why = "two running actions of " + describeNode(n) +
+                 " set the same property, one adding to the other";
         return kNextFrame;
       }
       if (shared) {
@@ -243,9 +246,11 @@ double ActionManager::nextEventTime(std::string* why) const {
     }
   }
   if (why && chosen)
-    *why = handover ? "two running actions of " + describeNode(chosen->target) + " set the same property and " +
-                          chosen->action->describe() + " hands one over"
-                    : chosen->action->describe() + " of " + describeNode(chosen->target) + " has a step due";
+    *why = handover
+               ? "two running actions of " + describeNode(chosen->target) +
+                     " set the same property and " + chosen->action->describe() + " hands one over"
+               : chosen->action->describe() + " of " + describeNode(chosen->target) +
+                     " has a step due";
   return best;
 }
 

@@ -28,9 +28,17 @@ class AudioBackend {
 class SilentAudioBackend : public AudioBackend {
  public:
   void preloadBackgroundMusic(const std::string&) override {}
-  void playBackgroundMusic(const std::string&, bool) override { playing_ = true; paused_ = false; }
-  void stopBackgroundMusic() override { playing_ = false; paused_ = false; }
-  void pauseBackgroundMusic() override { if (playing_) paused_ = true; }
+  void playBackgroundMusic(const std::string&, bool) override {
+    playing_ = true;
+    paused_ = false;
+  }
+  void stopBackgroundMusic() override {
+    playing_ = false;
+    paused_ = false;
+  }
+  void pauseBackgroundMusic() override {
+    if (playing_) paused_ = true;
+  }
   void resumeBackgroundMusic() override { paused_ = false; }
   bool isBackgroundMusicPlaying() const override { return playing_ && !paused_; }
   void preloadEffect(const std::string&) override {}

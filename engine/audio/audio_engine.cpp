@@ -27,14 +27,20 @@ void AudioEngine::setBackend(std::unique_ptr<AudioBackend> backend) {
 
 AudioBackend& AudioEngine::backend() { return *getInstance().backend_; }
 
-void AudioEngine::preloadBackgroundMusic(const std::string& file) { backend_->preloadBackgroundMusic(file); }
-void AudioEngine::playBackgroundMusic(const std::string& file, bool loop) { backend_->playBackgroundMusic(file, loop); }
+void AudioEngine::preloadBackgroundMusic(const std::string& file) {
+  backend_->preloadBackgroundMusic(file);
+}
+void AudioEngine::playBackgroundMusic(const std::string& file, bool loop) {
+  backend_->playBackgroundMusic(file, loop);
+}
 void AudioEngine::stopBackgroundMusic() { backend_->stopBackgroundMusic(); }
 void AudioEngine::pauseBackgroundMusic() { backend_->pauseBackgroundMusic(); }
 void AudioEngine::resumeBackgroundMusic() { backend_->resumeBackgroundMusic(); }
 bool AudioEngine::isBackgroundMusicPlaying() const { return backend_->isBackgroundMusicPlaying(); }
 void AudioEngine::preloadEffect(const std::string& file) { backend_->preloadEffect(file); }
-unsigned AudioEngine::playEffect(const std::string& file, bool loop) { return backend_->playEffect(file, loop); }
+unsigned AudioEngine::playEffect(const std::string& file, bool loop) {
+  return backend_->playEffect(file, loop);
+}
 void AudioEngine::stopEffect(unsigned id) { backend_->stopEffect(id); }
 void AudioEngine::stopAllEffects() { backend_->stopAllEffects(); }
 void AudioEngine::unloadEffect(const std::string& file) { backend_->unloadEffect(file); }

@@ -4,18 +4,30 @@ namespace engine {
 
 const char* audioEventName(AudioEvent kind) {
   switch (kind) {
-    case AudioEvent::PreloadMusic: return "preloadMusic";
-    case AudioEvent::PlayMusic: return "playMusic";
-    case AudioEvent::StopMusic: return "stopMusic";
-    case AudioEvent::PauseMusic: return "pauseMusic";
-    case AudioEvent::ResumeMusic: return "resumeMusic";
-    case AudioEvent::PreloadEffect: return "preloadEffect";
-    case AudioEvent::PlayEffect: return "playEffect";
-    case AudioEvent::StopEffect: return "stopEffect";
-    case AudioEvent::StopAllEffects: return "stopAllEffects";
-    case AudioEvent::UnloadEffect: return "unloadEffect";
-    case AudioEvent::MusicVolume: return "musicVolume";
-    case AudioEvent::EffectsVolume: return "effectsVolume";
+    case AudioEvent::PreloadMusic:
+      return "preloadMusic";
+    case AudioEvent::PlayMusic:
+      return "playMusic";
+    case AudioEvent::StopMusic:
+      return "stopMusic";
+    case AudioEvent::PauseMusic:
+      return "pauseMusic";
+    case AudioEvent::ResumeMusic:
+      return "resumeMusic";
+    case AudioEvent::PreloadEffect:
+      return "preloadEffect";
+    case AudioEvent::PlayEffect:
+      return "playEffect";
+    case AudioEvent::StopEffect:
+      return "stopEffect";
+    case AudioEvent::StopAllEffects:
+      return "stopAllEffects";
+    case AudioEvent::UnloadEffect:
+      return "unloadEffect";
+    case AudioEvent::MusicVolume:
+      return "musicVolume";
+    case AudioEvent::EffectsVolume:
+      return "effectsVolume";
   }
   return "?";
 }
@@ -67,7 +79,9 @@ void RecordingAudioBackend::stopEffect(unsigned id) {
   records_.push_back(r);
 }
 
-void RecordingAudioBackend::stopAllEffects() { records_.push_back({AudioEvent::StopAllEffects, ""}); }
+void RecordingAudioBackend::stopAllEffects() {
+  records_.push_back({AudioEvent::StopAllEffects, ""});
+}
 
 void RecordingAudioBackend::unloadEffect(const std::string& file) {
   records_.push_back({AudioEvent::UnloadEffect, file});

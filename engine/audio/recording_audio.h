@@ -10,9 +10,18 @@
 namespace engine {
 
 enum class AudioEvent {
-  PreloadMusic, PlayMusic, StopMusic, PauseMusic, ResumeMusic,
-  PreloadEffect, PlayEffect, StopEffect, StopAllEffects, UnloadEffect,
-  MusicVolume, EffectsVolume
+  PreloadMusic,
+  PlayMusic,
+  StopMusic,
+  PauseMusic,
+  ResumeMusic,
+  PreloadEffect,
+  PlayEffect,
+  StopEffect,
+  StopAllEffects,
+  UnloadEffect,
+  MusicVolume,
+  EffectsVolume
 };
 
 const char* audioEventName(AudioEvent kind);

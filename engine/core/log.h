@@ -10,7 +10,8 @@ namespace engine {
 enum class LogLevel { Debug, Info, Warn, Error };
 
 // Formats printf-style and emits one line (a trailing newline is added).
-void log(LogLevel level, const char* tag, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
+void log(LogLevel level, const char* tag, const char* fmt, ...)
+    __attribute__((format(printf, 3, 4)));
 void logv(LogLevel level, const char* tag, const char* fmt, va_list args);
 
 // Replaces the sink (nullptr restores stderr only). Returns the previous sink.

@@ -53,11 +53,13 @@ Rect Rect::unionWithRect(const Rect& r) const {
 }
 
 Color3B::Color3B(const Color4B& c) : r(c.r), g(c.g), b(c.b) {}
-Color4B::Color4B(const Color4F& c) : r(toByte(c.r)), g(toByte(c.g)), b(toByte(c.b)), a(toByte(c.a)) {}
+Color4B::Color4B(const Color4F& c)
+    : r(toByte(c.r)), g(toByte(c.g)), b(toByte(c.b)), a(toByte(c.a)) {}
 
 Rect AffineTransform::apply(const Rect& rect) const {
-  Vec2 p[4] = {apply(Vec2(rect.getMinX(), rect.getMinY())), apply(Vec2(rect.getMaxX(), rect.getMinY())),
-               apply(Vec2(rect.getMinX(), rect.getMaxY())), apply(Vec2(rect.getMaxX(), rect.getMaxY()))};
+  Vec2 p[4] = {
+      apply(Vec2(rect.getMinX(), rect.getMinY())), apply(Vec2(rect.getMaxX(), rect.getMinY())),
+      apply(Vec2(rect.getMinX(), rect.getMaxY())), apply(Vec2(rect.getMaxX(), rect.getMaxY()))};
   float minX = p[0].x, maxX = p[0].x, minY = p[0].y, maxY = p[0].y;
   for (const Vec2& q : p) {
     minX = std::min(minX, q.x);
@@ -70,9 +72,8 @@ Rect AffineTransform::apply(const Rect& rect) const {
 
 AffineTransform AffineTransform::concat(const AffineTransform& t) const {
   // this first, then t: t(this(p)).
-  return {t.a * a + t.c * b,           t.b * a + t.d * b,
-          t.a * c + t.c * d,           t.b * c + t.d * d,
-          t.a * tx + t.c * ty + t.tx,  t.b * tx + t.d * ty + t.ty};
+  return {t.a * a + t.c * b, t.b * a + t.d * b,          t.a * c + t.c * d,
+          t.b * c + t.d * d, t.a * tx + t.c * ty + t.tx, t.b * tx + t.d * ty + t.ty};
 }
 
 AffineTransform AffineTransform::invert() const {

@@ -52,20 +52,42 @@ class Ptr {
  public:
   Ptr() = default;
   Ptr(std::nullptr_t) {}
-  Ptr(T* p) : p_(p) { if (p_) p_->retain(); }
-  Ptr(const Ptr& o) : p_(o.p_) { if (p_) p_->retain(); }
+  Ptr(T* p) : p_(p) {
+    if (p_) p_->retain();
+  }
+  Ptr(const Ptr& o) : p_(o.p_) {
+    if (p_) p_->retain();
+  }
   Ptr(Ptr&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
   template <class U>
-  Ptr(const Ptr<U>& o) : p_(o.get()) { if (p_) p_->retain(); }
-  ~Ptr() { if (p_) p_->release(); }
+  Ptr(const Ptr<U>& o) : p_(o.get()) {
+    if (p_) p_->retain();
+  }
+  ~Ptr() {
+    if (p_) p_->release();
+  }
 
-  Ptr& operator=(const Ptr& o) { reset(o.p_); return *this; }
-  Ptr& operator=(Ptr&& o) noexcept {
-    if (this != &o) { T* old = p_; p_ = o.p_; o.p_ = nullptr; if (old) old->release(); }
+  Ptr& operator=(const Ptr& o) {
+    reset(o.p_);
     return *this;
   }
-  Ptr& operator=(T* p) { reset(p); return *this; }
-  Ptr& operator=(std::nullptr_t) { reset(nullptr); return *this; }
+  Ptr& operator=(Ptr&& o) noexcept {
+    if (this != &o) {
+      T* old = p_;
+      p_ = o.p_;
+      o.p_ = nullptr;
+      if (old) old->release();
+    }
+    return *this;
+  }
+  Ptr& operator=(T* p) {
+    reset(p);
+    return *this;
+  }
+  Ptr& operator=(std::nullptr_t) {
+    reset(nullptr);
+    return *this;
+  }
 
   void reset(T* p = nullptr) {
     if (p) p->retain();

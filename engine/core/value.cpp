@@ -1,13 +1,14 @@
 #include "engine/core/value.h"
 
+#include <strings.h>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
-#include <strings.h>
 
 namespace engine {
 
-Value::Value(ValueVector v) : type_(Type::Vector), vec_(std::make_unique<ValueVector>(std::move(v))) {}
+Value::Value(ValueVector v)
+    : type_(Type::Vector), vec_(std::make_unique<ValueVector>(std::move(v))) {}
 Value::Value(ValueMap v) : type_(Type::Map), map_(std::make_unique<ValueMap>(std::move(v))) {}
 
 Value::Value(const Value& o) : type_(o.type_), i_(o.i_), d_(o.d_), s_(o.s_) {
@@ -31,27 +32,33 @@ const Value& Value::null() {
 bool Value::asBool() const {
   switch (type_) {
     case Type::Bool:
-    case Type::Int: return i_ != 0;
-    case Type::Float: return d_ != 0.0;
+    case Type::Int:
+      return i_ != 0;
+    case Type::Float:
+      return d_ != 0.0;
     case Type::String:
       if (strcasecmp(s_.c_str(), "true") == 0 || strcasecmp(s_.c_str(), "yes") == 0) return true;
       if (strcasecmp(s_.c_str(), "false") == 0 || strcasecmp(s_.c_str(), "no") == 0) return false;
       return std::atof(s_.c_str()) != 0.0;
-    default: return false;
+    default:
+      return false;
   }
 }
 
 long long Value::asInt64() const {
   switch (type_) {
     case Type::Bool:
-    case Type::Int: return i_;
+    case Type::Int:
+      return i_;
     case Type::Float:
       if (!std::isfinite(d_)) return 0;
       if (d_ >= 9.2e18) return 9223372036854775807LL;
       if (d_ <= -9.2e18) return -9223372036854775807LL;
       return static_cast<long long>(d_);
-    case Type::String: return std::strtoll(s_.c_str(), nullptr, 10);
-    default: return 0;
+    case Type::String:
+      return std::strtoll(s_.c_str(), nullptr, 10);
+    default:
+      return 0;
   }
 }
 
@@ -69,24 +76,32 @@ int Value::asInt() const {
 double Value::asDouble() const {
   switch (type_) {
     case Type::Bool:
-    case Type::Int: return static_cast<double>(i_);
-    case Type::Float: return d_;
-    case Type::String: return std::atof(s_.c_str());
-    default: return 0.0;
+    case Type::Int:
+      return static_cast<double>(i_);
+    case Type::Float:
+      return d_;
+    case Type::String:
+      return std::atof(s_.c_str());
+    default:
+      return 0.0;
   }
 }
 
 std::string Value::asString() const {
   switch (type_) {
-    case Type::String: return s_;
-    case Type::Bool: return i_ ? "true" : "false";
-    case Type::Int: return std::to_string(i_);
+    case Type::String:
+      return s_;
+    case Type::Bool:
+      return i_ ? "true" : "false";
+    case Type::Int:
+      return std::to_string(i_);
     case Type::Float: {
       std::ostringstream os;
       os << d_;
       return os.str();
     }
-    default: return std::string();
+    default:
+      return std::string();
   }
 }
 
@@ -125,21 +140,29 @@ bool Value::has(const std::string& key) const { return map_ && map_->count(key) 
 bool Value::operator==(const Value& o) const {
   if (type_ != o.type_) return false;
   switch (type_) {
-    case Type::Null: return true;
+    case Type::Null:
+      return true;
     case Type::Bool:
-    case Type::Int: return i_ == o.i_;
-    case Type::Float: return d_ == o.d_;
-    case Type::String: return s_ == o.s_;
-    case Type::Vector: return asVector() == o.asVector();
-    case Type::Map: return asMap() == o.asMap();
+    case Type::Int:
+      return i_ == o.i_;
+    case Type::Float:
+      return d_ == o.d_;
+    case Type::String:
+      return s_ == o.s_;
+    case Type::Vector:
+      return asVector() == o.asVector();
+    case Type::Map:
+      return asMap() == o.asMap();
   }
   return false;
 }
 
 std::string Value::describe() const {
   switch (type_) {
-    case Type::Null: return "null";
-    case Type::String: return "\"" + s_ + "\"";
+    case Type::Null:
+      return "null";
+    case Type::String:
+      return "\"" + s_ + "\"";
     case Type::Vector: {
       std::string out = "[";
       bool first = true;
@@ -160,7 +183,8 @@ std::string Value::describe() const {
       }
       return out + "}";
     }
-    default: return asString();
+    default:
+      return asString();
   }
 }
 

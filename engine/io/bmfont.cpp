@@ -76,13 +76,15 @@ struct Reader {
     return false;
   }
 
-  bool number(const Line& line, const char* key, long long lo, long long hi, int& out, bool required = false) {
+  bool number(const Line& line, const char* key, long long lo, long long hi, int& out,
+              bool required = false) {
     const std::string* v = line.find(key);
     if (!v) return required ? fail(line.tag + " has no " + key) : true;
     errno = 0;
     char* end = nullptr;
     long long n = std::strtoll(v->c_str(), &end, 10);
-    if (v->empty() || *end != '\0' || errno == ERANGE) return fail(std::string("bad ") + key + " '" + *v + "'");
+    if (v->empty() || *end != '\0' || errno == ERANGE)
+      return fail(std::string("bad ") + key + " '" + *v + "'");
     if (n < lo || n > hi) return fail(std::string(key) + " " + *v + " is out of range");
     out = static_cast<int>(n);
     return true;
@@ -103,7 +105,8 @@ int BMFontData::kerning(uint32_t first, uint32_t second) const {
 
 namespace {
 
-bool parseLabeled(const std::string& text, const std::string& label, BMFontData& out, std::string* error) {
+bool parseLabeled(const std::string& text, const std::string& label, BMFontData& out,
+                  std::string* error) {
   out = BMFontData();
   Reader r;
   BMFontData font;
@@ -175,13 +178,16 @@ bool parseLabeled(const std::string& text, const std::string& label, BMFontData&
     } else if (line.tag == "char") {
       BMFontGlyph g;
       int id = -1;
-      if (!r.number(line, "id", 0, INT_MAX, id, true) || !r.number(line, "x", 0, kMaxPageSide, g.x) ||
-          !r.number(line, "y", 0, kMaxPageSide, g.y) || !r.number(line, "width", 0, kMaxPageSide, g.width) ||
+      if (!r.number(line, "id", 0, INT_MAX, id, true) ||
+          !r.number(line, "x", 0, kMaxPageSide, g.x) ||
+          !r.number(line, "y", 0, kMaxPageSide, g.y) ||
+          !r.number(line, "width", 0, kMaxPageSide, g.width) ||
           !r.number(line, "height", 0, kMaxPageSide, g.height) ||
           !r.number(line, "xoffset", -65535, 65535, g.xOffset) ||
           !r.number(line, "yoffset", -65535, 65535, g.yOffset) ||
           !r.number(line, "xadvance", -65535, 65535, g.xAdvance) ||
-          !r.number(line, "page", 0, kMaxPages - 1, g.page) || !r.number(line, "chnl", 0, 15, g.channel))
+          !r.number(line, "page", 0, kMaxPages - 1, g.page) ||
+          !r.number(line, "chnl", 0, 15, g.channel))
         break;
       g.id = static_cast<uint32_t>(id);
       glyphs.push_back(g);
@@ -191,7 +197,8 @@ bool parseLabeled(const std::string& text, const std::string& label, BMFontData&
       }
     } else if (line.tag == "kerning") {
       int first = 0, second = 0, amount = 0;
-      if (!r.number(line, "first", 0, INT_MAX, first, true) || !r.number(line, "second", 0, INT_MAX, second, true) ||
+      if (!r.number(line, "first", 0, INT_MAX, first, true) ||
+          !r.number(line, "second", 0, INT_MAX, second, true) ||
           !r.number(line, "amount", -65535, 65535, amount, true))
         break;
       if (font.kernings.size() > 1000000) {
@@ -211,11 +218,11 @@ bool parseLabeled(const std::string& text, const std::string& label, BMFontData&
     for (const auto& g : glyphs) {
       if (!r.error.empty()) break;
       if (g.page >= static_cast<int>(font.pages.size()))
-        r.error = "glyph " + std::to_string(g.id) + " is on page " + std::to_string(g.page) + " of " +
-                  std::to_string(font.pages.size());
+        r.error = "glyph " + std::to_string(g.id) + " is on page " + std::to_string(g.page) +
+                  " of " + std::to_string(font.pages.size());
       else if (g.x + g.width > font.scaleW || g.y + g.height > font.scaleH)
-        r.error = "glyph " + std::to_string(g.id) + " lies outside its " + std::to_string(font.scaleW) + "x" +
-                  std::to_string(font.scaleH) + " page";
+        r.error = "glyph " + std::to_string(g.id) + " lies outside its " +
+                  std::to_string(font.scaleW) + "x" + std::to_string(font.scaleH) + " page";
       else
         font.glyphs[g.id] = g;
     }

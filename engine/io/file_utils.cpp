@@ -208,7 +208,9 @@ std::string FileUtils::lookUp(const std::string& name) const {
   return "";
 }
 
-bool FileUtils::isFileExist(const std::string& name) const { return !fullPathForFilename(name).empty(); }
+bool FileUtils::isFileExist(const std::string& name) const {
+  return !fullPathForFilename(name).empty();
+}
 
 bool FileUtils::readFile(const std::string& fullPath, std::string& out) {
   out.clear();
@@ -283,18 +285,22 @@ std::vector<uint8_t> FileUtils::getDataFromFile(const std::string& name, bool* o
 ValueMap FileUtils::getValueMapFromFile(const std::string& name) const {
   Value v = parsePlistFile(name);
   if (v.isMap()) return v.asMap();
-  if (!v.isNull()) SPROUT_LOGW(kTag, "'%s': expected a dictionary at the top of the property list", name.c_str());
+  if (!v.isNull())
+    SPROUT_LOGW(kTag, "'%s': expected a dictionary at the top of the property list", name.c_str());
   return ValueMap();
 }
 
 ValueVector FileUtils::getValueVectorFromFile(const std::string& name) const {
   Value v = parsePlistFile(name);
   if (v.isVector()) return v.asVector();
-  if (!v.isNull()) SPROUT_LOGW(kTag, "'%s': expected an array at the top of the property list", name.c_str());
+  if (!v.isNull())
+    SPROUT_LOGW(kTag, "'%s': expected an array at the top of the property list", name.c_str());
   return ValueVector();
 }
 
-void FileUtils::setWritableDir(const std::string& dir) { writableDirOverride_ = stripTrailingSlashes(dir); }
+void FileUtils::setWritableDir(const std::string& dir) {
+  writableDirOverride_ = stripTrailingSlashes(dir);
+}
 
 std::string FileUtils::writableDir() const {
   std::string dir;

@@ -63,7 +63,7 @@ class FileUtils {
 
   // Helpers for paths (no resource lookup).
   static bool isAbsolutePath(const std::string& path);
-  static bool pathExists(const std::string& path);  // a regular file on disk
+  static bool pathExists(const std::string& path);          // a regular file on disk
   static std::string directoryOf(const std::string& path);  // "a/b/c.tmx" -> "a/b"
   // Joins and normalises "a/./b//c"; returns "" when ".." would climb above the start.
   static std::string joinRelative(const std::string& base, const std::string& rel);

@@ -65,7 +65,8 @@ struct Reader {
       base = 16;
       p += 2;
     }
-    if (!*p || !(base == 16 ? std::isxdigit(static_cast<unsigned char>(*p)) : std::isdigit(static_cast<unsigned char>(*p))))
+    if (!*p || !(base == 16 ? std::isxdigit(static_cast<unsigned char>(*p))
+                            : std::isdigit(static_cast<unsigned char>(*p))))
       return fail("bad <integer> '" + s + "'");
     errno = 0;
     char* end = nullptr;
@@ -74,7 +75,7 @@ struct Reader {
     if (negative) {
       if (mag > 9223372036854775808ULL) return fail("<integer> out of range '" + s + "'");
       out = Value(mag == 9223372036854775808ULL ? static_cast<long long>(-9223372036854775807LL - 1)
-                                                 : -static_cast<long long>(mag));
+                                                : -static_cast<long long>(mag));
     } else {
       if (mag > 9223372036854775807ULL) return fail("<integer> out of range '" + s + "'");
       out = Value(static_cast<long long>(mag));
@@ -88,13 +89,15 @@ struct Reader {
     errno = 0;
     char* end = nullptr;
     double d = std::strtod(s.c_str(), &end);
-    if (end == s.c_str() || *end != '\0' || !std::isfinite(d)) return fail("bad <real> '" + s + "'");
+    if (end == s.c_str() || *end != '\0' || !std::isfinite(d))
+      return fail("bad <real> '" + s + "'");
     out = Value(d);
     return true;
   }
 
   bool readValue(const pugi::xml_node& node, int depth, Value& out) {
-    if (depth > kPlistMaxDepth) return fail("nesting deeper than " + std::to_string(kPlistMaxDepth));
+    if (depth > kPlistMaxDepth)
+      return fail("nesting deeper than " + std::to_string(kPlistMaxDepth));
     const std::string name = node.name();
     std::string text;
     if (name == "dict") {
@@ -115,7 +118,9 @@ struct Reader {
           return fail("key '" + key + "' has no value");
         Value v;
         if (!readValue(valueNode, depth + 1, v)) return false;
-        if (map.count(key)) SPROUT_LOGW(kTag, "key '%s' appears twice in one dict; the later value wins", key.c_str());
+        if (map.count(key))
+          SPROUT_LOGW(kTag, "key '%s' appears twice in one dict; the later value wins",
+                      key.c_str());
         map[key] = std::move(v);
         child = valueNode;
       }
@@ -172,8 +177,9 @@ Value parseLabeled(const std::string& xml, const std::string& label, std::string
   Reader reader;
   Value result;
   pugi::xml_document doc;
-  pugi::xml_parse_result parsed = doc.load_buffer(xml.data(), xml.size(), pugi::parse_default | pugi::parse_ws_pcdata_single,
-                                                    pugi::encoding_utf8);
+  pugi::xml_parse_result parsed =
+      doc.load_buffer(xml.data(), xml.size(), pugi::parse_default | pugi::parse_ws_pcdata_single,
+                      pugi::encoding_utf8);
   if (!parsed) {
     reader.fail(std::string("not well-formed XML (") + parsed.description() + " at byte " +
                 std::to_string(parsed.offset) + ")");
@@ -226,10 +232,16 @@ std::string formatReal(double v) {
 
 void writeValue(pugi::xml_node parent, const Value& v) {
   switch (v.type()) {
-    case Value::Type::Null: parent.append_child("string"); break;
-    case Value::Type::Bool: parent.append_child(v.asBool() ? "true" : "false"); break;
+    case Value::Type::Null:
+      parent.append_child("string");
+      break;
+    case Value::Type::Bool:
+      parent.append_child(v.asBool() ? "true" : "false");
+      break;
     case Value::Type::Int:
-      parent.append_child("integer").append_child(pugi::node_pcdata).set_value(std::to_string(v.asInt64()).c_str());
+      parent.append_child("integer")
+          .append_child(pugi::node_pcdata)
+          .set_value(std::to_string(v.asInt64()).c_str());
       break;
     case Value::Type::Float: {
       double d = v.asDouble();
@@ -264,7 +276,9 @@ void writeValue(pugi::xml_node parent, const Value& v) {
 
 }  // namespace
 
-Value parsePlist(const std::string& xml, std::string* error) { return parseLabeled(xml, "property list", error); }
+Value parsePlist(const std::string& xml, std::string* error) {
+  return parseLabeled(xml, "property list", error);
+}
 
 Value parsePlistFile(const std::string& name, std::string* error) {
   FileUtils& fu = FileUtils::getInstance();

@@ -4,15 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <strings.h>
 #include <cerrno>
-#include <cstdint>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <set>
-#include <strings.h>
 
 #include "engine/core/log.h"
 #include "engine/io/file_utils.h"
@@ -79,10 +79,19 @@ bool parseWholeDouble(const std::string& s, double& out) {
 
 bool parseBoolText(const std::string& s, bool& out) {
   const char* c = s.c_str();
-  if (!strcasecmp(c, "true") || !strcasecmp(c, "yes")) { out = true; return true; }
-  if (!strcasecmp(c, "false") || !strcasecmp(c, "no")) { out = false; return true; }
+  if (!strcasecmp(c, "true") || !strcasecmp(c, "yes")) {
+    out = true;
+    return true;
+  }
+  if (!strcasecmp(c, "false") || !strcasecmp(c, "no")) {
+    out = false;
+    return true;
+  }
   double d;
-  if (parseWholeDouble(s, d)) { out = d != 0.0; return true; }
+  if (parseWholeDouble(s, d)) {
+    out = d != 0.0;
+    return true;
+  }
   return false;
 }
 
@@ -121,10 +130,12 @@ int prepareStatements(sqlite3* db, std::string* what) {
   int rc = sqlite3_prepare_v2(db, "SELECT type, value FROM settings WHERE key = ?1", -1,
                               &g_stmts.select, nullptr);
   if (rc == SQLITE_OK)
-    rc = sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO settings(key, type, value) VALUES(?1, ?2, ?3)",
+    rc = sqlite3_prepare_v2(db,
+                            "INSERT OR REPLACE INTO settings(key, type, value) VALUES(?1, ?2, ?3)",
                             -1, &g_stmts.upsert, nullptr);
   if (rc == SQLITE_OK)
-    rc = sqlite3_prepare_v2(db, "DELETE FROM settings WHERE key = ?1", -1, &g_stmts.remove, nullptr);
+    rc =
+        sqlite3_prepare_v2(db, "DELETE FROM settings WHERE key = ?1", -1, &g_stmts.remove, nullptr);
   if (rc != SQLITE_OK && what) *what = std::string("prepare: ") + sqlite3_errmsg(db);
   return rc;
 }
@@ -157,16 +168,19 @@ bool decodeRow(int type, sqlite3_stmt* st, int col, Value& out) {
       if (storage != SQLITE_TEXT) return false;
       const unsigned char* text = sqlite3_column_text(st, col);
       int n = sqlite3_column_bytes(st, col);
-      out = Value(std::string(text ? reinterpret_cast<const char*>(text) : "", static_cast<size_t>(n)));
+      out = Value(
+          std::string(text ? reinterpret_cast<const char*>(text) : "", static_cast<size_t>(n)));
       return true;
     }
-    default: return false;
+    default:
+      return false;
   }
 }
 
 void reportBadKey(const std::string& key) {
   if (g_reportedBadKeys.insert(key).second)
-    SPROUT_LOGW(kTag, "settings key '%s' holds an unreadable value; using the default", key.c_str());
+    SPROUT_LOGW(kTag, "settings key '%s' holds an unreadable value; using the default",
+                key.c_str());
 }
 
 }  // namespace
@@ -292,14 +306,17 @@ std::vector<std::pair<std::string, Value>> salvageRows(const std::string& path) 
   ::unlink((copy + "-wal").c_str());
   ::unlink((copy + "-shm").c_str());
   std::string data;
-  if (!FileUtils::readFile(path, data) || data.size() < 100 || data.compare(0, 16, std::string("SQLite format 3\0", 16)) != 0)
+  if (!FileUtils::readFile(path, data) || data.size() < 100 ||
+      data.compare(0, 16, std::string("SQLite format 3\0", 16)) != 0)
     return rows;  // not a database at all: nothing to keep
-  unsigned pageSize = (static_cast<unsigned char>(data[16]) << 8) | static_cast<unsigned char>(data[17]);
+  unsigned pageSize =
+      (static_cast<unsigned char>(data[16]) << 8) | static_cast<unsigned char>(data[17]);
   if (pageSize == 1) pageSize = 65536;
   if (pageSize >= 512 && (pageSize & (pageSize - 1)) == 0) {
     uint32_t pages = static_cast<uint32_t>(data.size() / pageSize);
     uint32_t header = (static_cast<uint32_t>(static_cast<unsigned char>(data[28])) << 24) |
-                      (static_cast<unsigned char>(data[29]) << 16) | (static_cast<unsigned char>(data[30]) << 8) |
+                      (static_cast<unsigned char>(data[29]) << 16) |
+                      (static_cast<unsigned char>(data[30]) << 8) |
                       static_cast<unsigned char>(data[31]);
     if (header > pages) {
       data[28] = static_cast<char>(pages >> 24);
@@ -314,8 +331,9 @@ std::vector<std::pair<std::string, Value>> salvageRows(const std::string& path) 
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(copy.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT rowid, key, type, value FROM settings WHERE rowid >= ?1 ORDER BY rowid",
-                           -1, &st, nullptr) == SQLITE_OK) {
+    if (sqlite3_prepare_v2(
+            db, "SELECT rowid, key, type, value FROM settings WHERE rowid >= ?1 ORDER BY rowid", -1,
+            &st, nullptr) == SQLITE_OK) {
       long long from = LLONG_MIN;
       long long step = 1;
       int budget = 20000;  // queries; a store holds a few hundred keys
@@ -414,8 +432,8 @@ bool SettingsStore::openAt(const std::string& path) {
         db_ = db;
         sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr);
         for (const auto& row : rows) {
-          Kind kind = row.second.type() == Value::Type::Int    ? Kind::Int
-                      : row.second.type() == Value::Type::Bool ? Kind::Bool
+          Kind kind = row.second.type() == Value::Type::Int     ? Kind::Int
+                      : row.second.type() == Value::Type::Bool  ? Kind::Bool
                       : row.second.type() == Value::Type::Float ? Kind::Float
                                                                 : Kind::String;
           writeRow(row.first, kind, row.second);
@@ -424,8 +442,9 @@ bool SettingsStore::openAt(const std::string& path) {
         SPROUT_LOGE(kTag, "settings store %s was damaged (%s); moved it to %s and started %s",
                     path.c_str(), why.empty() ? "unreadable" : why.c_str(), aside.c_str(),
                     rows.empty() ? "an empty store"
-                                 : (std::string("a new store with the ") + std::to_string(rows.size()) +
-                                    " keys that could be read").c_str());
+                                 : (std::string("a new store with the ") +
+                                    std::to_string(rows.size()) + " keys that could be read")
+                                       .c_str());
         return true;
       }
       finalizeStatements();
@@ -433,7 +452,8 @@ bool SettingsStore::openAt(const std::string& path) {
       db_ = nullptr;
     }
   }
-  SPROUT_LOGE(kTag, "settings store %s cannot be opened (%s); keeping settings in memory for this run",
+  SPROUT_LOGE(kTag,
+              "settings store %s cannot be opened (%s); keeping settings in memory for this run",
               path.c_str(), why.empty() ? sqlite3_errstr(rc) : why.c_str());
   return false;
 }
@@ -466,10 +486,18 @@ bool SettingsStore::readRow(const std::string& key, Kind& kind, Value& value) {
     }
   }
   switch (value.type()) {
-    case Value::Type::Int: kind = Kind::Int; break;
-    case Value::Type::Bool: kind = Kind::Bool; break;
-    case Value::Type::Float: kind = Kind::Float; break;
-    default: kind = Kind::String; break;
+    case Value::Type::Int:
+      kind = Kind::Int;
+      break;
+    case Value::Type::Bool:
+      kind = Kind::Bool;
+      break;
+    case Value::Type::Float:
+      kind = Kind::Float;
+      break;
+    default:
+      kind = Kind::String;
+      break;
   }
   return true;
 }
@@ -485,9 +513,15 @@ void SettingsStore::writeRow(const std::string& key, Kind kind, const Value& val
     sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
     sqlite3_bind_int(st, 2, static_cast<int>(kind));
     switch (kind) {
-      case Kind::Int: sqlite3_bind_int64(st, 3, value.asInt()); break;
-      case Kind::Bool: sqlite3_bind_int64(st, 3, value.asBool() ? 1 : 0); break;
-      case Kind::Float: sqlite3_bind_double(st, 3, value.asDouble()); break;
+      case Kind::Int:
+        sqlite3_bind_int64(st, 3, value.asInt());
+        break;
+      case Kind::Bool:
+        sqlite3_bind_int64(st, 3, value.asBool() ? 1 : 0);
+        break;
+      case Kind::Float:
+        sqlite3_bind_double(st, 3, value.asDouble());
+        break;
       case Kind::String: {
         const std::string s = value.asString();
         sqlite3_bind_text(st, 3, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
@@ -514,7 +548,8 @@ int SettingsStore::getIntegerForKey(const std::string& key, int defaultValue) {
   if (!readRow(key, kind, v)) return defaultValue;
   switch (kind) {
     case Kind::Int:
-    case Kind::Bool: return v.asInt();
+    case Kind::Bool:
+      return v.asInt();
     case Kind::Float: {
       double d = v.asDouble();
       if (d >= 2147483648.0 || d < -2147483648.0) return defaultValue;
@@ -525,8 +560,10 @@ int SettingsStore::getIntegerForKey(const std::string& key, int defaultValue) {
       double d;
       bool b;
       const std::string& s = v.asString();
-      if (parseWholeInt(s, n)) return (n < INT_MIN || n > INT_MAX) ? defaultValue : static_cast<int>(n);
-      if (parseWholeDouble(s, d)) return (d >= 2147483648.0 || d < -2147483648.0) ? defaultValue : static_cast<int>(d);
+      if (parseWholeInt(s, n))
+        return (n < INT_MIN || n > INT_MAX) ? defaultValue : static_cast<int>(n);
+      if (parseWholeDouble(s, d))
+        return (d >= 2147483648.0 || d < -2147483648.0) ? defaultValue : static_cast<int>(d);
       if (parseBoolText(s, b)) return b ? 1 : 0;
       return defaultValue;
     }
@@ -559,21 +596,30 @@ float SettingsStore::getFloatForKey(const std::string& key, float defaultValue) 
   return static_cast<float>(v.asDouble());
 }
 
-std::string SettingsStore::getStringForKey(const std::string& key, const std::string& defaultValue) {
+std::string SettingsStore::getStringForKey(const std::string& key,
+                                           const std::string& defaultValue) {
   Kind kind;
   Value v;
   if (!readRow(key, kind, v)) return defaultValue;
   switch (kind) {
-    case Kind::String: return v.asString();
-    case Kind::Bool: return v.asBool() ? "true" : "false";
-    case Kind::Int: return std::to_string(v.asInt());
-    case Kind::Float: return formatFloat(v.asDouble());
+    case Kind::String:
+      return v.asString();
+    case Kind::Bool:
+      return v.asBool() ? "true" : "false";
+    case Kind::Int:
+      return std::to_string(v.asInt());
+    case Kind::Float:
+      return formatFloat(v.asDouble());
   }
   return defaultValue;
 }
 
-void SettingsStore::setIntegerForKey(const std::string& key, int value) { writeRow(key, Kind::Int, Value(value)); }
-void SettingsStore::setBoolForKey(const std::string& key, bool value) { writeRow(key, Kind::Bool, Value(value)); }
+void SettingsStore::setIntegerForKey(const std::string& key, int value) {
+  writeRow(key, Kind::Int, Value(value));
+}
+void SettingsStore::setBoolForKey(const std::string& key, bool value) {
+  writeRow(key, Kind::Bool, Value(value));
+}
 void SettingsStore::setFloatForKey(const std::string& key, float value) {
   if (!std::isfinite(value)) {
     SPROUT_LOGW(kTag, "settings key '%s': refusing to store a non-finite number", key.c_str());
@@ -616,13 +662,14 @@ ValueMap SettingsStore::allKeys() {
   ValueMap all;
   if (ensureOpen()) {
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db_, "SELECT key, type, value FROM settings ORDER BY key", -1, &st, nullptr) ==
-        SQLITE_OK) {
+    if (sqlite3_prepare_v2(db_, "SELECT key, type, value FROM settings ORDER BY key", -1, &st,
+                           nullptr) == SQLITE_OK) {
       int rc;
       while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         if (sqlite3_column_type(st, 0) != SQLITE_TEXT) continue;
         const unsigned char* k = sqlite3_column_text(st, 0);
-        std::string key(reinterpret_cast<const char*>(k), static_cast<size_t>(sqlite3_column_bytes(st, 0)));
+        std::string key(reinterpret_cast<const char*>(k),
+                        static_cast<size_t>(sqlite3_column_bytes(st, 0)));
         Value v;
         if (decodeRow(sqlite3_column_int(st, 1), st, 2, v))
           all[key] = std::move(v);

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <pugixml.hpp>
@@ -108,10 +108,12 @@ struct Parser {
         std::string b = FileUtils::joinRelative(base, "");
         if (b.empty()) return false;
         if (b == "/") return true;
-        return joined.compare(0, b.size(), b) == 0 && (joined.size() == b.size() || joined[b.size()] == '/');
+        return joined.compare(0, b.size(), b) == 0 &&
+               (joined.size() == b.size() || joined[b.size()] == '/');
       };
       bool ok = FileUtils::isAbsolutePath(dir) && inside(dir);
-      for (const auto& root : FileUtils::getInstance().resourceRoots()) ok = ok || inside(absolutize(root));
+      for (const auto& root : FileUtils::getInstance().resourceRoots())
+        ok = ok || inside(absolutize(root));
       if (!ok) return fail("path '" + rel + "' leaves the asset folders");
     }
     out = joined;
@@ -135,9 +137,12 @@ struct Parser {
       errno = 0;
       char* end = nullptr;
       long long v = std::strtoll(text.c_str(), &end, 10);
-      if (text.empty()) v = 0;
-      else if (end == text.c_str() || *end != '\0' || errno == ERANGE || v < INT32_MIN || v > INT32_MAX)
-        return fail("property '" + std::string(prop.attribute("name").value()) + "': bad int '" + text + "'");
+      if (text.empty())
+        v = 0;
+      else if (end == text.c_str() || *end != '\0' || errno == ERANGE || v < INT32_MIN ||
+               v > INT32_MAX)
+        return fail("property '" + std::string(prop.attribute("name").value()) + "': bad int '" +
+                    text + "'");
       out = Value(static_cast<int>(v));
       return true;
     }
@@ -145,14 +150,19 @@ struct Parser {
       char* end = nullptr;
       double v = text.empty() ? 0.0 : std::strtod(text.c_str(), &end);
       if (!text.empty() && (end == text.c_str() || *end != '\0' || !std::isfinite(v)))
-        return fail("property '" + std::string(prop.attribute("name").value()) + "': bad float '" + text + "'");
+        return fail("property '" + std::string(prop.attribute("name").value()) + "': bad float '" +
+                    text + "'");
       out = Value(v);
       return true;
     }
     if (type == "bool") {
-      if (text == "true" || text == "1") out = Value(true);
-      else if (text == "false" || text == "0" || text.empty()) out = Value(false);
-      else return fail("property '" + std::string(prop.attribute("name").value()) + "': bad bool '" + text + "'");
+      if (text == "true" || text == "1")
+        out = Value(true);
+      else if (text == "false" || text == "0" || text.empty())
+        out = Value(false);
+      else
+        return fail("property '" + std::string(prop.attribute("name").value()) + "': bad bool '" +
+                    text + "'");
       return true;
     }
     out = Value(text);  // string, color, file and anything newer: the text as written
@@ -202,7 +212,8 @@ struct Parser {
   }
 
   bool readTileset(const pugi::xml_node& node, TmxTileset& out) {
-    if (!intAttr(node, "firstgid", out.firstGid, true, 1, static_cast<long long>(~kTmxFlipMask))) return false;
+    if (!intAttr(node, "firstgid", out.firstGid, true, 1, static_cast<long long>(~kTmxFlipMask)))
+      return false;
     std::string source = node.attribute("source").value();
     if (source.empty()) return readTilesetBody(node, mapDir, out);
 
@@ -211,10 +222,12 @@ struct Parser {
     out.source = name;
     std::string full = FileUtils::getInstance().fullPathForFilename(name);
     std::string text;
-    if (full.empty() || !FileUtils::readFile(full, text)) return fail("tileset '" + source + "' not found");
+    if (full.empty() || !FileUtils::readFile(full, text))
+      return fail("tileset '" + source + "' not found");
     pugi::xml_document doc;
     pugi::xml_parse_result parsed = doc.load_buffer(text.data(), text.size());
-    if (!parsed) return fail("tileset '" + source + "' is not well-formed XML (" + parsed.description() + ")");
+    if (!parsed)
+      return fail("tileset '" + source + "' is not well-formed XML (" + parsed.description() + ")");
     pugi::xml_node ts = doc.child("tileset");
     if (!ts) return fail("tileset '" + source + "' has no <tileset>");
     if (ts.attribute("source")) return fail("tileset '" + source + "' refers to another tileset");
@@ -238,7 +251,8 @@ struct Parser {
     inflateEnd(&zs);
     if (rc != Z_STREAM_END) {
       if (produced > expected || rc == Z_BUF_ERROR)
-        return fail(produced > expected ? "layer data is longer than the layer" : "compressed layer data is truncated");
+        return fail(produced > expected ? "layer data is longer than the layer"
+                                        : "compressed layer data is truncated");
       return fail("compressed layer data is damaged");
     }
     out.resize(produced);
@@ -248,8 +262,8 @@ struct Parser {
   bool storeGids(TmxLayer& layer, const std::vector<uint32_t>& raw) {
     size_t cells = static_cast<size_t>(layer.width) * layer.height;
     if (raw.size() != cells)
-      return fail("layer '" + layer.name + "' has " + std::to_string(raw.size()) + " tiles, expected " +
-                  std::to_string(cells));
+      return fail("layer '" + layer.name + "' has " + std::to_string(raw.size()) +
+                  " tiles, expected " + std::to_string(cells));
     layer.gids.resize(cells);
     layer.flips.resize(cells);
     for (size_t i = 0; i < cells; ++i) {
@@ -268,7 +282,9 @@ struct Parser {
     };
     skipSpace();
     while (p < end) {
-      if (*p < '0' || *p > '9') return fail(std::string("bad CSV tile data near '") + std::string(p, std::min<size_t>(8, end - p)) + "'");
+      if (*p < '0' || *p > '9')
+        return fail(std::string("bad CSV tile data near '") +
+                    std::string(p, std::min<size_t>(8, end - p)) + "'");
       unsigned long long v = 0;
       while (p < end && *p >= '0' && *p <= '9') {
         v = v * 10 + static_cast<unsigned>(*p - '0');
@@ -292,7 +308,8 @@ struct Parser {
     layer.width = map.width;
     layer.height = map.height;
     if (!intAttr(node, "width", layer.width, false, 1, kTmxMaxTiles) ||
-        !intAttr(node, "height", layer.height, false, 1, kTmxMaxTiles) || !floatAttr(node, "opacity", layer.opacity))
+        !intAttr(node, "height", layer.height, false, 1, kTmxMaxTiles) ||
+        !floatAttr(node, "opacity", layer.opacity))
       return false;
     layer.visible = boolAttr(node, "visible", true);
     layer.opacity = std::min(1.f, std::max(0.f, layer.opacity));
@@ -304,7 +321,8 @@ struct Parser {
 
     pugi::xml_node data = node.child("data");
     if (!data) return fail("layer '" + layer.name + "' has no <data>");
-    if (data.child("chunk")) return fail("layer '" + layer.name + "' is infinite (chunked); not supported");
+    if (data.child("chunk"))
+      return fail("layer '" + layer.name + "' is infinite (chunked); not supported");
     std::string encoding = data.attribute("encoding").value();
     std::string compression = data.attribute("compression").value();
     std::vector<uint32_t> raw;
@@ -319,7 +337,8 @@ struct Parser {
           char* end = nullptr;
           errno = 0;
           v = std::strtoull(s, &end, 10);
-          if (*s == '-' || *end != '\0' || errno == ERANGE || v > 0xFFFFFFFFull) return fail(std::string("bad tile gid '") + s + "'");
+          if (*s == '-' || *end != '\0' || errno == ERANGE || v > 0xFFFFFFFFull)
+            return fail(std::string("bad tile gid '") + s + "'");
         }
         raw.push_back(static_cast<uint32_t>(v));
       }
@@ -328,7 +347,8 @@ struct Parser {
       if (!readCsv(data.child_value(), cells, raw)) return false;
     } else if (encoding == "base64") {
       std::string bytes;
-      if (!decodeBase64(data.child_value(), bytes)) return fail("layer '" + layer.name + "': bad base64 data");
+      if (!decodeBase64(data.child_value(), bytes))
+        return fail("layer '" + layer.name + "': bad base64 data");
       size_t expectedBytes = cells * 4;
       if (compression == "zlib" || compression == "gzip") {
         std::string inflated;
@@ -338,12 +358,13 @@ struct Parser {
         return fail("unsupported compression '" + compression + "'");
       }
       if (bytes.size() != expectedBytes)
-        return fail("layer '" + layer.name + "' has " + std::to_string(bytes.size()) + " bytes of data, expected " +
-                    std::to_string(expectedBytes));
+        return fail("layer '" + layer.name + "' has " + std::to_string(bytes.size()) +
+                    " bytes of data, expected " + std::to_string(expectedBytes));
       raw.resize(cells);
       const unsigned char* b = reinterpret_cast<const unsigned char*>(bytes.data());
       for (size_t i = 0; i < cells; ++i)  // little-endian 32-bit gids
-        raw[i] = b[4 * i] | (b[4 * i + 1] << 8) | (b[4 * i + 2] << 16) | (static_cast<uint32_t>(b[4 * i + 3]) << 24);
+        raw[i] = b[4 * i] | (b[4 * i + 1] << 8) | (b[4 * i + 2] << 16) |
+                 (static_cast<uint32_t>(b[4 * i + 3]) << 24);
     } else {
       return fail("unsupported layer encoding '" + encoding + "'");
     }
@@ -449,8 +470,9 @@ struct Parser {
       map.tilesets.push_back(std::move(tileset));
     }
     // tilesetForGid relies on ascending first gids (Tiled writes them so; hand edits may not).
-    std::stable_sort(map.tilesets.begin(), map.tilesets.end(),
-                     [](const TmxTileset& a, const TmxTileset& b) { return a.firstGid < b.firstGid; });
+    std::stable_sort(
+        map.tilesets.begin(), map.tilesets.end(),
+        [](const TmxTileset& a, const TmxTileset& b) { return a.firstGid < b.firstGid; });
     for (size_t i = 1; i < map.tilesets.size(); ++i)
       if (map.tilesets[i].firstGid == map.tilesets[i - 1].firstGid)
         return fail("two tilesets start at gid " + std::to_string(map.tilesets[i].firstGid));
@@ -458,13 +480,14 @@ struct Parser {
     for (const auto& layer : map.layers)
       for (uint32_t gid : layer.gids)
         if (gid && !map.tilesetForGid(gid))
-          return fail("layer '" + layer.name + "' uses tile " + std::to_string(gid) + " but no tileset holds it");
+          return fail("layer '" + layer.name + "' uses tile " + std::to_string(gid) +
+                      " but no tileset holds it");
     return true;
   }
 };
 
-bool parseLabeled(const std::string& xml, const std::string& baseDir, const std::string& label, TmxMap& out,
-                  std::string* error) {
+bool parseLabeled(const std::string& xml, const std::string& baseDir, const std::string& label,
+                  TmxMap& out, std::string* error) {
   out = TmxMap();
   Parser parser;
   parser.mapDir = baseDir;

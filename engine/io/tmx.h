@@ -30,8 +30,8 @@ constexpr uint32_t kTmxFlipDiagonal = 0x20000000u;
 constexpr uint32_t kTmxRotatedHex120 = 0x10000000u;
 constexpr uint32_t kTmxFlipMask = 0xF0000000u;
 
-struct TmxTile {  // a tile of a tileset that carries an image or properties
-  int id = 0;      // local id inside the tileset
+struct TmxTile {      // a tile of a tileset that carries an image or properties
+  int id = 0;         // local id inside the tileset
   std::string image;  // collection tilesets: the tile's own image (path as resolved)
   int imageWidth = 0;
   int imageHeight = 0;
@@ -59,8 +59,8 @@ struct TmxLayer {
   std::string name;
   int width = 0;
   int height = 0;
-  std::vector<uint32_t> gids;   // width*height, row-major from the top row, flips removed
-  std::vector<uint8_t> flips;   // per cell: the top four bits of the raw gid, >> 28
+  std::vector<uint32_t> gids;  // width*height, row-major from the top row, flips removed
+  std::vector<uint8_t> flips;  // per cell: the top four bits of the raw gid, >> 28
   bool visible = true;
   float opacity = 1.f;
   ValueMap properties;
@@ -71,8 +71,8 @@ struct TmxObject {
   int id = 0;
   std::string name;
   std::string type;
-  float x = 0;       // as in the file
-  float y = 0;       // flipped: map pixel height − y − height
+  float x = 0;  // as in the file
+  float y = 0;  // flipped: map pixel height − y − height
   float width = 0;
   float height = 0;
   uint32_t gid = 0;  // tile objects (flips removed), else 0

@@ -43,16 +43,25 @@ KeyCode keyOf(SDL_Keycode k) {
   switch (k) {
     case SDLK_ESCAPE:
     case SDLK_BACKSPACE:
-    case SDLK_AC_BACK: return KeyCode::Back;
-    case SDLK_MENU: return KeyCode::Menu;
+    case SDLK_AC_BACK:
+      return KeyCode::Back;
+    case SDLK_MENU:
+      return KeyCode::Menu;
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: return KeyCode::Enter;
-    case SDLK_SPACE: return KeyCode::Space;
-    case SDLK_LEFT: return KeyCode::Left;
-    case SDLK_RIGHT: return KeyCode::Right;
-    case SDLK_UP: return KeyCode::Up;
-    case SDLK_DOWN: return KeyCode::Down;
-    default: return KeyCode::Other;
+    case SDLK_KP_ENTER:
+      return KeyCode::Enter;
+    case SDLK_SPACE:
+      return KeyCode::Space;
+    case SDLK_LEFT:
+      return KeyCode::Left;
+    case SDLK_RIGHT:
+      return KeyCode::Right;
+    case SDLK_UP:
+      return KeyCode::Up;
+    case SDLK_DOWN:
+      return KeyCode::Down;
+    default:
+      return KeyCode::Other;
   }
 }
 
@@ -72,7 +81,8 @@ bool hasDesktopFlag(int argc, char** argv, const std::string& flag) {
   return false;
 }
 
-bool parseDesktopArgs(const std::vector<std::string>& args, DesktopOptions& out, std::string& error) {
+bool parseDesktopArgs(const std::vector<std::string>& args, DesktopOptions& out,
+                      std::string& error) {
   DesktopOptions o;
   for (size_t i = 0; i < args.size(); ++i) {
     std::string flag = args[i], value;
@@ -102,8 +112,8 @@ bool parseDesktopArgs(const std::vector<std::string>& args, DesktopOptions& out,
       if (!takeValue("WxH")) return false;
       size_t x = value.find_first_of("xX");
       int w = 0, h = 0;
-      if (x == std::string::npos || !parseInt(value.substr(0, x), w) || !parseInt(value.substr(x + 1), h) ||
-          w < 100 || h < 100 || w > 8192 || h > 8192) {
+      if (x == std::string::npos || !parseInt(value.substr(0, x), w) ||
+          !parseInt(value.substr(x + 1), h) || w < 100 || h < 100 || w > 8192 || h > 8192) {
         error = "--window wants WxH between 100 and 8192, not \"" + value + "\"";
         return false;
       }
@@ -155,7 +165,8 @@ int runDesktop(Application& app, int argc, char** argv,
   std::string error;
   const std::string program = argc > 0 && argv[0] ? argv[0] : "sprout";
   if (!parseDesktopArgs(args, options, error)) {
-    std::fprintf(stderr, "%s: %s\n%s\n", program.c_str(), error.c_str(), desktopUsage(program).c_str());
+    std::fprintf(stderr, "%s: %s\n%s\n", program.c_str(), error.c_str(),
+                 desktopUsage(program).c_str());
     return 2;
   }
   if (options.help) {
@@ -211,7 +222,8 @@ class Runner {
       return true;
     }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-      SPROUT_LOGE(kTag, "no display: %s (set DISPLAY, or run with --headless --after SECONDS)", SDL_GetError());
+      SPROUT_LOGE(kTag, "no display: %s (set DISPLAY, or run with --headless --after SECONDS)",
+                  SDL_GetError());
       return false;
     }
     sdlStarted_ = true;
@@ -254,7 +266,8 @@ class Runner {
     Director* d = Director::getInstance();
     int rc = 0;
     // Bounded: a stopped Director (or one that never draws) cannot keep the run alive.
-    const long long maxFrames = static_cast<long long>((o_.after + 2) / d->getAnimationInterval()) + 600;
+    const long long maxFrames =
+        static_cast<long long>((o_.after + 2) / d->getAnimationInterval()) + 600;
     for (long long f = 0; f < maxFrames && !g_quit; ++f) {
       const double dt = d->getAnimationInterval();
       d->stepFrame(dt);
@@ -284,9 +297,13 @@ class Runner {
   void handle(const SDL_Event& e, bool& quit) {
     Director* d = Director::getInstance();
     EventDispatcher* input = d->getEventDispatcher();
-    auto design = [&](int x, int y) { return d->convertFrameToDesign(Vec2(static_cast<float>(x), static_cast<float>(y))); };
+    auto design = [&](int x, int y) {
+      return d->convertFrameToDesign(Vec2(static_cast<float>(x), static_cast<float>(y)));
+    };
     switch (e.type) {
-      case SDL_QUIT: quit = true; break;
+      case SDL_QUIT:
+        quit = true;
+        break;
       case SDL_MOUSEBUTTONDOWN:
         if (e.button.button == SDL_BUTTON_LEFT && !mouseDown_) {
           mouseDown_ = true;
@@ -305,24 +322,35 @@ class Runner {
       case SDL_KEYDOWN:
         if (!e.key.repeat) input->queueKey(keyOf(e.key.keysym.sym), true);
         break;
-      case SDL_KEYUP: input->queueKey(keyOf(e.key.keysym.sym), false); break;
+      case SDL_KEYUP:
+        input->queueKey(keyOf(e.key.keysym.sym), false);
+        break;
       case SDL_WINDOWEVENT:
         switch (e.window.event) {
           case SDL_WINDOWEVENT_MINIMIZED:
-          case SDL_WINDOWEVENT_FOCUS_LOST: toBackground(); break;
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+            toBackground();
+            break;
           case SDL_WINDOWEVENT_RESTORED:
-          case SDL_WINDOWEVENT_FOCUS_GAINED: toForeground(); break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED:
+            toForeground();
+            break;
           case SDL_WINDOWEVENT_SIZE_CHANGED:
             if (e.window.data1 > 0 && e.window.data2 > 0) {
               sdl_->outputResized();
-              d->setFrameSize(static_cast<float>(e.window.data1), static_cast<float>(e.window.data2));
+              d->setFrameSize(static_cast<float>(e.window.data1),
+                              static_cast<float>(e.window.data2));
             }
             break;
-          case SDL_WINDOWEVENT_CLOSE: quit = true; break;
-          default: break;
+          case SDL_WINDOWEVENT_CLOSE:
+            quit = true;
+            break;
+          default:
+            break;
         }
         break;
-      default: break;
+      default:
+        break;
     }
   }
 
@@ -346,7 +374,8 @@ class Runner {
       d->stepFrame(interval);
       updateTitle();
       next += interval;
-      if (t - next > 0.25) next = t;  // fell far behind (a breakpoint, a slow load): catch up at once
+      if (t - next > 0.25)
+        next = t;  // fell far behind (a breakpoint, a slow load): catch up at once
       if (checkAfter(rc)) break;
     }
     return rc;

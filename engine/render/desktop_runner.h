@@ -37,12 +37,13 @@ struct DesktopOptions {
   bool headless = false;
   bool demo = false;
   bool help = false;
-  int level = 0;  // 0: the game's own choice
+  int level = 0;                      // 0: the game's own choice
   std::vector<std::string> simFlags;  // "--sim-…" flags, as given
 };
 
 // False with a reason for a bad or unknown flag.
-bool parseDesktopArgs(const std::vector<std::string>& args, DesktopOptions& out, std::string& error);
+bool parseDesktopArgs(const std::vector<std::string>& args, DesktopOptions& out,
+                      std::string& error);
 std::string desktopUsage(const std::string& program);
 bool hasDesktopFlag(int argc, char** argv, const std::string& flag);
 

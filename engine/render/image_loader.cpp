@@ -77,7 +77,8 @@ bool readImageSize(const std::string& fullPath, int* width, int* height) {
   bool ok = false;
   long w = 0, h = 0;
   static const unsigned char kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-  if (got == sizeof head && std::memcmp(head, kPng, 8) == 0 && std::memcmp(head + 12, "IHDR", 4) == 0) {
+  if (got == sizeof head && std::memcmp(head, kPng, 8) == 0 &&
+      std::memcmp(head + 12, "IHDR", 4) == 0) {
     w = static_cast<long>(be32(head + 16));
     h = static_cast<long>(be32(head + 20));
     ok = true;
@@ -96,7 +97,8 @@ bool readImageSize(const std::string& fullPath, int* width, int* height) {
         if (std::fread(len, 1, 2, f) != 2) break;
         const int length = (len[0] << 8) | len[1];
         if (length < 2) break;
-        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        const bool frame =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (frame) {
           unsigned char sof[5];
           if (length < 7 || std::fread(sof, 1, 5, f) != 5) break;

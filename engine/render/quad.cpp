@@ -10,18 +10,26 @@ QuadUV regionUV(const Rect& rect, bool rotated, float tw, float th) {
   if (!rotated) {
     float l = rect.origin.x / tw, r = (rect.origin.x + rect.size.width) / tw;
     float t = rect.origin.y / th, b = (rect.origin.y + rect.size.height) / th;
-    uv.u[0] = l; uv.v[0] = b;
-    uv.u[1] = r; uv.v[1] = b;
-    uv.u[2] = l; uv.v[2] = t;
-    uv.u[3] = r; uv.v[3] = t;
+    uv.u[0] = l;
+    uv.v[0] = b;
+    uv.u[1] = r;
+    uv.v[1] = b;
+    uv.u[2] = l;
+    uv.v[2] = t;
+    uv.u[3] = r;
+    uv.v[3] = t;
   } else {
     // Turned clockwise: the picture's left edge runs along the region's top.
     float l = rect.origin.x / tw, r = (rect.origin.x + rect.size.height) / tw;
     float t = rect.origin.y / th, b = (rect.origin.y + rect.size.width) / th;
-    uv.u[0] = l; uv.v[0] = t;
-    uv.u[1] = l; uv.v[1] = b;
-    uv.u[2] = r; uv.v[2] = t;
-    uv.u[3] = r; uv.v[3] = b;
+    uv.u[0] = l;
+    uv.v[0] = t;
+    uv.u[1] = l;
+    uv.v[1] = b;
+    uv.u[2] = r;
+    uv.v[2] = t;
+    uv.u[3] = r;
+    uv.v[3] = b;
   }
   return uv;
 }
@@ -64,7 +72,8 @@ void makeQuad(Vertex out[4], const AffineTransform& world, const Rect& local, co
   }
 }
 
-void drawSolidRect(Renderer& r, const AffineTransform& world, const Rect& local, const Color4B& color) {
+void drawSolidRect(Renderer& r, const AffineTransform& world, const Rect& local,
+                   const Color4B& color) {
   Vertex q[4];
   makeQuad(q, world, local, QuadUV(), color);
   r.drawQuad(nullptr, q, BlendMode::Normal);

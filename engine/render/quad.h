@@ -28,6 +28,7 @@ inline Color4B vertexColor(const Color3B& c, uint8_t opacity) { return Color4B(c
 // A frame of four bars of `thickness` around `local` (plain colour).
 void drawRectOutline(Renderer& r, const AffineTransform& world, const Rect& local, float thickness,
                      const Color4B& color);
-void drawSolidRect(Renderer& r, const AffineTransform& world, const Rect& local, const Color4B& color);
+void drawSolidRect(Renderer& r, const AffineTransform& world, const Rect& local,
+                   const Color4B& color);
 
 }  // namespace engine

@@ -23,9 +23,9 @@ namespace engine {
 class Texture2D;
 
 struct Vertex {
-  float x = 0, y = 0;                  // design units, world space
+  float x = 0, y = 0;  // design units, world space
   uint8_t r = 255, g = 255, b = 255, a = 255;
-  float u = 0, v = 0;                  // texture coordinates, (0,0) top-left of the image
+  float u = 0, v = 0;  // texture coordinates, (0,0) top-left of the image
 };
 
 enum class BlendMode {

@@ -12,9 +12,12 @@ namespace {
 
 SDL_BlendMode toSdl(BlendMode blend) {
   switch (blend) {
-    case BlendMode::Additive: return SDL_BLENDMODE_ADD;
-    case BlendMode::Opaque: return SDL_BLENDMODE_NONE;
-    case BlendMode::Normal: break;
+    case BlendMode::Additive:
+      return SDL_BLENDMODE_ADD;
+    case BlendMode::Opaque:
+      return SDL_BLENDMODE_NONE;
+    case BlendMode::Normal:
+      break;
   }
   return SDL_BLENDMODE_BLEND;
 }
@@ -133,8 +136,10 @@ SDL_Surface* SdlRenderer::readPixels() {
 
 bool SdlRenderer::saveScreenshot(const std::string& path) {
   if (!inFrame_ && !target_) {
-    SPROUT_LOGW("render", "screenshot %s: a shown window frame cannot be read back; "
-                "request it before the frame ends", path.c_str());
+    SPROUT_LOGW("render",
+                "screenshot %s: a shown window frame cannot be read back; "
+                "request it before the frame ends",
+                path.c_str());
     return false;
   }
   SDL_Surface* shot = readPixels();
@@ -214,8 +219,9 @@ void SdlRenderer::flush() {
   } else {
     SDL_SetRenderDrawBlendMode(renderer_, toSdl(batchBlend_));
   }
-  if (SDL_RenderGeometry(renderer_, batchGpu_, batchVerts_.data(), static_cast<int>(batchVerts_.size()),
-                         batchIndices_.data(), static_cast<int>(batchIndices_.size())) != 0) {
+  if (SDL_RenderGeometry(renderer_, batchGpu_, batchVerts_.data(),
+                         static_cast<int>(batchVerts_.size()), batchIndices_.data(),
+                         static_cast<int>(batchIndices_.size())) != 0) {
     static bool reported = false;
     if (!reported) SPROUT_LOGE("render", "SDL_RenderGeometry failed: %s", SDL_GetError());
     reported = true;

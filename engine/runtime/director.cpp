@@ -168,8 +168,8 @@ void Director::end() {
 
 void Director::updateVisibleSize() {
   if (frameSize_.height > 0 && frameSize_.width > 0)
-    visibleSize_ = Size(designSize_.height * frameSize_.width / frameSize_.height,
-                        designSize_.height);
+    visibleSize_ =
+        Size(designSize_.height * frameSize_.width / frameSize_.height, designSize_.height);
   else
     visibleSize_ = designSize_;
   if (renderer_)

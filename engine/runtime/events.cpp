@@ -128,12 +128,20 @@ void EventDispatcher::dispatchQueued(bool deliver) {
   }
   for (const Queued& q : batch) {
     switch (q.kind) {
-      case Kind::Began: touchBegan(q.id, q.point); break;
+      case Kind::Began:
+        touchBegan(q.id, q.point);
+        break;
       case Kind::Moved:
       case Kind::Ended:
-      case Kind::Cancelled: touchMovedEndedCancelled(q.kind, q.id, q.point); break;
-      case Kind::KeyDown: key(q.key, true); break;
-      case Kind::KeyUp: key(q.key, false); break;
+      case Kind::Cancelled:
+        touchMovedEndedCancelled(q.kind, q.id, q.point);
+        break;
+      case Kind::KeyDown:
+        key(q.key, true);
+        break;
+      case Kind::KeyUp:
+        key(q.key, false);
+        break;
     }
   }
 }

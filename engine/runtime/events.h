@@ -34,7 +34,10 @@ class Touch : public Ref {
   Vec2 getDelta() const { return location_ - previous_; }
 
   static Touch* create(int id, const Vec2& location);
-  void moveTo(const Vec2& location) { previous_ = location_; location_ = location; }
+  void moveTo(const Vec2& location) {
+    previous_ = location_;
+    location_ = location;
+  }
 
  private:
   Touch() = default;

@@ -71,8 +71,10 @@ void Scheduler::add(Callback fn, const void* owner, Ref* ref, double interval, u
     timer->kind = kind;
     if (kind == UpdateKind::SelfContained) timer->nextEvent = std::move(nextEvent);
   } else if (kind != UpdateKind::Simulation) {
-    SPROUT_LOGW(kTag, "schedule \"%s\": only a per-frame timer that repeats for ever can be "
-                "a refresh or self-contained; it runs as a plain timer", key.c_str());
+    SPROUT_LOGW(kTag,
+                "schedule \"%s\": only a per-frame timer that repeats for ever can be "
+                "a refresh or self-contained; it runs as a plain timer",
+                key.c_str());
   }
 
   if (TimerPtr* existing = find(owner, key, isUpdate)) {
@@ -142,9 +144,9 @@ void Scheduler::kill(Timer& t) {
 void Scheduler::compact() {
   if (updating_ > 0 || dead_ == 0) return;
   // Replaced timers were never counted as dead; sweep every entry that is not alive.
-  timers_.erase(std::remove_if(timers_.begin(), timers_.end(),
-                               [](const TimerPtr& t) { return !t->alive; }),
-                timers_.end());
+  timers_.erase(
+      std::remove_if(timers_.begin(), timers_.end(), [](const TimerPtr& t) { return !t->alive; }),
+      timers_.end());
   for (auto it = owners_.begin(); it != owners_.end();)
     it = it->second.timers <= 0 ? owners_.erase(it) : std::next(it);
   dead_ = 0;

@@ -50,8 +50,8 @@ class Scheduler {
   // A Ref owner (a node) is kept alive while its callback runs. `kind` matters only for a
   // per-frame timer that repeats for ever (see UpdateKind); an interval timer's calls are
   // counted, so each one is a frame the fast clock lands on.
-  void schedule(Callback fn, Ref* owner, float interval, unsigned repeat, float delay,
-                bool paused, const std::string& key, UpdateKind kind = UpdateKind::Simulation,
+  void schedule(Callback fn, Ref* owner, float interval, unsigned repeat, float delay, bool paused,
+                const std::string& key, UpdateKind kind = UpdateKind::Simulation,
                 NextEventFn nextEvent = nullptr);
   void schedule(Callback fn, const void* owner, float interval, unsigned repeat, float delay,
                 bool paused, const std::string& key, UpdateKind kind = UpdateKind::Simulation,
@@ -121,8 +121,8 @@ class Scheduler {
     double delay = 0;
     unsigned repeat = REPEAT_FOREVER;
     unsigned fired = 0;
-    RunningTime clock;    // running (unpaused) time since scheduled
-    double lastFire = 0;  // running time at the last call
+    RunningTime clock;                         // running (unpaused) time since scheduled
+    double lastFire = 0;                       // running time at the last call
     UpdateKind kind = UpdateKind::Simulation;  // as far as skipping goes (see effectiveKind)
     NextEventFn nextEvent;
     bool alive = true;
@@ -130,8 +130,8 @@ class Scheduler {
   };
   using TimerPtr = std::shared_ptr<Timer>;
 
-  void add(Callback fn, const void* owner, Ref* ref, double interval, unsigned repeat,
-           double delay, bool paused, const std::string& key, bool isUpdate, UpdateKind kind,
+  void add(Callback fn, const void* owner, Ref* ref, double interval, unsigned repeat, double delay,
+           bool paused, const std::string& key, bool isUpdate, UpdateKind kind,
            NextEventFn nextEvent);
   TimerPtr* find(const void* owner, const std::string& key, bool isUpdate);
   const Timer* find(const void* owner, const std::string& key, bool isUpdate) const;

@@ -21,8 +21,8 @@ bool AnimationFrame::init(SpriteFrame* frame, float delayUnits) {
 
 Animation* Animation::create() { return makeAutoreleased<Animation>(); }
 
-Animation* Animation::createWithSpriteFrames(const std::vector<SpriteFrame*>& frames, float delayPerUnit,
-                                             unsigned loops) {
+Animation* Animation::createWithSpriteFrames(const std::vector<SpriteFrame*>& frames,
+                                             float delayPerUnit, unsigned loops) {
   Animation* a = create();
   for (SpriteFrame* f : frames) a->addSpriteFrame(f);
   a->setDelayPerUnit(delayPerUnit);
@@ -30,8 +30,8 @@ Animation* Animation::createWithSpriteFrames(const std::vector<SpriteFrame*>& fr
   return a;
 }
 
-Animation* Animation::createWithFrameNames(const std::vector<std::string>& names, float delayPerUnit,
-                                           unsigned loops) {
+Animation* Animation::createWithFrameNames(const std::vector<std::string>& names,
+                                           float delayPerUnit, unsigned loops) {
   Animation* a = create();
   for (auto& n : names) a->addSpriteFrameWithName(n);
   a->setDelayPerUnit(delayPerUnit);
@@ -47,7 +47,8 @@ void Animation::addSpriteFrame(SpriteFrame* frame) {
 namespace {
 // A frame for a picture that cannot be had: it shows the placeholder under its name.
 SpriteFrame* missingFrame(const std::string& name) {
-  SpriteFrame* f = SpriteFrame::create(nullptr, Rect(0, 0, Sprite::kPlaceholderSize, Sprite::kPlaceholderSize));
+  SpriteFrame* f =
+      SpriteFrame::create(nullptr, Rect(0, 0, Sprite::kPlaceholderSize, Sprite::kPlaceholderSize));
   f->setName(name);
   return f;
 }
@@ -74,7 +75,8 @@ float Animation::getTotalDelayUnits() const {
 
 Animation* Animation::clone() const {
   Animation* a = create();
-  for (auto& f : frames_) a->frames_.emplace_back(AnimationFrame::create(f->getSpriteFrame(), f->getDelayUnits()));
+  for (auto& f : frames_)
+    a->frames_.emplace_back(AnimationFrame::create(f->getSpriteFrame(), f->getDelayUnits()));
   a->delayPerUnit_ = delayPerUnit_;
   a->loops_ = loops_;
   a->restoreOriginalFrame_ = restoreOriginalFrame_;

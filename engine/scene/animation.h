@@ -30,8 +30,8 @@ class AnimationFrame : public Ref {
 class Animation : public Ref {
  public:
   static Animation* create();
-  static Animation* createWithSpriteFrames(const std::vector<SpriteFrame*>& frames, float delayPerUnit = 0,
-                                           unsigned loops = 1);
+  static Animation* createWithSpriteFrames(const std::vector<SpriteFrame*>& frames,
+                                           float delayPerUnit = 0, unsigned loops = 1);
   // Frame names (atlas frames or files), one delay unit each.
   static Animation* createWithFrameNames(const std::vector<std::string>& names, float delayPerUnit,
                                          unsigned loops = 1);

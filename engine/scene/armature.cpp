@@ -56,7 +56,8 @@ bool parseArmatureJson(const std::string& text, ArmatureData& out, std::string* 
     MovementData m;
     if (a.HasMember("name") && a["name"].IsString()) m.name = a["name"].GetString();
     if (a.HasMember("fps") && a["fps"].IsNumber()) m.fps = a["fps"].GetFloat();
-    if (!(m.fps > 0) || !std::isfinite(m.fps)) return fail("animation \"" + m.name + "\": fps must be positive");
+    if (!(m.fps > 0) || !std::isfinite(m.fps))
+      return fail("animation \"" + m.name + "\": fps must be positive");
     if (a.HasMember("loop") && a["loop"].IsBool()) m.loop = a["loop"].GetBool();
     if (!a.HasMember("frames") || !a["frames"].IsArray() || a["frames"].Empty())
       return fail("animation \"" + m.name + "\" has no frames");
@@ -147,7 +148,8 @@ bool ArmatureDataManager::addArmatureFileInfo(const std::string& exportJson) {
   return registerFile(exportJson, "", "", nullptr);
 }
 
-bool ArmatureDataManager::addArmatureFileInfo(const std::string& imagePath, const std::string& plistPath,
+bool ArmatureDataManager::addArmatureFileInfo(const std::string& imagePath,
+                                              const std::string& plistPath,
                                               const std::string& exportJson) {
   return registerFile(exportJson, imagePath, plistPath, nullptr);
 }
@@ -205,7 +207,8 @@ void ArmatureDataManager::removeArmatureFileInfo(const std::string& exportJson) 
   if (it == nameOfFile_.end()) return;
   auto d = data_.find(it->second);
   if (d != data_.end() && d->second->file == exportJson) {
-    for (auto& sheet : d->second->sheets) SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(sheet);
+    for (auto& sheet : d->second->sheets)
+      SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(sheet);
     data_.erase(d);
   }
   nameOfFile_.erase(it);
@@ -225,8 +228,8 @@ int ArmatureAnimation::getMovementCount() const {
 void ArmatureAnimation::play(const std::string& name, int loop) {
   int index = data_ ? data_->indexOf(name) : -1;
   if (index < 0) {
-    SPROUT_LOGW("armature", "%s has no movement \"%s\"", armature_ ? armature_->getArmatureName().c_str() : "?",
-                name.c_str());
+    SPROUT_LOGW("armature", "%s has no movement \"%s\"",
+                armature_ ? armature_->getArmatureName().c_str() : "?", name.c_str());
     return;
   }
   playWithIndex(index, loop);
@@ -388,12 +391,14 @@ void Armature::onEnter() {
 // The animation changes nothing but the armature's own picture between the frames in which
 // it starts, loops (with a callback) or ends, so frames in between may be skipped.
 void Armature::scheduleFrameUpdate() {
-  scheduleUpdate(UpdateKind::SelfContained, [this] { return animation_ ? animation_->nextEventIn() : kNoEvent; });
+  scheduleUpdate(UpdateKind::SelfContained,
+                 [this] { return animation_ ? animation_->nextEventIn() : kNoEvent; });
 }
 
 void Armature::setDisplayFrame(const std::string& frameName) {
   display_->setSpriteFrame(frameName);
-  if (getContentSize().width <= 0 || getContentSize().height <= 0) setContentSize(display_->getContentSize());
+  if (getContentSize().width <= 0 || getContentSize().height <= 0)
+    setContentSize(display_->getContentSize());
 }
 
 const std::string& Armature::getDisplayFrameName() const { return display_->getTextureName(); }
@@ -410,14 +415,15 @@ void Armature::draw(Renderer& renderer, const AffineTransform& world, uint8_t op
   }
   if (display_->getTextureName().empty()) return;
   const Size ds = display_->getContentSize();
-  AffineTransform local = AffineTransform::makeTranslate((cs.width - ds.width) / 2, (cs.height - ds.height) / 2);
+  AffineTransform local =
+      AffineTransform::makeTranslate((cs.width - ds.width) / 2, (cs.height - ds.height) / 2);
   display_->setColor(getDisplayedColor());
   display_->draw(renderer, local.concat(world), opacity);
 }
 
 std::string Armature::describe() const {
-  return Node::describe() + " armature=\"" + name_ + "\" movement=\"" + animation_->getCurrentMovementID() +
-         "\"" + (data_ ? "" : " (placeholder)");
+  return Node::describe() + " armature=\"" + name_ + "\" movement=\"" +
+         animation_->getCurrentMovementID() + "\"" + (data_ ? "" : " (placeholder)");
 }
 
 }  // namespace engine

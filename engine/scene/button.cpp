@@ -10,7 +10,8 @@ Button::Button() { setAnchorPointInternal(Vec2(0.5f, 0.5f)); }
 
 Button* Button::create() { return create("", "", ""); }
 
-Button* Button::create(const std::string& normal, const std::string& pressed, const std::string& disabled) {
+Button* Button::create(const std::string& normal, const std::string& pressed,
+                       const std::string& disabled) {
   auto* b = new Button();
   if (!b->init(normal, pressed, disabled)) {
     b->release();
@@ -22,7 +23,8 @@ Button* Button::create(const std::string& normal, const std::string& pressed, co
 
 bool Button::init() { return init("", "", ""); }
 
-bool Button::init(const std::string& normal, const std::string& pressed, const std::string& disabled) {
+bool Button::init(const std::string& normal, const std::string& pressed,
+                  const std::string& disabled) {
   if (!Node::init()) return false;
   loadTextures(normal, pressed, disabled);
   listener_ = EventListenerTouchOneByOne::create();
@@ -41,7 +43,8 @@ Sprite* pictureOf(const std::string& name) {
 }
 }  // namespace
 
-void Button::loadTextures(const std::string& normal, const std::string& pressed, const std::string& disabled) {
+void Button::loadTextures(const std::string& normal, const std::string& pressed,
+                          const std::string& disabled) {
   loadTextureNormal(normal);
   loadTexturePressed(pressed);
   loadTextureDisabled(disabled);
@@ -78,8 +81,10 @@ void Button::loadTextureDisabled(const std::string& file) {
 void Button::updateLook() {
   // Only the picture for the state shows; a missing one leaves the normal picture.
   Sprite* show = normal_.get();
-  if ((!enabled_ || !bright_) && disabled_) show = disabled_.get();
-  else if (enabled_ && pressed_ && pressedSprite_) show = pressedSprite_.get();
+  if ((!enabled_ || !bright_) && disabled_)
+    show = disabled_.get();
+  else if (enabled_ && pressed_ && pressedSprite_)
+    show = pressedSprite_.get();
   for (Sprite* s : {normal_.get(), pressedSprite_.get(), disabled_.get()})
     if (s) s->setVisible(s == show);
 }

@@ -29,7 +29,8 @@ class Button : public Node {
   bool init() override;
   bool init(const std::string& normal, const std::string& pressed, const std::string& disabled);
 
-  void loadTextures(const std::string& normal, const std::string& pressed, const std::string& disabled = "");
+  void loadTextures(const std::string& normal, const std::string& pressed,
+                    const std::string& disabled = "");
   void loadTextureNormal(const std::string& file);
   void loadTexturePressed(const std::string& file);
   void loadTextureDisabled(const std::string& file);
@@ -41,7 +42,10 @@ class Button : public Node {
   bool isTouchEnabled() const { return touchEnabled_; }
   void setEnabled(bool enabled);
   bool isEnabled() const { return enabled_; }
-  void setBright(bool bright) { bright_ = bright; updateLook(); }
+  void setBright(bool bright) {
+    bright_ = bright;
+    updateLook();
+  }
   bool isBright() const { return bright_; }
   bool isHighlighted() const { return pressed_; }
   void setSwallowTouches(bool swallow);

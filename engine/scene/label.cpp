@@ -147,8 +147,8 @@ Label* Label::createWithTTF(const std::string& text, const std::string& ttfFile,
   return l;
 }
 
-Label* Label::createWithSystemFont(const std::string& text, const std::string& fontName, float fontSize,
-                                   const Size& dimensions, TextHAlignment hAlign,
+Label* Label::createWithSystemFont(const std::string& text, const std::string& fontName,
+                                   float fontSize, const Size& dimensions, TextHAlignment hAlign,
                                    TextVAlignment vAlign) {
   // A font name that is a TrueType file on the search paths is used as such.
   std::string lower = fontName;
@@ -353,23 +353,25 @@ void Label::draw(Renderer& renderer, const AffineTransform& world, uint8_t opaci
       if (!t) continue;
       Vertex q[4];
       makeQuad(q, world, g.local,
-               regionUV(g.region, false, static_cast<float>(t->width()), static_cast<float>(t->height())),
+               regionUV(g.region, false, static_cast<float>(t->width()),
+                        static_cast<float>(t->height())),
                color);
       renderer.drawQuad(t, q);
     }
     return;
   }
   if (kind_ == Kind::Placeholder)
-    drawRectOutline(renderer, world, Rect(Vec2(), getContentSize()), 2, Color4B(255, 0, 255, opacity));
+    drawRectOutline(renderer, world, Rect(Vec2(), getContentSize()), 2,
+                    Color4B(255, 0, 255, opacity));
   if (lines_.empty() || !renderer.keepsPixels()) return;
   if (textDirty_) {
     textDirty_ = false;
     textTexture_ = nullptr;
     std::string joined;
     for (size_t i = 0; i < lines_.size(); ++i) joined += (i ? "\n" : "") + lines_[i];
-    TextAlign align = hAlign_ == TextHAlignment::CENTER ? TextAlign::Center
+    TextAlign align = hAlign_ == TextHAlignment::CENTER  ? TextAlign::Center
                       : hAlign_ == TextHAlignment::RIGHT ? TextAlign::Right
-                                                          : TextAlign::Left;
+                                                         : TextAlign::Left;
     if (SDL_Surface* s = TtfFonts::render(ttfFont(), joined, align))
       textTexture_ = Texture2D::createWithSurface(s, "(text) " + fontFile_);
   }

@@ -55,8 +55,8 @@ struct Builder {
       if (!v[i].IsNumber()) return false;
       c[i] = static_cast<int>(clampValue(v[i].GetDouble(), 0.0, 255.0));
     }
-    out = Color4B(static_cast<uint8_t>(c[0]), static_cast<uint8_t>(c[1]), static_cast<uint8_t>(c[2]),
-                  static_cast<uint8_t>(c[3]));
+    out = Color4B(static_cast<uint8_t>(c[0]), static_cast<uint8_t>(c[1]),
+                  static_cast<uint8_t>(c[2]), static_cast<uint8_t>(c[3]));
     return true;
   }
 
@@ -70,7 +70,8 @@ struct Builder {
       warn("node", "nested too deep; skipped");
       return nullptr;
     }
-    const std::string type = obj.HasMember("type") && obj["type"].IsString() ? obj["type"].GetString() : "Node";
+    const std::string type =
+        obj.HasMember("type") && obj["type"].IsString() ? obj["type"].GetString() : "Node";
     const std::string name = str(obj, "name");
     const std::string where = name.empty() ? type : type + " \"" + name + "\"";
     Color4B color;
@@ -90,7 +91,8 @@ struct Builder {
         if (obj.HasMember("text")) b->setTitleText(str(obj, "text"));
         if (obj.HasMember("touchEnabled") && obj["touchEnabled"].IsBool())
           b->setTouchEnabled(obj["touchEnabled"].GetBool());
-        if (obj.HasMember("enabled") && obj["enabled"].IsBool()) b->setEnabled(obj["enabled"].GetBool());
+        if (obj.HasMember("enabled") && obj["enabled"].IsBool())
+          b->setEnabled(obj["enabled"].GetBool());
       }
       node = b;
     } else if (type == "Text") {
@@ -115,8 +117,10 @@ struct Builder {
     }
     node->setName(name);
     if (obj.HasMember("tag")) {
-      if (obj["tag"].IsInt()) node->setTag(obj["tag"].GetInt());
-      else warn(where, "\"tag\" must be an integer");
+      if (obj["tag"].IsInt())
+        node->setTag(obj["tag"].GetInt());
+      else
+        warn(where, "\"tag\" must be an integer");
     }
     float a, b;
     if (pair(obj, "size", a, b, where) && a >= 0 && b >= 0) node->setContentSize(Size(a, b));
@@ -125,17 +129,22 @@ struct Builder {
     if (obj.HasMember("scale")) {
       const JValue& s = obj["scale"];
       float sx = 1, sy = 1;
-      if (number(s, sx)) node->setScale(sx);
-      else if (pair(obj, "scale", sx, sy, where)) node->setScale(sx, sy);
-      else warn(where, "\"scale\" must be a number or [sx, sy]");
+      if (number(s, sx))
+        node->setScale(sx);
+      else if (pair(obj, "scale", sx, sy, where))
+        node->setScale(sx, sy);
+      else
+        warn(where, "\"scale\" must be a number or [sx, sy]");
     }
     float r = 0;
     if (obj.HasMember("rotation") && number(obj["rotation"], r)) node->setRotation(r);
-    if (obj.HasMember("visible") && obj["visible"].IsBool()) node->setVisible(obj["visible"].GetBool());
+    if (obj.HasMember("visible") && obj["visible"].IsBool())
+      node->setVisible(obj["visible"].GetBool());
     float op = 255;
     if (obj.HasMember("opacity") && number(obj["opacity"], op))
       node->setOpacity(static_cast<uint8_t>(clampValue(op, 0.f, 255.f)));
-    if (hasColor && type != "Text" && type != "LayerColor") node->setColor(Color3B(color.r, color.g, color.b));
+    if (hasColor && type != "Text" && type != "LayerColor")
+      node->setColor(Color3B(color.r, color.g, color.b));
     if (hasColor && type == "LayerColor") node->setOpacity(color.a);
     if (obj.HasMember("children")) {
       if (!obj["children"].IsArray()) {
@@ -144,7 +153,9 @@ struct Builder {
         for (auto& c : obj["children"].GetArray()) {
           Node* child = build(c);
           if (!child) continue;
-          int z = c.IsObject() && c.HasMember("zorder") && c["zorder"].IsInt() ? c["zorder"].GetInt() : 0;
+          int z = c.IsObject() && c.HasMember("zorder") && c["zorder"].IsInt()
+                      ? c["zorder"].GetInt()
+                      : 0;
           node->addChild(child, z);
         }
       }
@@ -160,8 +171,8 @@ Node* LayoutLoader::loadFromString(const std::string& json, const std::string& s
   rapidjson::Document doc;
   doc.Parse<rapidjson::kParseIterativeFlag>(json.c_str(), json.size());
   if (doc.HasParseError()) {
-    SPROUT_LOGW("layout", "%s refused: JSON error at offset %zu: %s", source.c_str(), doc.GetErrorOffset(),
-                rapidjson::GetParseError_En(doc.GetParseError()));
+    SPROUT_LOGW("layout", "%s refused: JSON error at offset %zu: %s", source.c_str(),
+                doc.GetErrorOffset(), rapidjson::GetParseError_En(doc.GetParseError()));
     return nullptr;
   }
   if (!doc.IsObject()) {

@@ -27,7 +27,8 @@ T* finish(T* obj, F&& initFn) {
 MenuItem::MenuItem() { setAnchorPointInternal(Vec2(0.5f, 0.5f)); }
 
 MenuItem* MenuItem::create(MenuCallback callback) {
-  return finish(new MenuItem(), [&](MenuItem* m) { return m->initWithCallback(std::move(callback)); });
+  return finish(new MenuItem(),
+                [&](MenuItem* m) { return m->initWithCallback(std::move(callback)); });
 }
 
 bool MenuItem::initWithCallback(MenuCallback callback) {
@@ -49,13 +50,15 @@ MenuItemSprite* MenuItemSprite::create(Node* normal, Node* selected, MenuCallbac
   return create(normal, selected, nullptr, std::move(callback));
 }
 
-MenuItemSprite* MenuItemSprite::create(Node* normal, Node* selected, Node* disabled, MenuCallback callback) {
+MenuItemSprite* MenuItemSprite::create(Node* normal, Node* selected, Node* disabled,
+                                       MenuCallback callback) {
   return finish(new MenuItemSprite(), [&](MenuItemSprite* m) {
     return m->initWithNormalSprite(normal, selected, disabled, std::move(callback));
   });
 }
 
-bool MenuItemSprite::initWithNormalSprite(Node* normal, Node* selected, Node* disabled, MenuCallback callback) {
+bool MenuItemSprite::initWithNormalSprite(Node* normal, Node* selected, Node* disabled,
+                                          MenuCallback callback) {
   if (!initWithCallback(std::move(callback))) return false;
   setNormalImage(normal);
   setSelectedImage(selected);
@@ -96,8 +99,10 @@ void MenuItemSprite::setDisabledImage(Node* image) {
 
 void MenuItemSprite::updateLook() {
   Node* show = normal_;
-  if (!enabled_ && disabled_) show = disabled_;
-  else if (enabled_ && selected_ && selected_node_) show = selected_node_;
+  if (!enabled_ && disabled_)
+    show = disabled_;
+  else if (enabled_ && selected_ && selected_node_)
+    show = selected_node_;
   for (Node* n : {normal_, selected_node_, disabled_})
     if (n) n->setVisible(n == show);
 }
@@ -117,7 +122,8 @@ void MenuItemSprite::setEnabled(bool enabled) {
 
 // --- MenuItemImage -------------------------------------------------------------------------
 
-MenuItemImage* MenuItemImage::create(const std::string& normal, const std::string& selected, MenuCallback callback) {
+MenuItemImage* MenuItemImage::create(const std::string& normal, const std::string& selected,
+                                     MenuCallback callback) {
   return create(normal, selected, "", std::move(callback));
 }
 
@@ -136,7 +142,8 @@ Node* imageNode(const std::string& name) {
 
 bool MenuItemImage::initWithNormalImage(const std::string& normal, const std::string& selected,
                                         const std::string& disabled, MenuCallback callback) {
-  return initWithNormalSprite(imageNode(normal), imageNode(selected), imageNode(disabled), std::move(callback));
+  return initWithNormalSprite(imageNode(normal), imageNode(selected), imageNode(disabled),
+                              std::move(callback));
 }
 
 void MenuItemImage::setNormalImage(const std::string& file) { setNormalImage(imageNode(file)); }
@@ -146,7 +153,8 @@ void MenuItemImage::setDisabledImage(const std::string& file) { setDisabledImage
 // --- MenuItemLabel -------------------------------------------------------------------------
 
 MenuItemLabel* MenuItemLabel::create(Label* label, MenuCallback callback) {
-  return finish(new MenuItemLabel(), [&](MenuItemLabel* m) { return m->initWithLabel(label, std::move(callback)); });
+  return finish(new MenuItemLabel(),
+                [&](MenuItemLabel* m) { return m->initWithLabel(label, std::move(callback)); });
 }
 
 bool MenuItemLabel::initWithLabel(Label* label, MenuCallback callback) {
@@ -176,7 +184,9 @@ void MenuItemLabel::unselected() {
 
 Menu* Menu::create() { return createWithArray({}); }
 
-Menu* Menu::create(std::initializer_list<MenuItem*> items) { return createWithArray(std::vector<MenuItem*>(items)); }
+Menu* Menu::create(std::initializer_list<MenuItem*> items) {
+  return createWithArray(std::vector<MenuItem*>(items));
+}
 
 Menu* Menu::createWithArray(const std::vector<MenuItem*>& items) {
   return finish(new Menu(), [&](Menu* m) { return m->initWithArray(items); });

@@ -50,7 +50,8 @@ class MenuItem : public Node {
 class MenuItemSprite : public MenuItem {
  public:
   static MenuItemSprite* create(Node* normal, Node* selected, MenuCallback callback = nullptr);
-  static MenuItemSprite* create(Node* normal, Node* selected, Node* disabled, MenuCallback callback = nullptr);
+  static MenuItemSprite* create(Node* normal, Node* selected, Node* disabled,
+                                MenuCallback callback = nullptr);
   bool initWithNormalSprite(Node* normal, Node* selected, Node* disabled, MenuCallback callback);
 
   void setNormalImage(Node* image);
@@ -80,8 +81,8 @@ class MenuItemImage : public MenuItemSprite {
                                MenuCallback callback = nullptr);
   static MenuItemImage* create(const std::string& normal, const std::string& selected,
                                const std::string& disabled, MenuCallback callback = nullptr);
-  bool initWithNormalImage(const std::string& normal, const std::string& selected, const std::string& disabled,
-                           MenuCallback callback);
+  bool initWithNormalImage(const std::string& normal, const std::string& selected,
+                           const std::string& disabled, MenuCallback callback);
   using MenuItemSprite::setDisabledImage;
   using MenuItemSprite::setNormalImage;
   using MenuItemSprite::setSelectedImage;

@@ -25,10 +25,26 @@ ActionManager* actionManager() { return Director::getInstance()->getActionManage
 void cosSin(float degrees, float& cs, float& sn) {
   double r = std::fmod(double(degrees), 360.0);
   if (r < 0) r += 360.0;
-  if (r == 0) { cs = 1; sn = 0; return; }
-  if (r == 90) { cs = 0; sn = 1; return; }
-  if (r == 180) { cs = -1; sn = 0; return; }
-  if (r == 270) { cs = 0; sn = -1; return; }
+  if (r == 0) {
+    cs = 1;
+    sn = 0;
+    return;
+  }
+  if (r == 90) {
+    cs = 0;
+    sn = 1;
+    return;
+  }
+  if (r == 180) {
+    cs = -1;
+    sn = 0;
+    return;
+  }
+  if (r == 270) {
+    cs = 0;
+    sn = -1;
+    return;
+  }
   double rad = r * 3.14159265358979323846 / 180.0;
   cs = float(std::cos(rad));
   sn = float(std::sin(rad));
@@ -205,7 +221,10 @@ Vec2 Node::getAnchorPointInPoints() const {
 }
 void Node::setContentSize(const Size& size) { contentSize_ = size; }
 void Node::setScale(float s) { scaleX_ = scaleY_ = s; }
-void Node::setScale(float sx, float sy) { scaleX_ = sx; scaleY_ = sy; }
+void Node::setScale(float sx, float sy) {
+  scaleX_ = sx;
+  scaleY_ = sy;
+}
 void Node::setScaleX(float sx) { setScale(sx, scaleY_); }
 void Node::setScaleY(float sy) { setScale(scaleX_, sy); }
 void Node::setRotation(float degrees) { rotation_ = degrees; }
@@ -236,7 +255,9 @@ AffineTransform Node::getNodeToParentTransform() const {
   return {a, b, c, d, position_.x - (a * ap.x + c * ap.y), position_.y - (b * ap.x + d * ap.y)};
 }
 
-AffineTransform Node::getParentToNodeTransform() const { return getNodeToParentTransform().invert(); }
+AffineTransform Node::getParentToNodeTransform() const {
+  return getNodeToParentTransform().invert();
+}
 
 AffineTransform Node::getNodeToWorldTransform() const {
   AffineTransform t = getNodeToParentTransform();
@@ -322,9 +343,7 @@ void Node::scheduleOnce(std::function<void(float)> fn, float delay, const std::s
                         !running_ || paused_, key);
 }
 void Node::unschedule(const std::string& key) { scheduler()->unschedule(key, this); }
-bool Node::isScheduled(const std::string& key) const {
-  return scheduler()->isScheduled(key, this);
-}
+bool Node::isScheduled(const std::string& key) const { return scheduler()->isScheduled(key, this); }
 void Node::unscheduleAllCallbacks() { scheduler()->unscheduleAllForTarget(this); }
 
 // --- Lifecycle ----------------------------------------------------------------------------

@@ -53,7 +53,9 @@ class Node : public Ref {
   // each child is checked, then its own subtree, before the next sibling.
   Node* findChildByName(const std::string& name) const;
   template <class T>
-  T* getChildByTag(int tag) const { return dynamic_cast<T*>(getChildByTag(tag)); }
+  T* getChildByTag(int tag) const {
+    return dynamic_cast<T*>(getChildByTag(tag));
+  }
   template <class T>
   T* getChildByName(const std::string& name) const {
     return dynamic_cast<T*>(getChildByName(name));
@@ -199,8 +201,7 @@ class Node : public Ref {
   virtual void draw(Renderer& renderer, const AffineTransform& world, uint8_t opacity) {}
   // Walks the subtree in draw order: nothing if invisible; otherwise the children with
   // z < 0, then the node itself, then the other children.
-  virtual void visit(Renderer& renderer, const AffineTransform& parentWorld,
-                     uint8_t parentOpacity);
+  virtual void visit(Renderer& renderer, const AffineTransform& parentWorld, uint8_t parentOpacity);
 
   // A readable one-line description for logs and test failures.
   virtual std::string describe() const;

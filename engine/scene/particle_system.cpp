@@ -10,11 +10,11 @@
 
 #include "engine/core/log.h"
 #include "engine/io/file_utils.h"
-#include "engine/runtime/running_time.h"
 #include "engine/io/plist.h"
 #include "engine/render/image_loader.h"
 #include "engine/render/quad.h"
 #include "engine/render/renderer.h"
+#include "engine/runtime/running_time.h"
 #include "engine/scene/texture_cache.h"
 
 namespace engine {
@@ -133,7 +133,8 @@ double ParticleSystem::secondsToRemoval() const {
     stopIn = static_cast<double>(duration_) - 1e-6 - static_cast<double>(elapsed_);
   }
   double lastDeath = 0;
-  for (const Particle& p : particles_) lastDeath = std::max(lastDeath, static_cast<double>(p.timeToLive));
+  for (const Particle& p : particles_)
+    lastDeath = std::max(lastDeath, static_cast<double>(p.timeToLive));
   for (float life : lives_) lastDeath = std::max(lastDeath, static_cast<double>(life));
   const double at = std::max(stopIn, lastDeath);
   if (!(at > 0)) return 0;  // the next update removes it
@@ -183,7 +184,8 @@ ParticleSystem* ParticleSystem::create(const std::string& plist) {
     p->attachPicture(k.dict, FileUtils::directoryOf(plist));
     Texture2D* t = p->texture_.get();
     // A picture file (not the embedded one, not the fallback dot) is looked up by name next time.
-    if (t && !t->fullPath().empty() && TextureCache::getInstance()->getTextureForKey(t->name()) == t)
+    if (t && !t->fullPath().empty() &&
+        TextureCache::getInstance()->getTextureForKey(t->name()) == t)
       k.picture = t->name();
   }
   p->autorelease();
@@ -253,7 +255,8 @@ bool ParticleSystem::readDescription(const ValueMap& d, const char* what, Descri
   out.duration = num(d, "duration", DURATION_INFINITY);
   e.life_ = std::max(0.f, num(d, "particleLifespan"));
   e.lifeVar_ = num(d, "particleLifespanVariance");
-  out.emissionRate = e.life_ > 0 ? static_cast<float>(maxParticles) / e.life_ : static_cast<float>(maxParticles);
+  out.emissionRate =
+      e.life_ > 0 ? static_cast<float>(maxParticles) / e.life_ : static_cast<float>(maxParticles);
   e.angle_ = num(d, "angle");
   e.angleVar_ = num(d, "angleVariance");
   out.mode = static_cast<int>(num(d, "emitterType")) == 1 ? Mode::RADIUS : Mode::GRAVITY;
@@ -263,7 +266,8 @@ bool ParticleSystem::readDescription(const ValueMap& d, const char* what, Descri
   e.radialAccel_ = num(d, "radialAcceleration");
   e.radialAccelVar_ = num(d, "radialAccelVariance", num(d, "radialAccelerationVariance"));
   e.tangentialAccel_ = num(d, "tangentialAcceleration");
-  e.tangentialAccelVar_ = num(d, "tangentialAccelVariance", num(d, "tangentialAccelerationVariance"));
+  e.tangentialAccelVar_ =
+      num(d, "tangentialAccelVariance", num(d, "tangentialAccelerationVariance"));
   e.posVar_ = Vec2(num(d, "sourcePositionVariancex"), num(d, "sourcePositionVariancey"));
   e.startColor_ = color(d, "startColor");
   e.startColorVar_ = color(d, "startColorVariance");
@@ -284,9 +288,11 @@ bool ParticleSystem::readDescription(const ValueMap& d, const char* what, Descri
   e.rotatePerSecond_ = num(d, "rotatePerSecond");
   e.rotatePerSecondVar_ = num(d, "rotatePerSecondVariance");
   int pt = static_cast<int>(num(d, "positionType"));
-  out.positionType = pt == 2 ? PositionType::GROUPED : pt == 1 ? PositionType::RELATIVE : PositionType::FREE;
+  out.positionType = pt == 2   ? PositionType::GROUPED
+                     : pt == 1 ? PositionType::RELATIVE
+                               : PositionType::FREE;
   out.blend = static_cast<int>(num(d, "blendFuncDestination", 771)) == 1 ? BlendMode::Additive
-                                                                      : BlendMode::Normal;
+                                                                         : BlendMode::Normal;
 
   return true;
 }
@@ -323,8 +329,9 @@ void ParticleSystem::attachPicture(const ValueMap& d, const std::string& dir) {
   }
   if (!tex) {
     if (!texName.empty())
-      TextureCache::getInstance()->reportMissing(dir.empty() ? texName : FileUtils::joinRelative(dir, texName),
-                                                 std::string("picture of ") + what);
+      TextureCache::getInstance()->reportMissing(
+          dir.empty() ? texName : FileUtils::joinRelative(dir, texName),
+          std::string("picture of ") + what);
     tex = fallbackDot();
   }
   texture_ = tex;
@@ -392,7 +399,8 @@ void ParticleSystem::emitOne() {
     p.radius = startRadius;
     p.deltaRadius = (endRadius - startRadius) / ttl;
     p.angle = a;
-    p.degreesPerSecond = degreesToRadians(cfg_.rotatePerSecond_ + cfg_.rotatePerSecondVar_ * random11());
+    p.degreesPerSecond =
+        degreesToRadians(cfg_.rotatePerSecond_ + cfg_.rotatePerSecondVar_ * random11());
   }
   particles_.push_back(p);
 }
@@ -541,8 +549,8 @@ void ParticleSystem::draw(Renderer& renderer, const AffineTransform& world, uint
 }
 
 std::string ParticleSystem::describe() const {
-  return Node::describe() + " particles=" + std::to_string(getParticleCount()) + " file=\"" + file_ + "\"" +
-         (active_ ? "" : " (stopped)");
+  return Node::describe() + " particles=" + std::to_string(getParticleCount()) + " file=\"" +
+         file_ + "\"" + (active_ ? "" : " (stopped)");
 }
 
 }  // namespace engine

@@ -79,9 +79,10 @@ std::vector<Vec2> ProgressTimer::shape() const {
     if (t > 1e29f) t = 0;
     return M + d * t;
   };
-  const Vec2 TR(R.getMaxX(), R.getMaxY()), BR(R.getMaxX(), R.getMinY()), BL(R.getMinX(), R.getMinY()),
-      TL(R.getMinX(), R.getMaxY());
-  const Vec2 order[4] = {reverse_ ? TL : TR, reverse_ ? BL : BR, reverse_ ? BR : BL, reverse_ ? TR : TL};
+  const Vec2 TR(R.getMaxX(), R.getMaxY()), BR(R.getMaxX(), R.getMinY()),
+      BL(R.getMinX(), R.getMinY()), TL(R.getMinX(), R.getMaxY());
+  const Vec2 order[4] = {reverse_ ? TL : TR, reverse_ ? BL : BR, reverse_ ? BR : BL,
+                         reverse_ ? TR : TL};
   const float theta = alpha * 2 * kPi;
   std::vector<Vec2> pts;
   pts.push_back(hit(0));
@@ -101,7 +102,8 @@ std::vector<Vec2> ProgressTimer::shape() const {
 void ProgressTimer::draw(Renderer& renderer, const AffineTransform& world, uint8_t opacity) {
   if (!sprite_) return;
   if (sprite_->isPlaceholder()) {
-    Sprite::drawPlaceholder(renderer, world, Rect(Vec2(), getContentSize()), sprite_->getTextureName(), opacity);
+    Sprite::drawPlaceholder(renderer, world, Rect(Vec2(), getContentSize()),
+                            sprite_->getTextureName(), opacity);
     return;
   }
   Rect R;
@@ -133,8 +135,8 @@ void ProgressTimer::draw(Renderer& renderer, const AffineTransform& world, uint8
     idx.push_back(static_cast<uint16_t>(verts.size()));
     verts.push_back(v);
   }
-  renderer.drawTriangles(sprite_->getTexture(), verts.data(), static_cast<int>(verts.size()), idx.data(),
-                         static_cast<int>(idx.size()), sprite_->getBlendMode());
+  renderer.drawTriangles(sprite_->getTexture(), verts.data(), static_cast<int>(verts.size()),
+                         idx.data(), static_cast<int>(idx.size()), sprite_->getBlendMode());
 }
 
 std::string ProgressTimer::describe() const {

@@ -59,7 +59,8 @@ Sprite* Sprite::create(const std::string& file, const Rect& rect) {
   });
 }
 Sprite* Sprite::createWithSpriteFrameName(const std::string& frameName) {
-  return finishCreate(new Sprite(), [&](Sprite* s) { return s->initWithSpriteFrameName(frameName); });
+  return finishCreate(new Sprite(),
+                      [&](Sprite* s) { return s->initWithSpriteFrameName(frameName); });
 }
 Sprite* Sprite::createWithSpriteFrame(SpriteFrame* frame) {
   if (!frame) return nullptr;
@@ -73,7 +74,8 @@ Sprite* Sprite::createWithTexture(Texture2D* texture) {
 }
 Sprite* Sprite::createWithTexture(Texture2D* texture, const Rect& rect, bool rotated) {
   if (!texture) return nullptr;
-  return finishCreate(new Sprite(), [&](Sprite* s) { return s->initWithTexture(texture, rect, rotated); });
+  return finishCreate(new Sprite(),
+                      [&](Sprite* s) { return s->initWithTexture(texture, rect, rotated); });
 }
 
 bool Sprite::init() { return Node::init(); }
@@ -164,7 +166,9 @@ void Sprite::setSpriteFrame(SpriteFrame* frame) {
   setContentSize(frame->getOriginalSize());
 }
 
-void Sprite::setTextureRect(const Rect& rect, bool rotated) { setTextureRect(rect, rotated, rect.size); }
+void Sprite::setTextureRect(const Rect& rect, bool rotated) {
+  setTextureRect(rect, rotated, rect.size);
+}
 
 void Sprite::setTextureRect(const Rect& rect, bool rotated, const Size& untrimmedSize) {
   Texture2D* t = getTexture();
@@ -218,11 +222,13 @@ void Sprite::drawPlaceholder(Renderer& renderer, const AffineTransform& world, c
   drawRectOutline(renderer, world, local, 3, Color4B(255, 0, 255, opacity));
   if (caption.empty() || !renderer.keepsPixels()) return;
   // About 9 units a character at the caption's size: a wider box takes longer lines.
-  const size_t lineChars = std::max<size_t>(9, static_cast<size_t>(std::max(0.f, local.size.width - 8) / 9));
+  const size_t lineChars =
+      std::max<size_t>(9, static_cast<size_t>(std::max(0.f, local.size.width - 8) / 9));
   Texture2D* text = captionTexture(placeholderCaption(caption, lineChars));
   if (!text) return;
   float tw = static_cast<float>(text->width()), th = static_cast<float>(text->height());
-  float fit = std::min({1.f, (local.size.width - 8) / std::max(1.f, tw), (local.size.height - 8) / std::max(1.f, th)});
+  float fit = std::min({1.f, (local.size.width - 8) / std::max(1.f, tw),
+                        (local.size.height - 8) / std::max(1.f, th)});
   if (fit <= 0) return;
   Rect box(local.getMidX() - tw * fit / 2, local.getMidY() - th * fit / 2, tw * fit, th * fit);
   Vertex q[4];

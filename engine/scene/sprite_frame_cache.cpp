@@ -56,7 +56,8 @@ bool readFrame(const ValueMap& d, Rect& rect, bool& rotated, Vec2& offset, Size&
     }
     rect = Rect(n[0], n[1], n[2], n[3]);
     rotated = get("rotated").asBool();
-    if (d.count("offset") && parseNumberList(get("offset").asString(), n, 2)) offset = Vec2(n[0], n[1]);
+    if (d.count("offset") && parseNumberList(get("offset").asString(), n, 2))
+      offset = Vec2(n[0], n[1]);
     if (d.count("sourceSize") && parseNumberList(get("sourceSize").asString(), n, 2))
       original = Size(n[0], n[1]);
   } else if (d.count("textureRect")) {
@@ -69,9 +70,11 @@ bool readFrame(const ValueMap& d, Rect& rect, bool& rotated, Vec2& offset, Size&
     if (parseNumberList(get("spriteOffset").asString(), n, 2)) offset = Vec2(n[0], n[1]);
     if (parseNumberList(get("spriteSourceSize").asString(), n, 2)) original = Size(n[0], n[1]);
   } else if (d.count("width") && d.count("height")) {
-    rect = Rect(get("x").asFloat(), get("y").asFloat(), get("width").asFloat(), get("height").asFloat());
+    rect = Rect(get("x").asFloat(), get("y").asFloat(), get("width").asFloat(),
+                get("height").asFloat());
     offset = Vec2(get("offsetX").asFloat(), get("offsetY").asFloat());
-    original = Size(std::fabs(get("originalWidth").asFloat()), std::fabs(get("originalHeight").asFloat()));
+    original =
+        Size(std::fabs(get("originalWidth").asFloat()), std::fabs(get("originalHeight").asFloat()));
   } else {
     why = "no frame rectangle";
     return false;
@@ -97,7 +100,8 @@ bool SpriteFrameCache::addSpriteFramesWithDictionary(const ValueMap& dict, Textu
   auto& names = framesOfFile_[source];
   for (auto& kv : fit->second.asMap()) {
     if (!kv.second.isMap()) {
-      SPROUT_LOGW("frames", "%s: frame %s is not a dictionary; skipped", source.c_str(), kv.first.c_str());
+      SPROUT_LOGW("frames", "%s: frame %s is not a dictionary; skipped", source.c_str(),
+                  kv.first.c_str());
       continue;
     }
     Rect rect;
@@ -106,13 +110,15 @@ bool SpriteFrameCache::addSpriteFramesWithDictionary(const ValueMap& dict, Textu
     Size original;
     std::string why;
     if (!readFrame(kv.second.asMap(), rect, rotated, offset, original, why)) {
-      SPROUT_LOGW("frames", "%s: frame %s skipped: %s", source.c_str(), kv.first.c_str(), why.c_str());
+      SPROUT_LOGW("frames", "%s: frame %s skipped: %s", source.c_str(), kv.first.c_str(),
+                  why.c_str());
       continue;
     }
     if (texture) {
       float w = rotated ? rect.size.height : rect.size.width;
       float h = rotated ? rect.size.width : rect.size.height;
-      if (rect.origin.x + w > texture->width() + 0.5f || rect.origin.y + h > texture->height() + 0.5f) {
+      if (rect.origin.x + w > texture->width() + 0.5f ||
+          rect.origin.y + h > texture->height() + 0.5f) {
         SPROUT_LOGW("frames", "%s: frame %s leaves its %dx%d atlas; skipped", source.c_str(),
                     kv.first.c_str(), texture->width(), texture->height());
         continue;
@@ -178,7 +184,8 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, Texture
   return addFromFile(plist, texture, "", true);
 }
 
-bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const std::string& textureFile) {
+bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist,
+                                               const std::string& textureFile) {
   return addFromFile(plist, nullptr, textureFile, false);
 }
 

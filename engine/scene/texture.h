@@ -25,7 +25,9 @@ class Texture2D : public Ref {
 
   int width() const { return width_; }
   int height() const { return height_; }
-  Size getContentSize() const { return Size(static_cast<float>(width_), static_cast<float>(height_)); }
+  Size getContentSize() const {
+    return Size(static_cast<float>(width_), static_cast<float>(height_));
+  }
   // The name it was loaded under (the texture cache key), for logs and tools.
   const std::string& name() const { return name_; }
   // The full path it was decoded from ("" for generated textures); lets a renderer that
@@ -40,7 +42,10 @@ class Texture2D : public Ref {
   // The back end's copy (an SDL_Texture* for the SDL renderer) and who made it.
   void* backendHandle() const { return handle_; }
   Renderer* backendOwner() const { return owner_; }
-  void setBackendHandle(void* handle, Renderer* owner) { handle_ = handle; owner_ = owner; }
+  void setBackendHandle(void* handle, Renderer* owner) {
+    handle_ = handle;
+    owner_ = owner;
+  }
 
   // Linear filtering (default) or nearest for pixel-exact art.
   bool smooth() const { return smooth_; }

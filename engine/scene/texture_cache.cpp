@@ -141,7 +141,8 @@ void TextureCache::workerLoop() {
   }
 }
 
-void TextureCache::addImageAsync(const std::string& name, std::function<void(Texture2D*)> callback) {
+void TextureCache::addImageAsync(const std::string& name,
+                                 std::function<void(Texture2D*)> callback) {
   auto r = std::make_shared<Request>();
   r->name = name;
   r->callback = std::move(callback);

@@ -75,8 +75,8 @@ class TextureCache {
     std::string name;
     std::string fullPath;
     std::function<void(Texture2D*)> callback;
-    Ptr<Texture2D> cached;   // already loaded when asked for: nothing to decode
-    bool decoded = false;    // worker finished (surface may still be null)
+    Ptr<Texture2D> cached;  // already loaded when asked for: nothing to decode
+    bool decoded = false;   // worker finished (surface may still be null)
     bool onWorker = false;
     struct SDL_Surface* surface = nullptr;
     std::string error;
@@ -90,7 +90,7 @@ class TextureCache {
   std::set<std::string> missing_;
 
   std::deque<std::shared_ptr<Request>> requests_;  // main thread only
-  int workerMode_ = -1;                              // -1 automatic, 0 off, 1 on
+  int workerMode_ = -1;                            // -1 automatic, 0 off, 1 on
 
   // Shared with the worker.
   mutable std::mutex mutex_;

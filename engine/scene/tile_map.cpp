@@ -88,8 +88,8 @@ void TMXLayer::draw(Renderer& renderer, const AffineTransform& world, uint8_t op
   };
   auto flush = [&](Batch& b) {
     if (!b.idx.empty())
-      renderer.drawTriangles(b.texture, b.verts.data(), static_cast<int>(b.verts.size()), b.idx.data(),
-                             static_cast<int>(b.idx.size()));
+      renderer.drawTriangles(b.texture, b.verts.data(), static_cast<int>(b.verts.size()),
+                             b.idx.data(), static_cast<int>(b.idx.size()));
     b.verts.clear();
     b.idx.clear();
   };
@@ -110,9 +110,10 @@ void TMXLayer::draw(Renderer& renderer, const AffineTransform& world, uint8_t op
         int columns = ts->columns > 0 ? ts->columns
                                       : std::max(1, (tex->width() - 2 * ts->margin + ts->spacing) /
                                                         (ts->tileWidth + ts->spacing));
-        region = Rect(static_cast<float>(ts->margin + (id % columns) * (ts->tileWidth + ts->spacing)),
-                      static_cast<float>(ts->margin + (id / columns) * (ts->tileHeight + ts->spacing)),
-                      size.width, size.height);
+        region =
+            Rect(static_cast<float>(ts->margin + (id % columns) * (ts->tileWidth + ts->spacing)),
+                 static_cast<float>(ts->margin + (id / columns) * (ts->tileHeight + ts->spacing)),
+                 size.width, size.height);
       } else {
         if (id < 0 || id >= static_cast<int>(tileTextures_[si].size())) continue;
         tex = tileTextures_[si][id].get();
@@ -121,15 +122,18 @@ void TMXLayer::draw(Renderer& renderer, const AffineTransform& world, uint8_t op
         region = Rect(Vec2(), size);
       }
       // Tiles bigger than the grid stand on the cell's bottom-left corner, as in Tiled.
-      Rect local(x * tileSize_.width, (layer_.height - 1 - y) * tileSize_.height, size.width, size.height);
-      QuadUV uv = regionUV(region, false, static_cast<float>(tex->width()), static_cast<float>(tex->height()));
+      Rect local(x * tileSize_.width, (layer_.height - 1 - y) * tileSize_.height, size.width,
+                 size.height);
+      QuadUV uv = regionUV(region, false, static_cast<float>(tex->width()),
+                           static_cast<float>(tex->height()));
       size_t ci = static_cast<size_t>(y) * layer_.width + x;
       uint8_t flips = ci < layer_.flips.size() ? layer_.flips[ci] : 0;
       if (flips & (kTmxFlipDiagonal >> 28)) {
         std::swap(uv.u[0], uv.u[3]);
         std::swap(uv.v[0], uv.v[3]);
       }
-      uv = flipUV(uv, (flips & (kTmxFlipHorizontal >> 28)) != 0, (flips & (kTmxFlipVertical >> 28)) != 0);
+      uv = flipUV(uv, (flips & (kTmxFlipHorizontal >> 28)) != 0,
+                  (flips & (kTmxFlipVertical >> 28)) != 0);
       Batch& b = batchFor(tex);
       Vertex q[4];
       makeQuad(q, world, local, uv, color);
@@ -161,7 +165,8 @@ TMXTiledMap* TMXTiledMap::create(const std::string& tmxFile) {
   auto map = std::make_shared<TmxMap>();
   std::string why;
   if (!parseTmxFile(tmxFile, *map, &why)) {
-    SPROUT_LOGW("tilemap", "map %s refused: %s", tmxFile.c_str(), why.empty() ? "unreadable" : why.c_str());
+    SPROUT_LOGW("tilemap", "map %s refused: %s", tmxFile.c_str(),
+                why.empty() ? "unreadable" : why.c_str());
     return nullptr;
   }
   auto* m = new TMXTiledMap();
@@ -197,7 +202,8 @@ bool TMXTiledMap::initWithMap(std::shared_ptr<TmxMap> map) {
     return false;
   }
   map_ = map;
-  setContentSize(Size(static_cast<float>(map->pixelWidth()), static_cast<float>(map->pixelHeight())));
+  setContentSize(
+      Size(static_cast<float>(map->pixelWidth()), static_cast<float>(map->pixelHeight())));
   int z = 0;
   for (const TmxLayer& l : map->layers) {
     auto* layer = new TMXLayer();

@@ -24,7 +24,9 @@ class TMXLayer : public Node {
  public:
   const std::string& getLayerName() const { return layer_.name; }
   // In tiles.
-  Size getLayerSize() const { return Size(static_cast<float>(layer_.width), static_cast<float>(layer_.height)); }
+  Size getLayerSize() const {
+    return Size(static_cast<float>(layer_.width), static_cast<float>(layer_.height));
+  }
   Size getMapTileSize() const { return tileSize_; }
   // The tile id at (column, row from the top), flips removed; 0 for none or outside.
   uint32_t getTileGIDAt(const Vec2& tileCoordinate) const;

@@ -61,9 +61,7 @@ bool Harness::launch(Application& app) {
   return ok;
 }
 
-void Harness::enterBackground(Application& app) {
-  app.applicationDidEnterBackground();
-}
+void Harness::enterBackground(Application& app) { app.applicationDidEnterBackground(); }
 
 void Harness::enterForeground(Application& app) {
   app.applicationWillEnterForeground();

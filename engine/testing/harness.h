@@ -33,7 +33,7 @@ class Scene;
 class Harness {
  public:
   struct Options {
-    float frameWidth = 800;   // pixels; the visible size follows with a fixed height of 1280
+    float frameWidth = 800;  // pixels; the visible size follows with a fixed height of 1280
     float frameHeight = 1280;
     float designWidth = 800;
     float designHeight = 1280;
@@ -117,7 +117,7 @@ class Harness {
 
  private:
   Options options_;
-  FakeClock* clock_ = nullptr;  // owned by the Clock service while installed
+  FakeClock* clock_ = nullptr;              // owned by the Clock service while installed
   RecordingAudioBackend* audio_ = nullptr;  // owned by the AudioEngine while installed
   std::unique_ptr<Clock> previousClock_;
   bool fastClock_ = false;

@@ -11,8 +11,8 @@
 #include "game/board/kernel_game.h"
 #include "game/platform/audio_system.h"
 #include "game/progress/gold_prop_system.h"
-#include "game/progress/settings_keys.h"
 #include "game/progress/life_system.h"
+#include "game/progress/settings_keys.h"
 // The daily reward state is saved with the rest once its system is part of the game.
 #if __has_include("game/progress/daily_reward_system.h")
 #include "game/progress/daily_reward_system.h"
@@ -46,16 +46,20 @@ void AppDelegate::initGLContextAttrs() {
 }
 
 const std::vector<std::string>& AppDelegate::searchPaths() {
-  static const std::vector<std::string> paths = {"maps", "font",  "sound", "bg",    "daily", "star",
-                                                 "LevelScene", "Effect", "image", "frame", "Label"};
+  static const std::vector<std::string> paths = {"maps",  "font",  "sound",      "bg",
+                                                 "daily", "star",  "LevelScene", "Effect",
+                                                 "image", "frame", "Label"};
   return paths;
 }
 
-void AppDelegate::applySearchPaths() { engine::FileUtils::getInstance().setSearchPaths(searchPaths()); }
+void AppDelegate::applySearchPaths() {
+  engine::FileUtils::getInstance().setSearchPaths(searchPaths());
+}
 
 void AppDelegate::preloadGameResources() {
-  static const char* const atlases[] = {"plist/PepperBox.plist", "plist/Eff.plist", "plist/star_reward.plist",
-                                        "plist/daily_reward.plist", "plist/super_sell.plist"};
+  static const char* const atlases[] = {"plist/PepperBox.plist", "plist/Eff.plist",
+                                        "plist/star_reward.plist", "plist/daily_reward.plist",
+                                        "plist/super_sell.plist"};
   engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
   for (const char* plist : atlases)
     if (!frames->isSpriteFramesWithFileLoaded(plist)) frames->addSpriteFramesWithFile(plist);
@@ -63,13 +67,17 @@ void AppDelegate::preloadGameResources() {
   static const char* const armatures[][3] = {
       {"lajiao0.png", "lajiao0.plist", "lajiao.ExportJson"},
       {"huaijuese0.png", "huaijuese0.plist", "huaijuese.ExportJson"},
-      {"animation/chuizi/chuizi0.png", "animation/chuizi/chuizi0.plist", "animation/chuizi/chuizi.ExportJson"},
-      {"animation/tuishou/tuishou0.png", "animation/tuishou/tuishou0.plist", "animation/tuishou/tuishou.ExportJson"},
+      {"animation/chuizi/chuizi0.png", "animation/chuizi/chuizi0.plist",
+       "animation/chuizi/chuizi.ExportJson"},
+      {"animation/tuishou/tuishou0.png", "animation/tuishou/tuishou0.plist",
+       "animation/tuishou/tuishou.ExportJson"},
       {"animation/NewAnimation/NewAnimation0.png", "animation/NewAnimation/NewAnimation0.plist",
        "animation/NewAnimation/NewAnimation.ExportJson"},
-      {"animation/leveldh/leveldh0.png", "animation/leveldh/leveldh0.plist", "animation/leveldh/leveldh.ExportJson"},
+      {"animation/leveldh/leveldh0.png", "animation/leveldh/leveldh0.plist",
+       "animation/leveldh/leveldh.ExportJson"},
   };
-  for (const auto& a : armatures) engine::ArmatureDataManager::getInstance()->addArmatureFileInfo(a[0], a[1], a[2]);
+  for (const auto& a : armatures)
+    engine::ArmatureDataManager::getInstance()->addArmatureFileInfo(a[0], a[1], a[2]);
 }
 
 void AppDelegate::loadAudioSwitches() {

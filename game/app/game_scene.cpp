@@ -37,9 +37,10 @@ GameScene::GameScene() {
   m_startPoint = engine::Vec2(0, 0);
   m_selectedCell = engine::Vec2(-1, -1);
   m_targetCell = engine::Vec2(-1, -1);
-  m_before = LevelStatics{KernelGame::Target_Type,  KernelGame::Game_Moves,    KernelGame::CollectTarget_num,
-                          KernelGame::FormTarget_num, KernelGame::Probabity_type, KernelGame::MycollectTag,
-                          KernelGame::FormTargetTag, KernelGame::Witch_show,   {}};
+  m_before = LevelStatics{
+      KernelGame::Target_Type,    KernelGame::Game_Moves,     KernelGame::CollectTarget_num,
+      KernelGame::FormTarget_num, KernelGame::Probabity_type, KernelGame::MycollectTag,
+      KernelGame::FormTargetTag,  KernelGame::Witch_show,     {}};
   for (int i = 0; i < 3; ++i) m_before.stars[i] = KernelGame::Star_Score[i];
   m_previousSelf = mySelf;
   if (CheckPointScene* entry = CheckPointScene::getLevel(KernelGame::curr_Level)) {
@@ -124,15 +125,16 @@ bool GameScene::init() {
   const engine::Vec2 home(vs.width - 100, 75);
   m_settingItem = engine::MenuItemImage::create("Game_Setting.png", "Game_Setting.png",
                                                 [this](engine::Ref* s) { menuSettingCallBack(s); });
-  m_musicItem = engine::MenuItemImage::create("music01.png", "music02.png",
-                                              [this](engine::Ref* s) { menuMusicControlCallBack(s); });
-  m_soundItem = engine::MenuItemImage::create("sound1.png", "sound2.png",
-                                              [this](engine::Ref* s) { menuSoundControlCallback(s); });
+  m_musicItem = engine::MenuItemImage::create(
+      "music01.png", "music02.png", [this](engine::Ref* s) { menuMusicControlCallBack(s); });
+  m_soundItem = engine::MenuItemImage::create(
+      "sound1.png", "sound2.png", [this](engine::Ref* s) { menuSoundControlCallback(s); });
   m_helpItem = engine::MenuItemImage::create("Game_help.png", "Game_help.png",
                                              [this](engine::Ref* s) { menuFacebookCallback(s); });
   m_exitItem = engine::MenuItemImage::create("Game_exit.png", "Game_exit.png",
                                              [this](engine::Ref* s) { menuExitCallback(s); });
-  for (engine::MenuItemImage* item : {m_settingItem, m_musicItem, m_soundItem, m_helpItem, m_exitItem})
+  for (engine::MenuItemImage* item :
+       {m_settingItem, m_musicItem, m_soundItem, m_helpItem, m_exitItem})
     item->setPosition(home);
   m_musicItem->setScale(0.1f);
   m_soundItem->setScale(0.1f);
@@ -151,7 +153,8 @@ bool GameScene::init() {
   // 11. the board
   m_kernel = KernelGame::create();
   if (!m_kernel) {
-    SPROUT_LOGE(kTag, "level %d: the board cannot be built; the level does not start", KernelGame::curr_Level);
+    SPROUT_LOGE(kTag, "level %d: the board cannot be built; the level does not start",
+                KernelGame::curr_Level);
     restoreLevelStatics();
     return false;
   }
@@ -186,8 +189,9 @@ void GameScene::menuSettingCallBack(engine::Ref*) {
     m_settingBar->runAction(engine::ScaleTo::create(0.2f, 1.0f));
     for (int i = 0; i < 4; ++i)
       if (items[i])
-        items[i]->runAction(engine::Spawn::create(
-            {engine::ScaleTo::create(0.2f, 1.0f), engine::MoveBy::create(0.2f, engine::Vec2(0, rises[i]))}));
+        items[i]->runAction(
+            engine::Spawn::create({engine::ScaleTo::create(0.2f, 1.0f),
+                                   engine::MoveBy::create(0.2f, engine::Vec2(0, rises[i]))}));
     if (!m_dimLayer) {
       m_dimLayer = engine::LayerColor::create(engine::Color4B(0, 0, 0, 180));
       addChild(m_dimLayer, kZDimLayer);
@@ -198,8 +202,9 @@ void GameScene::menuSettingCallBack(engine::Ref*) {
     m_settingBar->runAction(engine::ScaleTo::create(0.2f, 0.1f));
     for (int i = 0; i < 4; ++i)
       if (items[i])
-        items[i]->runAction(engine::Spawn::create(
-            {engine::ScaleTo::create(0.2f, 0.1f), engine::MoveBy::create(0.2f, engine::Vec2(0, -rises[i]))}));
+        items[i]->runAction(
+            engine::Spawn::create({engine::ScaleTo::create(0.2f, 0.1f),
+                                   engine::MoveBy::create(0.2f, engine::Vec2(0, -rises[i]))}));
     if (m_dimLayer) m_dimLayer->setVisible(false);
     SDKUtil::addUserEvent("native", "gone");
   }
@@ -243,9 +248,11 @@ void GameScene::MasjingAction() {
   GameScene* self = mySelf;
   if (!self) return;
   self->m_mask->runAction(engine::FadeIn::create(2.0f));
-  for (engine::Node* n : {static_cast<engine::Node*>(self->m_settingItem), static_cast<engine::Node*>(self->m_musicItem),
-                          static_cast<engine::Node*>(self->m_soundItem), static_cast<engine::Node*>(self->m_helpItem),
-                          static_cast<engine::Node*>(self->m_exitItem)})
+  for (engine::Node* n :
+       {static_cast<engine::Node*>(self->m_settingItem),
+        static_cast<engine::Node*>(self->m_musicItem),
+        static_cast<engine::Node*>(self->m_soundItem), static_cast<engine::Node*>(self->m_helpItem),
+        static_cast<engine::Node*>(self->m_exitItem)})
     fadeOut(n, 2.0f);
   fadeOut(self->m_settingBar, 2.0f);
   self->m_menuEnabled = false;
@@ -260,7 +267,8 @@ void GameScene::MasjingAction() {
       fadeOut(k->m_toolBgs[i], 2.0f);
     }
   }
-  self->runAction(engine::Sequence::create({engine::DelayTime::create(2.0f), engine::CallFunc::create([self]() {
-                                              if (self->m_kernel) self->m_kernel->ShowGameWin_MoveReward();
-                                            })}));
+  self->runAction(
+      engine::Sequence::create({engine::DelayTime::create(2.0f), engine::CallFunc::create([self]() {
+                                  if (self->m_kernel) self->m_kernel->ShowGameWin_MoveReward();
+                                })}));
 }

@@ -37,13 +37,15 @@ void settle(PepperBox* box) {
 // The selected vegetable rocks between +5 and -5 degrees while it swells to 1.3 and
 // settles at 1.1.
 void startSelectedWobble(PepperBox* box) {
-  box->runAction(engine::RepeatForever::create(
-      engine::Sequence::create({engine::RotateTo::create(0.5f, 5.f), engine::RotateTo::create(0.5f, -5.f)})));
-  box->runAction(engine::Sequence::create({engine::ScaleTo::create(0.2f, 1.3f), engine::ScaleTo::create(0.2f, 1.1f)}));
+  box->runAction(engine::RepeatForever::create(engine::Sequence::create(
+      {engine::RotateTo::create(0.5f, 5.f), engine::RotateTo::create(0.5f, -5.f)})));
+  box->runAction(engine::Sequence::create(
+      {engine::ScaleTo::create(0.2f, 1.3f), engine::ScaleTo::create(0.2f, 1.1f)}));
 }
 
 void settleSoftly(PepperBox* box) {
-  box->runAction(engine::Spawn::create({engine::RotateTo::create(0.2f, 0.f), engine::ScaleTo::create(0.2f, 1.0f)}));
+  box->runAction(engine::Spawn::create(
+      {engine::RotateTo::create(0.2f, 0.f), engine::ScaleTo::create(0.2f, 1.0f)}));
 }
 }  // namespace
 
@@ -82,7 +84,8 @@ bool GameScene::onTouchBegan(engine::Touch* touch) {
 }
 
 void GameScene::onTouchMoved(engine::Touch* touch) {
-  if (!KernelGame::ControlTouch || !m_dragArmed || m_tool_index != -1 || !cellSet(m_selectedCell)) return;
+  if (!KernelGame::ControlTouch || !m_dragArmed || m_tool_index != -1 || !cellSet(m_selectedCell))
+    return;
   PepperBox* selected = pepperAt(m_selectedCell);
   if (!selected || !m_kernel) return;
   const engine::Vec2 p = touch->getLocation();
@@ -98,7 +101,8 @@ void GameScene::onTouchMoved(engine::Touch* touch) {
     direction = dy > 15 ? 'w' : 's';
   PepperBox* partner = m_kernel->getBox2ByDirection(selected, direction);
   if (!partner) return;  // the edge, a hole or an empty cell: the drag stays armed
-  m_targetCell = engine::Vec2(static_cast<float>(partner->m_row), static_cast<float>(partner->m_col));
+  m_targetCell =
+      engine::Vec2(static_cast<float>(partner->m_row), static_cast<float>(partner->m_col));
   if (std::abs(dx) > kDragThreshold || std::abs(dy) > kDragThreshold) {
     m_dragArmed = false;
     settle(selected);

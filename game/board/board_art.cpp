@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "engine/scene/animation.h"
-#include "engine/scene/sprite_frame_cache.h"
 #include "engine/scene/particle_system.h"
+#include "engine/scene/sprite_frame_cache.h"
 
 namespace board_art {
 
@@ -31,14 +31,15 @@ engine::ActionInterval* frameAnimation(const char* pattern, int first, int last,
                                        unsigned loops) {
   std::vector<std::string> names;
   for (int i = first; i <= last; ++i) names.push_back(format(pattern, i));
-  engine::Animation* animation = engine::Animation::createWithFrameNames(names, delay, loops == 0 ? 1 : loops);
+  engine::Animation* animation =
+      engine::Animation::createWithFrameNames(names, delay, loops == 0 ? 1 : loops);
   engine::Animate* animate = engine::Animate::create(animation);
   if (loops == 0) return engine::RepeatForever::create(animate);
   return animate;
 }
 
-engine::Node* addParticle(engine::Node* parent, const std::string& plist, const engine::Vec2& position,
-                          float scale, int z, bool autoRemove) {
+engine::Node* addParticle(engine::Node* parent, const std::string& plist,
+                          const engine::Vec2& position, float scale, int z, bool autoRemove) {
   if (!parent) return nullptr;
   engine::ParticleSystem* p = engine::ParticleSystem::create(plist);
   if (!p) return nullptr;

@@ -26,7 +26,7 @@ engine::ActionInterval* frameAnimation(const char* pattern, int first, int last,
 
 // A particle effect from its plist placed on `parent`; removed when it has finished when
 // autoRemove is set. Returns the node (null when the effect could not be made).
-engine::Node* addParticle(engine::Node* parent, const std::string& plist, const engine::Vec2& position,
-                          float scale, int z, bool autoRemove);
+engine::Node* addParticle(engine::Node* parent, const std::string& plist,
+                          const engine::Vec2& position, float scale, int z, bool autoRemove);
 
 }  // namespace board_art

@@ -31,7 +31,8 @@ std::string toJson(bool pretty) {
   json_object_set_new(root, "thief", json_boolean(K::Witch_show));
   json_object_set_new(root, "star_thresholds", intArray(K::Star_Score, 3));
   static const int kNoWeights[6] = {0, 0, 0, 0, 0, 0};
-  json_object_set_new(root, "weights", intArray(K::Probabity_type ? K::Probabity_type : kNoWeights, 6));
+  json_object_set_new(root, "weights",
+                      intArray(K::Probabity_type ? K::Probabity_type : kNoWeights, 6));
   json_object_set_new(root, "target_type", json_integer(K::Target_Type));
   json_t* collect = json_array();
   for (const CollectPair& p : K::MycollectTag) {
@@ -71,9 +72,10 @@ std::string toText() {
   using K = KernelGame;
   std::string out;
   char line[256];
-  std::snprintf(line, sizeof line, "level %d  %d x %d  moves %d  score %d  stars %d/3 (%d %d %d)%s\n", K::curr_Level,
-                K::Row_InMap, K::Col_InMap, K::Game_Moves, K::Game_Score, K::GetStarNumber, K::Star_Score[0],
-                K::Star_Score[1], K::Star_Score[2], K::Witch_show ? "  thief" : "");
+  std::snprintf(
+      line, sizeof line, "level %d  %d x %d  moves %d  score %d  stars %d/3 (%d %d %d)%s\n",
+      K::curr_Level, K::Row_InMap, K::Col_InMap, K::Game_Moves, K::Game_Score, K::GetStarNumber,
+      K::Star_Score[0], K::Star_Score[1], K::Star_Score[2], K::Witch_show ? "  thief" : "");
   out += line;
   if (K::Target_Type == 1) {
     out += "collect";

@@ -40,7 +40,8 @@ bool readText(const engine::ValueMap& dict, const char* key, std::string& out, s
 }
 
 bool textToBool(const std::string& text) {
-  if (text == "true" || text == "TRUE" || text == "True" || text == "yes" || text == "YES") return true;
+  if (text == "true" || text == "TRUE" || text == "True" || text == "yes" || text == "YES")
+    return true;
   return toInt(text) != 0;
 }
 }  // namespace
@@ -93,15 +94,18 @@ bool CheckPointScene::init(const engine::ValueMap& dict, std::string* error) {
   std::string typeText, witchText, countText, conditionText, moveText, showText, starText;
   if (!readText(dict, "type", typeText, error) || !readText(dict, "witch", witchText, error) ||
       !readText(dict, "conditionnumber", countText, error) ||
-      !readText(dict, "condition", conditionText, error) || !readText(dict, "move", moveText, error) ||
-      !readText(dict, "show", showText, error) || !readText(dict, "star", starText, error)) {
+      !readText(dict, "condition", conditionText, error) ||
+      !readText(dict, "move", moveText, error) || !readText(dict, "show", showText, error) ||
+      !readText(dict, "star", starText, error)) {
     return false;
   }
   entry->m_type = toInt(typeText);
   entry->m_witch = textToBool(witchText);
   entry->m_conditionNumber = toInt(countText);
   if (entry->m_conditionNumber < 0 || entry->m_conditionNumber > kMaxConditions) {
-    if (error) *error = "\"conditionnumber\" " + countText + " is outside 0.." + std::to_string(kMaxConditions);
+    if (error)
+      *error =
+          "\"conditionnumber\" " + countText + " is outside 0.." + std::to_string(kMaxConditions);
     return false;
   }
   // The arrays have exactly conditionnumber entries: numbers beyond it are dropped and
@@ -116,10 +120,12 @@ bool CheckPointScene::init(const engine::ValueMap& dict, std::string* error) {
   }
   entry->m_moves = toInt(moveText);
   std::vector<int> show = parseColonList(showText);
-  if (show.size() > 6) SPROUT_LOGW(kTag, "\"show\" has %zu weights; only six kinds exist", show.size());
+  if (show.size() > 6)
+    SPROUT_LOGW(kTag, "\"show\" has %zu weights; only six kinds exist", show.size());
   for (size_t i = 0; i < 6; ++i) entry->m_weights[i] = i < show.size() ? show[i] : 0;
   std::vector<int> star = parseColonList(starText);
-  if (star.size() > 3) SPROUT_LOGW(kTag, "\"star\" has %zu thresholds; only three are used", star.size());
+  if (star.size() > 3)
+    SPROUT_LOGW(kTag, "\"star\" has %zu thresholds; only three are used", star.size());
   for (size_t i = 0; i < 3; ++i) entry->m_stars[i] = i < star.size() ? star[i] : 0;
   return true;
 }
@@ -132,8 +138,11 @@ const CheckPointScene::Levels& CheckPointScene::getLevels() {
   const std::string file = path.empty() ? std::string(kCatalogueFile) : path;
   engine::Value root = engine::parsePlistFile(kCatalogueFile, &error);
   if (!root.isMap()) {
-    SPROUT_LOGE(kTag, "%s: cannot read the level catalogue (%s); no level can be started", file.c_str(),
-                path.empty() ? "missing" : error.empty() ? "not a dictionary" : error.c_str());
+    SPROUT_LOGE(kTag, "%s: cannot read the level catalogue (%s); no level can be started",
+                file.c_str(),
+                path.empty()    ? "missing"
+                : error.empty() ? "not a dictionary"
+                                : error.c_str());
     return *levels;
   }
   const engine::ValueMap& dict = root.asMap();
@@ -148,14 +157,15 @@ const CheckPointScene::Levels& CheckPointScene::getLevels() {
     std::string reason;
     CheckPointScene* entry = createFromDict(it->second.asMap(), &reason);
     if (!entry) {
-      SPROUT_LOGE(kTag, "%s: level %d: %s; the level cannot be started", file.c_str(), n, reason.c_str());
+      SPROUT_LOGE(kTag, "%s: level %d: %s; the level cannot be started", file.c_str(), n,
+                  reason.c_str());
       continue;
     }
     (*levels)[n - 1] = entry;
   }
   if (missingCount > 0)
-    SPROUT_LOGW(kTag, "%s: %d levels have no entry (%s%s); they cannot be started", file.c_str(), missingCount,
-                missing.c_str(), missingCount > 8 ? ", ..." : "");
+    SPROUT_LOGW(kTag, "%s: %d levels have no entry (%s%s); they cannot be started", file.c_str(),
+                missingCount, missing.c_str(), missingCount > 8 ? ", ..." : "");
   return *levels;
 }
 

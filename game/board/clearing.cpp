@@ -43,14 +43,15 @@ void after(KernelGame* board, float seconds, std::function<void()> fn) {
 
 // A "null.png" sprite on the board that plays the frames pattern(first..last) `loops` times
 // and removes itself.
-engine::Sprite* playOnce(KernelGame* board, const engine::Vec2& at, const char* pattern, int first, int last,
-                         float perFrame, unsigned loops, int z) {
+engine::Sprite* playOnce(KernelGame* board, const engine::Vec2& at, const char* pattern, int first,
+                         int last, float perFrame, unsigned loops, int z) {
   engine::Sprite* s = board_art::makeSprite("null.png");
   if (!s) return nullptr;
   s->setPosition(at);
   board->addChild(s, z);
-  s->runAction(engine::Sequence::create(
-      {board_art::frameAnimation(pattern, first, last, perFrame, loops), engine::RemoveSelf::create()}));
+  s->runAction(
+      engine::Sequence::create({board_art::frameAnimation(pattern, first, last, perFrame, loops),
+                                engine::RemoveSelf::create()}));
   return s;
 }
 
@@ -79,14 +80,16 @@ std::vector<engine::Ptr<PepperBox>> meteorTargets(PepperBox* source) {
   for (int r = 0; r < KernelGame::Row_InMap; ++r)
     for (int c = 0; c < KernelGame::Col_InMap; ++c) {
       PepperBox* v = KernelGame::getPepperItem(r, c);
-      if (v && v != source && v->kind() == kind && !v->isTools() && v->m_grade < 6) targets.emplace_back(v);
+      if (v && v != source && v->kind() == kind && !v->isTools() && v->m_grade < 6)
+        targets.emplace_back(v);
     }
   return targets;
 }
 
 // A meteor of the source's kind from the source to the target; `arrive` runs on arrival,
 // after the meteor has gone. Returns the flight time (distance / 1200 s).
-float launchMeteor(KernelGame* board, PepperBox* source, PepperBox* target, std::function<void()> arrive) {
+float launchMeteor(KernelGame* board, PepperBox* source, PepperBox* target,
+                   std::function<void()> arrive) {
   const engine::Vec2 from = source->getPosition();
   const engine::Vec2 to = target->getPosition();
   const float distance = from.distance(to);
@@ -120,7 +123,8 @@ float launchMeteor(KernelGame* board, PepperBox* source, PepperBox* target, std:
 bool shapeCells(int effect, int kind, const CellList& cells, CellList& out) {
   if (KernelGame::Target_Type == 1) return false;
   const int pos = KernelGame::CompletePos;
-  if (pos < 0 || pos >= KernelGame::FormTarget_num || pos >= static_cast<int>(KernelGame::FormTargetTag.size()))
+  if (pos < 0 || pos >= KernelGame::FormTarget_num ||
+      pos >= static_cast<int>(KernelGame::FormTargetTag.size()))
     return false;
   const int s = KernelGame::FormTargetTag[pos];
   const int n = s / 10, u = s % 10;
@@ -130,7 +134,9 @@ bool shapeCells(int effect, int kind, const CellList& cells, CellList& out) {
     return true;
   }
   if (!fits) return false;
-  auto in = [&cells](int r, int c) { return std::find(cells.begin(), cells.end(), BoardCell{r, c}) != cells.end(); };
+  auto in = [&cells](int r, int c) {
+    return std::find(cells.begin(), cells.end(), BoardCell{r, c}) != cells.end();
+  };
   auto down = [&out](int r, int c, int len) {
     out.clear();
     for (int i = 0; i < len; ++i) out.push_back({r - i, c});
@@ -189,7 +195,8 @@ void KernelGame::doPepperActionWithEff(int row, int col, const PepperList& list,
   // A grade-6 centre whose partners all stay under their covers would merge into itself
   // again at every rest for ever: such a merge changes nothing and is not made.
   if (centre->m_grade >= 6 && !list.empty() &&
-      std::all_of(list.begin(), list.end(), [](const engine::Ptr<PepperBox>& p) { return !p || staysUnderCover(p.get()); }))
+      std::all_of(list.begin(), list.end(),
+                  [](const engine::Ptr<PepperBox>& p) { return !p || staysUnderCover(p.get()); }))
     return;
   engine::Ptr<PepperBox> M(centre);
   ++m_mergesStarted;
@@ -225,9 +232,10 @@ void KernelGame::doPepperActionWithEff(int row, int col, const PepperList& list,
       if (PepperBox* copy = PepperBox::create(P.get())) {
         copy->setPosition(at);
         addChild(copy, 2);
-        copy->runAction(engine::Sequence::create({engine::DelayTime::create(w),
-                                                  engine::EaseIn::create(engine::MoveTo::create(0.2f, home), 5.0f),
-                                                  engine::RemoveSelf::create()}));
+        copy->runAction(engine::Sequence::create(
+            {engine::DelayTime::create(w),
+             engine::EaseIn::create(engine::MoveTo::create(0.2f, home), 5.0f),
+             engine::RemoveSelf::create()}));
       }
     }
     doClearPeppAcion(P.get(), true, true, d);
@@ -296,7 +304,8 @@ void KernelGame::doClearPeppAcion(PepperBox* box, bool clear, bool count, float 
       return;
     }
     // A bomb under an obstacle no hit changes: it goes off once and leaves the obstacle.
-    SPROUT_LOGI("board", "bomb at row %d, column %d goes off under obstacle %d, which stays", row, col, typeBefore);
+    SPROUT_LOGI("board", "bomb at row %d, column %d goes off under obstacle %d, which stays", row,
+                col, typeBefore);
   }
   // 4. a bomb goes off
   const engine::Vec2 at = V->getPosition();
@@ -325,8 +334,8 @@ void KernelGame::doClearPeppAcion(PepperBox* box, bool clear, bool count, float 
 }
 
 // ---- Effects --------------------------------------------------------------------------------
-bool KernelGame::doEffActioncenter(PepperBox* centre, int effect, int kind, const CellList& cells, bool act,
-                                   float delay) {
+bool KernelGame::doEffActioncenter(PepperBox* centre, int effect, int kind, const CellList& cells,
+                                   bool act, float delay) {
   CellList shape;
   const bool made = shapeCells(effect, kind, cells, shape);
   if (!act || !centre) return made;
@@ -366,7 +375,8 @@ bool KernelGame::doEffActioncenter(PepperBox* centre, int effect, int kind, cons
 // direction stops at the border region of its line (the holes at the line's end) or at an
 // obstacle of type 1 and above, which takes one hit; holes inside the board are passed.
 // Every cell passed raises its vegetable by one grade.
-void KernelGame::runBeams(PepperBox* centre, const std::vector<BoardCell>& directions, std::vector<int>& lengths) {
+void KernelGame::runBeams(PepperBox* centre, const std::vector<BoardCell>& directions,
+                          std::vector<int>& lengths) {
   const int row = centre->m_row, col = centre->m_col;
   const int leftEdge = LeftBorder_Number(row);
   const int rightEdge = Col_InMap - RightBorder_Number(row);
@@ -380,7 +390,8 @@ void KernelGame::runBeams(PepperBox* centre, const std::vector<BoardCell>& direc
     for (size_t k = 0; k < directions.size(); ++k) {
       if (!going[k]) continue;
       const int r = row + directions[k].row * i, c = col + directions[k].col * i;
-      bool stop = (directions[k].col < 0 && c < leftEdge) || (directions[k].col > 0 && c >= rightEdge) ||
+      bool stop = (directions[k].col < 0 && c < leftEdge) ||
+                  (directions[k].col > 0 && c >= rightEdge) ||
                   (directions[k].row < 0 && r < downEdge) || (directions[k].row > 0 && r >= upEdge);
       ObstacleBox* o = getObstacleItem(r, c);
       if (o && o->m_type >= 1) stop = true;
@@ -421,7 +432,8 @@ void KernelGame::doCrossEffAction(PepperBox* centre) {
 namespace {
 // One beam picture: a "null.png" sprite anchored at its foot on the centre, turned along
 // the direction and stretched over the cells passed, with a flash at its last cell.
-void showBeam(KernelGame* board, const engine::Vec2& from, float degrees, const engine::Vec2& step, int length) {
+void showBeam(KernelGame* board, const engine::Vec2& from, float degrees, const engine::Vec2& step,
+              int length) {
   engine::Sprite* beam = board_art::makeSprite("null.png");
   if (beam) {
     beam->setAnchorPoint(engine::Vec2(0.5f, 0.f));
@@ -429,10 +441,12 @@ void showBeam(KernelGame* board, const engine::Vec2& from, float degrees, const 
     beam->setRotation(degrees);
     beam->setScaleY((length + 0.5f) / 10.f);
     board->addChild(beam, 5);
-    beam->runAction(engine::Sequence::create(
-        {board_art::frameAnimation("Line_Eff%d.png", 1, 6, 0.08f, 1), engine::RemoveSelf::create()}));
+    beam->runAction(
+        engine::Sequence::create({board_art::frameAnimation("Line_Eff%d.png", 1, 6, 0.08f, 1),
+                                  engine::RemoveSelf::create()}));
   }
-  if (length > 0) playOnce(board, from + step * static_cast<float>(length), "Edge_Eff%d.png", 1, 3, 0.1f, 2, 5);
+  if (length > 0)
+    playOnce(board, from + step * static_cast<float>(length), "Edge_Eff%d.png", 1, 3, 0.1f, 2, 5);
 }
 }  // namespace
 
@@ -457,7 +471,9 @@ void KernelGame::showCrossEff(PepperBox* centre, int right, int left, int down, 
   showColEff(centre, down, up);
 }
 
-void KernelGame::showCircleEff(engine::Vec2 point) { playOnce(this, point, "Circle_Eff%d.png", 1, 6, 0.1f, 1, 6); }
+void KernelGame::showCircleEff(engine::Vec2 point) {
+  playOnce(this, point, "Circle_Eff%d.png", 1, 6, 0.1f, 1, 6);
+}
 
 void KernelGame::doFiveEffAction(PepperBox* centre) {
   if (!centre) return;
@@ -487,8 +503,9 @@ void KernelGame::PushBackBomb(PepperBox* box, int mode) {
     m_pendingBombs.emplace_back(box);
     return;
   }
-  auto it = std::find_if(m_pendingBombs.begin(), m_pendingBombs.end(),
-                         [box](const engine::Ptr<PepperBox>& p) { return p->kind() != box->kind(); });
+  auto it =
+      std::find_if(m_pendingBombs.begin(), m_pendingBombs.end(),
+                   [box](const engine::Ptr<PepperBox>& p) { return p->kind() != box->kind(); });
   m_pendingBombs.insert(it, engine::Ptr<PepperBox>(box));
 }
 
@@ -511,36 +528,41 @@ void KernelGame::doBombPepperAction(PepperBox* bomb) {
   for (const auto& target : meteorTargets(B.get())) {
     const BoardCell cell{target->m_row, target->m_col};
     m = std::max(m, launchMeteor(this, B.get(), target.get(), [this, cell]() {
-      playOnce(this, getPoint(cell.row, cell.col), "Moteor_Eff%d.png", 1, 5, 0.08f, 1, 4);
-      PepperBox* v = getPepperItem(cell.row, cell.col);
-      ObstacleBox* o = getObstacleItem(cell.row, cell.col);
-      if (!v || (o && !o->isChain())) {
-        doObstacle_Center(cell.row, cell.col, false);
-        return;
-      }
-      growOne(this, v, m_pendingBombs.empty() ? -1 : 0);
-    }));
+                   playOnce(this, getPoint(cell.row, cell.col), "Moteor_Eff%d.png", 1, 5, 0.08f, 1,
+                            4);
+                   PepperBox* v = getPepperItem(cell.row, cell.col);
+                   ObstacleBox* o = getObstacleItem(cell.row, cell.col);
+                   if (!v || (o && !o->isChain())) {
+                     doObstacle_Center(cell.row, cell.col, false);
+                     return;
+                   }
+                   growOne(this, v, m_pendingBombs.empty() ? -1 : 0);
+                 }));
   }
   // 2.
   dequeue();
   // 3.
-  B->runAction(engine::Sequence::create({engine::ScaleTo::create(0.1f, 1.1f), engine::CallFunc::create([this, B]() {
-                                           doClearPeppAcion(B.get(), true, true, 0.8f);
-                                         })}));
+  B->runAction(engine::Sequence::create(
+      {engine::ScaleTo::create(0.1f, 1.1f),
+       engine::CallFunc::create([this, B]() { doClearPeppAcion(B.get(), true, true, 0.8f); })}));
   // 4. the neighbours shake
   const int row = B->m_row, col = B->m_col;
-  auto shakes = [](int type) { return type == 66 || type == 67 || type == 68 || type == 76 || type == 77; };
+  auto shakes = [](int type) {
+    return type == 66 || type == 67 || type == 68 || type == 76 || type == 77;
+  };
   auto jump = [this, &shakes](int r, int c, float height) {
     if (!isInsideBoard(r, c)) return;
-    if (PepperBox* v = getPepperItem(r, c)) v->runAction(engine::JumpBy::create(0.3f, engine::Vec2(0, 0), height, 1));
+    if (PepperBox* v = getPepperItem(r, c))
+      v->runAction(engine::JumpBy::create(0.3f, engine::Vec2(0, 0), height, 1));
     ObstacleBox* o = getObstacleItem(r, c);
-    if (o && shakes(o->m_type)) o->runAction(engine::JumpBy::create(0.3f, engine::Vec2(0, 0), height, 1));
+    if (o && shakes(o->m_type))
+      o->runAction(engine::JumpBy::create(0.3f, engine::Vec2(0, 0), height, 1));
   };
   auto nudge = [this, &shakes](int r, int c, float dx) {
     if (!isInsideBoard(r, c)) return;
     auto make = [dx]() {
-      return engine::Sequence::create(
-          {engine::MoveBy::create(0.15f, engine::Vec2(dx, 0)), engine::MoveBy::create(0.15f, engine::Vec2(-dx, 0))});
+      return engine::Sequence::create({engine::MoveBy::create(0.15f, engine::Vec2(dx, 0)),
+                                       engine::MoveBy::create(0.15f, engine::Vec2(-dx, 0))});
     };
     if (PepperBox* v = getPepperItem(r, c)) v->runAction(make());
     ObstacleBox* o = getObstacleItem(r, c);

@@ -59,23 +59,27 @@ PepperBox* qualifying(int row, int col, int code) {
 
 void showGuideCell(int row, int col) {
   if (!KernelGame::isInsideBoard(row, col)) return;
-  if (engine::Sprite* s = KernelGame::guandianBox_Arr[KernelGame::cellIndex(row, col)]) s->setVisible(true);
+  if (engine::Sprite* s = KernelGame::guandianBox_Arr[KernelGame::cellIndex(row, col)])
+    s->setVisible(true);
 }
 
 engine::CallFunc* hideGuideCell(int row, int col) {
   return engine::CallFunc::create([row, col]() {
     if (!KernelGame::isInsideBoard(row, col)) return;
-    if (engine::Sprite* s = KernelGame::guandianBox_Arr[KernelGame::cellIndex(row, col)]) s->setVisible(false);
+    if (engine::Sprite* s = KernelGame::guandianBox_Arr[KernelGame::cellIndex(row, col)])
+      s->setVisible(false);
   });
 }
 
 // The wobble of the vegetables that make the line: swell, rock three times, settle.
 void runMoverWobble(PepperBox* box) {
   box->stopActionByTag(kHintWobbleTag);
-  auto* rock = engine::Sequence::create({engine::RotateTo::create(0.4f, 30.f), engine::RotateTo::create(0.4f, -30.f)});
-  engine::Action* a = engine::Sequence::create({engine::ScaleTo::create(0.5f, 1.2f), engine::Repeat::create(rock, 3),
-                                                engine::RotateTo::create(0.2f, 0.f), engine::ScaleTo::create(0.2f, 1.0f),
-                                                hideGuideCell(box->m_row, box->m_col)});
+  auto* rock = engine::Sequence::create(
+      {engine::RotateTo::create(0.4f, 30.f), engine::RotateTo::create(0.4f, -30.f)});
+  engine::Action* a = engine::Sequence::create(
+      {engine::ScaleTo::create(0.5f, 1.2f), engine::Repeat::create(rock, 3),
+       engine::RotateTo::create(0.2f, 0.f), engine::ScaleTo::create(0.2f, 1.0f),
+       hideGuideCell(box->m_row, box->m_col)});
   a->setTag(kHintWobbleTag);
   box->runAction(a);
   showGuideCell(box->m_row, box->m_col);
@@ -84,11 +88,13 @@ void runMoverWobble(PepperBox* box) {
 // The wobble of the third vegetable, the one to be swapped in: each rock comes back to 0.
 void runThirdWobble(PepperBox* box) {
   box->stopActionByTag(kHintWobbleTag);
-  auto* rock = engine::Sequence::create(
-      {engine::RotateTo::create(0.4f, 30.f), engine::RotateTo::create(0.4f, -30.f), engine::RotateTo::create(0.2f, 0.f)});
-  engine::Action* a = engine::Sequence::create({engine::ScaleTo::create(0.5f, 1.2f), engine::Repeat::create(rock, 3),
-                                                engine::RotateTo::create(0.2f, 0.f), engine::ScaleTo::create(0.2f, 1.0f),
-                                                hideGuideCell(box->m_row, box->m_col)});
+  auto* rock = engine::Sequence::create({engine::RotateTo::create(0.4f, 30.f),
+                                         engine::RotateTo::create(0.4f, -30.f),
+                                         engine::RotateTo::create(0.2f, 0.f)});
+  engine::Action* a = engine::Sequence::create(
+      {engine::ScaleTo::create(0.5f, 1.2f), engine::Repeat::create(rock, 3),
+       engine::RotateTo::create(0.2f, 0.f), engine::ScaleTo::create(0.2f, 1.0f),
+       hideGuideCell(box->m_row, box->m_col)});
   a->setTag(kHintWobbleTag);
   box->runAction(a);
   showGuideCell(box->m_row, box->m_col);
@@ -196,11 +202,13 @@ void KernelGame::ReSetPeppers() {
     if (spinner) {
       spinner->setPosition(vs.width / 2, vs.height / 2);
       host->addChild(spinner, kZReshuffleSpinner);
-      spinner->runAction(engine::Sequence::create({engine::RotateBy::create(kSpinTime, 360.f),
-                                                   engine::CallFunc::create([keep]() { keep->removeFromParent(); }),
-                                                   engine::RemoveSelf::create()}));
+      spinner->runAction(engine::Sequence::create(
+          {engine::RotateBy::create(kSpinTime, 360.f),
+           engine::CallFunc::create([keep]() { keep->removeFromParent(); }),
+           engine::RemoveSelf::create()}));
     } else {
-      layer->runAction(engine::Sequence::create({engine::DelayTime::create(kSpinTime), engine::RemoveSelf::create()}));
+      layer->runAction(engine::Sequence::create(
+          {engine::DelayTime::create(kSpinTime), engine::RemoveSelf::create()}));
     }
   }
   AudioSystem::PlaySound_Switch();
@@ -209,8 +217,8 @@ void KernelGame::ReSetPeppers() {
   if (m_reshuffleRound <= kShuffleRounds) {
     shufflePieces();
   } else {
-    SPROUT_LOGI(kTag, "level %d: the board is still dead after %d shuffles; fresh vegetables", curr_Level,
-                kShuffleRounds);
+    SPROUT_LOGI(kTag, "level %d: the board is still dead after %d shuffles; fresh vegetables",
+                curr_Level, kShuffleRounds);
     freshVegetables();
   }
 
@@ -223,12 +231,13 @@ void KernelGame::ReSetPeppers() {
       const float a = r <= 5 ? 1.f : -1.f;
       engine::Ptr<PepperBox> keep(p);
       p->runAction(engine::Sequence::create(
-          {engine::Spawn::create({engine::JumpTo::create(0.5f, centre, 60.f, 1),
-                                  engine::Sequence::create({engine::ScaleTo::create(0.2f, 1.5f),
-                                                            engine::DelayTime::create(0.1f),
-                                                            engine::ScaleTo::create(0.2f, 1.0f)}),
-                                  engine::Sequence::create({engine::RotateBy::create(0.3f, a * 160.f),
-                                                            engine::RotateBy::create(0.2f, a * 200.f)})}),
+          {engine::Spawn::create(
+               {engine::JumpTo::create(0.5f, centre, 60.f, 1),
+                engine::Sequence::create({engine::ScaleTo::create(0.2f, 1.5f),
+                                          engine::DelayTime::create(0.1f),
+                                          engine::ScaleTo::create(0.2f, 1.0f)}),
+                engine::Sequence::create({engine::RotateBy::create(0.3f, a * 160.f),
+                                          engine::RotateBy::create(0.2f, a * 200.f)})}),
            engine::CallFunc::create([keep, centre]() {
              keep->setPosition(centre);
              keep->setRotation(0.f);
@@ -236,8 +245,8 @@ void KernelGame::ReSetPeppers() {
     }
 
   // 4. the new board is examined
-  runAction(engine::Sequence::create(
-      {engine::DelayTime::create(kExamineAfter), engine::CallFunc::create([this]() { examineReshuffle(); })}));
+  runAction(engine::Sequence::create({engine::DelayTime::create(kExamineAfter),
+                                      engine::CallFunc::create([this]() { examineReshuffle(); })}));
 }
 
 bool KernelGame::isReshuffling() const {
@@ -285,7 +294,8 @@ void KernelGame::examineReshuffle() {
     return;
   }
   if (dead)
-    SPROUT_LOGW(kTag, "level %d: no vegetables this board can hold make a move; the board stays as it is",
+    SPROUT_LOGW(kTag,
+                "level %d: no vegetables this board can hold make a move; the board stays as it is",
                 curr_Level);
   m_reshuffleRound = 0;
   // The lines a reshuffle made merge; so do those of a board left as it is. The merge holds
@@ -316,7 +326,8 @@ void KernelGame::ShowTip_Eff(engine::Vec2 point, int mode) {
       PepperBox* p = getPepperItem(r, c);
       ObstacleBox* o = getObstacleItem(r, c);
       const bool onPepper = p && p->getBoxRect().containsPoint(point);
-      const bool onObstacle = mode == 0 && o && o->m_type >= 1 && o->getBoxRect().containsPoint(point);
+      const bool onObstacle =
+          mode == 0 && o && o->m_type >= 1 && o->getBoxRect().containsPoint(point);
       if (onPepper || onObstacle) {
         fr = r, fc = c;
         break;

@@ -45,7 +45,7 @@ bool InterFaceTarget::demonstrationFor(int level, int& number, float& seconds) {
     int level, number;
     float seconds;
   };
-  static const Demo kDemos[] = {{9, 5, 2.8f},  {12, 4, 2.0f}, {15, 7, 3.2f}, {17, 6, 1.8f},
+  static const Demo kDemos[] = {{9, 5, 2.8f},   {12, 4, 2.0f}, {15, 7, 3.2f}, {17, 6, 1.8f},
                                 {21, 2, 2.02f}, {22, 1, 2.1f}, {23, 3, 2.1f}};
   for (const Demo& d : kDemos) {
     if (d.level != level) continue;
@@ -122,8 +122,8 @@ void InterFaceTarget::addTarget() {
       word->setPosition(ss.width / 2 - 50, ss.height / 2);
       strip->addChild(word, 1);
     }
-    if (engine::Label* number =
-            engine::Label::createWithBMFont("btn_font/level.fnt", std::to_string(KernelGame::curr_Level))) {
+    if (engine::Label* number = engine::Label::createWithBMFont(
+            "btn_font/level.fnt", std::to_string(KernelGame::curr_Level))) {
       number->setPosition(ss.width / 2 + 60, ss.height / 2);
       strip->addChild(number, 1);
     }
@@ -141,7 +141,8 @@ void InterFaceTarget::addTarget() {
         icon->setPosition(at);
         panel->addChild(icon, 2);
       }
-      if (engine::Label* count = engine::Label::createWithBMFont("btn_font/lifeAndGold.fnt", std::to_string(entry.count))) {
+      if (engine::Label* count = engine::Label::createWithBMFont("btn_font/lifeAndGold.fnt",
+                                                                 std::to_string(entry.count))) {
         count->setPosition(at + engine::Vec2(0, -48));
         count->setScale(0.8f);
         panel->addChild(count, 3);
@@ -152,15 +153,16 @@ void InterFaceTarget::addTarget() {
       shapes->setPosition(row + engine::Vec2(-40, 10));
       panel->addChild(shapes, 2);
     }
-    if (engine::Label* count =
-            engine::Label::createWithBMFont("btn_font/lifeAndGold.fnt", std::to_string(KernelGame::FormTarget_num))) {
+    if (engine::Label* count = engine::Label::createWithBMFont(
+            "btn_font/lifeAndGold.fnt", std::to_string(KernelGame::FormTarget_num))) {
       count->setPosition(row + engine::Vec2(50, 10));
       panel->addChild(count, 3);
     }
   }
 
   panel->runAction(engine::Sequence::create(
-      {engine::DelayTime::create(kPanelShowTime), engine::MoveBy::create(kPanelDropTime, engine::Vec2(0, -vs.height / 2)),
+      {engine::DelayTime::create(kPanelShowTime),
+       engine::MoveBy::create(kPanelDropTime, engine::Vec2(0, -vs.height / 2)),
        engine::CallFunc::create([this]() { finish(); })}));
 }
 
@@ -177,13 +179,16 @@ void InterFaceTarget::finish() {
 void InterFaceTarget::addanimation() {
   KernelGame* board = KernelGame::MyKernelGame;
   if (!board || !KernelGame::Witch_show || !KernelGame::bad_person) {
-    SPROUT_LOGI(kTag, "level %d has no thief on the board; no thief lesson", KernelGame::curr_Level);
+    SPROUT_LOGI(kTag, "level %d has no thief on the board; no thief lesson",
+                KernelGame::curr_Level);
     return;
   }
-  engine::Node* host = GameScene::mySelf ? static_cast<engine::Node*>(GameScene::mySelf) : board->getParent();
+  engine::Node* host =
+      GameScene::mySelf ? static_cast<engine::Node*>(GameScene::mySelf) : board->getParent();
   if (!host) host = board;
 
-  if (engine::Node* button = board->getChildByTag(KernelGame::kLockButtonTag)) button->setVisible(false);
+  if (engine::Node* button = board->getChildByTag(KernelGame::kLockButtonTag))
+    button->setVisible(false);
   engine::Node* paw = board->getChildByTag(KernelGame::kPawMarkerTag);
   engine::Armature* thief = KernelGame::bad_person;
 
@@ -243,7 +248,8 @@ void InterFaceTarget::addanimation() {
     bubble->setPosition(kLockButtonHome + engine::Vec2(325, -118));
     lesson->addChild(bubble, 3);
     const engine::Size bs = bubble->getContentSize();
-    if (engine::Label* text = engine::Label::createWithTTF("Using items to drive \nthe thief away.", "w9_BG.ttf", 30)) {
+    if (engine::Label* text = engine::Label::createWithTTF("Using items to drive \nthe thief away.",
+                                                           "w9_BG.ttf", 30)) {
       text->setPosition(bs.width / 2, bs.height / 2);
       bubble->addChild(text, 1);
     }

@@ -42,7 +42,8 @@ engine::Size visibleSize() { return engine::Director::getInstance()->getVisibleS
 // The level whose guide introduces each bar item.
 constexpr int kUnlockLevel[4] = {9, 12, 15, 17};
 // Analytics: the event name and value of each item id.
-const char* const kEventName[7] = {"chuizi", "mofabang", "pingzi", "huoba", "yaoping", "zhadan", "shizijia"};
+const char* const kEventName[7] = {"chuizi",  "mofabang", "pingzi",  "huoba",
+                                   "yaoping", "zhadan",   "shizijia"};
 constexpr int kEventValue[7] = {150, 150, 200, 200, 100, 100, 100};
 // The purchase dialog's code for each bar item.
 constexpr int kPurchaseCode[4] = {21, 23, 26, 22};
@@ -74,11 +75,16 @@ constexpr int kBoosterDraws = 1000;
 int* stockOf(int index) {
   GoldPropSystem* g = GoldPropSystem::getInstance();
   switch (index) {
-    case 0: return &g->hammerNumber;
-    case 1: return &g->magicwandNumber;
-    case 2: return &g->collectNumber;
-    case 3: return &g->gamecatalystNumber;
-    default: return nullptr;
+    case 0:
+      return &g->hammerNumber;
+    case 1:
+      return &g->magicwandNumber;
+    case 2:
+      return &g->collectNumber;
+    case 3:
+      return &g->gamecatalystNumber;
+    default:
+      return nullptr;
   }
 }
 
@@ -116,12 +122,14 @@ void raiseGrade(KernelGame* board, PepperBox* p) {
 }
 
 // A one-shot frame animation on the board that removes itself.
-void playOnce(engine::Node* parent, const engine::Vec2& at, const char* pattern, int first, int last, float delay, int z) {
+void playOnce(engine::Node* parent, const engine::Vec2& at, const char* pattern, int first,
+              int last, float delay, int z) {
   engine::Sprite* s = board_art::makeSprite(board_art::format(pattern, first));
   if (!s) return;
   s->setPosition(at);
   parent->addChild(s, z);
-  s->runAction(engine::Sequence::create({board_art::frameAnimation(pattern, first, last, delay, 1), engine::RemoveSelf::create()}));
+  s->runAction(engine::Sequence::create(
+      {board_art::frameAnimation(pattern, first, last, delay, 1), engine::RemoveSelf::create()}));
 }
 }  // namespace
 
@@ -159,14 +167,15 @@ void KernelGame::initTools() {
     addChild(icon, kZToolIcon);
     tools_Arr[i] = icon;
 
-    engine::MenuItemImage* add =
-        engine::MenuItemImage::create("Btn_Add.png", "Btn_Add.png", [this, i](engine::Ref*) { MenuBuyPropCallBack(i); });
+    engine::MenuItemImage* add = engine::MenuItemImage::create(
+        "Btn_Add.png", "Btn_Add.png", [this, i](engine::Ref*) { MenuBuyPropCallBack(i); });
     add->setPosition(at + engine::Vec2(30, -30));
     add->setTag(i);
     m_toolMenu->addChild(add);
     m_toolAddButtons[i] = add;
 
-    engine::Label* label = engine::Label::createWithBMFont("btn_font/lifeAndGold.fnt", std::to_string(count));
+    engine::Label* label =
+        engine::Label::createWithBMFont("btn_font/lifeAndGold.fnt", std::to_string(count));
     label->setPosition(at + engine::Vec2(30, -30));
     label->setTag(i + 10);
     m_toolMenu->addChild(label);
@@ -214,8 +223,8 @@ void KernelGame::MenuBuyPropCallBack(int index) {
 // does not have yet; until it lands the request is only logged.
 void KernelGame::openToolPurchase(int index) {
   if (index < 0 || index > 3) return;
-  SPROUT_LOGI(kTag, "item purchase dialog %d (amount 1) for bar item %d is not available yet", kPurchaseCode[index],
-              index);
+  SPROUT_LOGI(kTag, "item purchase dialog %d (amount 1) for bar item %d is not available yet",
+              kPurchaseCode[index], index);
 }
 
 // ---- Selecting and using a bar item (the touch handlers' part) -----------------------------
@@ -250,7 +259,8 @@ bool KernelGame::selectToolAt(const engine::Vec2& point) {
         frame->setScale(0.8f);
         frame->setPosition(62, ps.height / 2);
         panel->addChild(frame, 1);
-        if (engine::Sprite* tool = board_art::makeSprite(board_art::format("tool%d_1.png", i + 1))) {
+        if (engine::Sprite* tool =
+                board_art::makeSprite(board_art::format("tool%d_1.png", i + 1))) {
           const engine::Size fs = frame->getContentSize();
           tool->setPosition(fs.width / 2, fs.height / 2);
           frame->addChild(tool, 1);
@@ -279,7 +289,8 @@ bool KernelGame::toolCellAt(int tool, const engine::Vec2& p, int& row, int& col)
       ObstacleBox* obstacle = getObstacleItem(r, c);
       if (pepper && pepper->getBoxRect().containsPoint(p))
         piece = pepper;
-      else if (tool == 0 && obstacle && obstacle->m_type >= 1 && obstacle->getBoxRect().containsPoint(p))
+      else if (tool == 0 && obstacle && obstacle->m_type >= 1 &&
+               obstacle->getBoxRect().containsPoint(p))
         piece = obstacle;  // the hammer also breaks obstacles; holes are no part of the board
       if (!piece) continue;
       if (mask && piece->getLocalZOrder() <= mask->getLocalZOrder()) continue;
@@ -372,8 +383,9 @@ void KernelGame::initMapTools() {
       row = b.guideRow;
       col = b.guideCol;
     } else if (!drawBoosterCell(row, col)) {
-      SPROUT_LOGW(kTag, "level %d: no plain vegetable on the board for the %s booster; it is not placed", curr_Level,
-                  b.name);
+      SPROUT_LOGW(kTag,
+                  "level %d: no plain vegetable on the board for the %s booster; it is not placed",
+                  curr_Level, b.name);
       continue;
     }
     PepperBox* p = PepperBox_Arr[cellIndex(row, col)];
@@ -385,7 +397,9 @@ void KernelGame::initMapTools() {
 void KernelGame::doToolsCenterWithId(int id, int row, int col) {
   KernelGame* board = MyKernelGame;
   if (!board || id < 0 || id > 6) {
-    SPROUT_LOGW(kTag, "item %d used on row %d, column %d without a board or an item of that id; ignored", id, row, col);
+    SPROUT_LOGW(kTag,
+                "item %d used on row %d, column %d without a board or an item of that id; ignored",
+                id, row, col);
     return;
   }
   ControlTouch = false;
@@ -443,7 +457,8 @@ void KernelGame::doTool_ShovelEff(int row, int col) {
     hammer->setScale(1.0f);
     hammer->getAnimation()->playWithIndex(0, 0);
     addChild(hammer, kZHammer);
-    hammer->runAction(engine::Sequence::create({engine::DelayTime::create(0.5f), engine::RemoveSelf::create()}));
+    hammer->runAction(
+        engine::Sequence::create({engine::DelayTime::create(0.5f), engine::RemoveSelf::create()}));
   }
   runAction(engine::Sequence::create(
       {engine::DelayTime::create(0.3f), engine::CallFunc::create([this, row, col]() {
@@ -471,7 +486,8 @@ void KernelGame::doTool_Growth_hormoneEff(int row, int col) {
         PepperBox* p = getPepperItem(r, c);
         if (!p || p->kind() != kind) continue;
         ObstacleBox* o = getObstacleItem(r, c);
-        if (o && !(o->m_type >= 80 && o->m_type <= 89)) continue;  // covers and chains let it through
+        if (o && !(o->m_type >= 80 && o->m_type <= 89))
+          continue;  // covers and chains let it through
         raiseGrade(this, p);
       }
     }
@@ -490,10 +506,11 @@ void KernelGame::doTool_Pepper_CollectorEff(int row, int col) {
   jar->setPosition(getPoint(row, col));
   addChild(jar, kZJar);
   jar->runAction(engine::Sequence::create(
-      {engine::Spawn::create({engine::RotateTo::create(0.8f, 180), engine::MoveTo::create(0.8f, end)}),
+      {engine::Spawn::create(
+           {engine::RotateTo::create(0.8f, 180), engine::MoveTo::create(0.8f, end)}),
        engine::CallFunc::create([]() { AudioSystem::PlaySound_propCollect(); }),
-       board_art::frameAnimation("bo_%d.png", 1, 13, 0.1f, 1), engine::CallFunc::create([this]() { FillPepper(); }),
-       engine::RemoveSelf::create()}));
+       board_art::frameAnimation("bo_%d.png", 1, 13, 0.1f, 1),
+       engine::CallFunc::create([this]() { FillPepper(); }), engine::RemoveSelf::create()}));
 
   // Every free vegetable of the kind flies into the jar, in board order.
   int n = 0;
@@ -507,9 +524,11 @@ void KernelGame::doTool_Pepper_CollectorEff(int row, int col) {
       p->setLocalZOrder(kZJarPepper);
       p->runAction(engine::Sequence::create(
           {engine::DelayTime::create(0.8f),
-           engine::Spawn::create({engine::ScaleTo::create(0.9f, 0.3f), engine::MoveTo::create(0.9f, end + engine::Vec2(-55, 100))}),
+           engine::Spawn::create({engine::ScaleTo::create(0.9f, 0.3f),
+                                  engine::MoveTo::create(0.9f, end + engine::Vec2(-55, 100))}),
            engine::CallFunc::create([this, keep, d]() {
-             if (getPepperItem(keep->m_row, keep->m_col) == keep.get()) doClearPeppAcion(keep.get(), true, true, d + 0.8f);
+             if (getPepperItem(keep->m_row, keep->m_col) == keep.get())
+               doClearPeppAcion(keep.get(), true, true, d + 0.8f);
            })}));
     }
   }
@@ -550,7 +569,8 @@ void KernelGame::doTool_BombEff(int row, int col) {
       if (PepperBox* p = getPepperItem(r, c)) raiseGrade(this, p);
     }
   }
-  playOnce(this, getPoint(row, col) + engine::Vec2(0, 30), "bomb_eff%d.png", 1, 5, 0.1f, kZBombBurst);
+  playOnce(this, getPoint(row, col) + engine::Vec2(0, 30), "bomb_eff%d.png", 1, 5, 0.1f,
+           kZBombBurst);
 }
 
 void KernelGame::doTool_CrossProwerEff(int row, int col) {
@@ -595,5 +615,6 @@ void KernelGame::doTool_CrossProwerEff(int row, int col) {
   centre->setVisible(false);
   addChild(centre, 2);
   showCrossEff(centre, beams[0].length, beams[1].length, beams[2].length, beams[3].length);
-  centre->runAction(engine::Sequence::create({engine::DelayTime::create(2.0f), engine::RemoveSelf::create()}));
+  centre->runAction(
+      engine::Sequence::create({engine::DelayTime::create(2.0f), engine::RemoveSelf::create()}));
 }

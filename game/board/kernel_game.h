@@ -198,7 +198,8 @@ class KernelGame : public engine::Layer {
   bool mergeBoardLines();
   // Steps the beams out of the centre's cell, in the given directions (row step, column
   // step) together; the cells each passed.
-  void runBeams(PepperBox* centre, const std::vector<BoardCell>& directions, std::vector<int>& lengths);
+  void runBeams(PepperBox* centre, const std::vector<BoardCell>& directions,
+                std::vector<int>& lengths);
   int m_mergesStarted = 0;  // merges started since the board was built
 
   // =======================================================================================
@@ -238,14 +239,14 @@ class KernelGame : public engine::Layer {
   static constexpr int kFreshRounds = 2;
   void shufflePieces();
   void freshVegetables();
-  void examineReshuffle();  // 0.8 s after a reshuffle started
-  int m_reshuffleRound = 0;           // reshuffles in a row so far, the running one included
-  int m_reshuffleCount = 0;           // reshuffles since the board was built
+  void examineReshuffle();   // 0.8 s after a reshuffle started
+  int m_reshuffleRound = 0;  // reshuffles in a row so far, the running one included
+  int m_reshuffleCount = 0;  // reshuffles since the board was built
   // A reshuffle runs from its start until the board has been examined and its touch-taking
   // layer is gone: touches may be allowed, but they do not reach the board yet.
   bool isReshuffling() const;
   engine::Ptr<engine::Node> m_reshuffleLayer;  // the running reshuffle's layer
-  bool m_reshuffledThisMove = false;  // a reshuffle since the last swap went ahead
+  bool m_reshuffledThisMove = false;           // a reshuffle since the last swap went ahead
 
   // =======================================================================================
   // Score, moves, targets and level end (scoring.cpp)

@@ -191,7 +191,8 @@ bool KernelGame::init(engine::TMXTiledMap* map) {
   // 17. the Back key toggles the settings bar of the live game scene
   auto* keys = engine::EventListenerKeyboard::create();
   keys->onKeyReleased = [](engine::KeyCode code, engine::Event*) {
-    if (code == engine::KeyCode::Back && GameScene::mySelf) GameScene::mySelf->menuSettingCallBack(nullptr);
+    if (code == engine::KeyCode::Back && GameScene::mySelf)
+      GameScene::mySelf->menuSettingCallBack(nullptr);
   };
   engine::Director::getInstance()->getEventDispatcher()->addListener(keys, this);
   return true;
@@ -212,7 +213,9 @@ engine::TMXTiledMap* KernelGame::loadLevelMap(int level) {
   const int cols = static_cast<int>(tiles.width);
   const int rows = static_cast<int>(tiles.height);
   if (cols < 1 || rows < 1 || cols > kMaxCols || rows > kMaxRows) {
-    SPROUT_LOGE(kTag, "%s: the board is %d x %d cells; a level board has 1..%d rows and columns; level %d does not start",
+    SPROUT_LOGE(kTag,
+                "%s: the board is %d x %d cells; a level board has 1..%d rows and columns; level "
+                "%d does not start",
                 file, cols, rows, kMaxRows, level);
     return nullptr;
   }
@@ -236,7 +239,8 @@ bool KernelGame::loadTileMap() {
 void KernelGame::addGuideMarker(int code, int row, int col) {
   const int k = code % 10;
   if (k < 1 || k > 9) {
-    SPROUT_LOGW(kTag, "level%d.tmx: guide marker %d at row %d, column %d has no step digit; ignored",
+    SPROUT_LOGW(kTag,
+                "level%d.tmx: guide marker %d at row %d, column %d has no step digit; ignored",
                 curr_Level, code, row, col);
     return;
   }
@@ -244,7 +248,8 @@ void KernelGame::addGuideMarker(int code, int row, int col) {
   m_guideCells[k - 1].push_back({row, col});
   if (code >= 101 && code <= 109) m_guideStepCells[k - 1].push_back({row, col});
   if ((code >= 110 && code <= 119) || (code >= 130 && code <= 139)) m_guidePairPoint[k - 1] += half;
-  if ((code >= 120 && code <= 129) || (code >= 140 && code <= 149)) m_guideGroupPoint[k - 1] += half;
+  if ((code >= 120 && code <= 129) || (code >= 140 && code <= 149))
+    m_guideGroupPoint[k - 1] += half;
   if (code >= 130 && code <= 149) m_guideFlags[k - 1] = true;
   if (code >= 160 && code <= 169) m_guidePoint16[k - 1] += half;
   if (code >= 170 && code <= 179) m_guidePoint17[k - 1] += half;
@@ -255,7 +260,8 @@ void KernelGame::addGuideMarker(int code, int row, int col) {
 void KernelGame::placeMapObjects() {
   const engine::TMXObjectGroup* group = m_tileMap->getObjectGroup("obj");
   if (!group) {
-    SPROUT_LOGI(kTag, "level%d.tmx has no object group \"obj\": the board is filled at random", curr_Level);
+    SPROUT_LOGI(kTag, "level%d.tmx has no object group \"obj\": the board is filled at random",
+                curr_Level);
     return;
   }
   int index = 0;
@@ -267,7 +273,8 @@ void KernelGame::placeMapObjects() {
       auto it = object.find(key);
       return it == object.end() ? engine::Value::null() : it->second;
     };
-    if (!objectCoordinate(get("x"), x) || !objectCoordinate(get("y"), y) || !objectCode(get("name"), code)) {
+    if (!objectCoordinate(get("x"), x) || !objectCoordinate(get("y"), y) ||
+        !objectCode(get("name"), code)) {
       SPROUT_LOGW(kTag, "level%d.tmx: object %d of \"obj\" has no numeric x, y and name; ignored",
                   curr_Level, index);
       continue;
@@ -276,7 +283,9 @@ void KernelGame::placeMapObjects() {
     const int row = y / 78 + 1;
     if (code == 100) continue;
     if (!isInsideBoard(row, col)) {
-      SPROUT_LOGW(kTag, "level%d.tmx: object %d (code %d) lands on row %d, column %d, outside the %d x %d board; ignored",
+      SPROUT_LOGW(kTag,
+                  "level%d.tmx: object %d (code %d) lands on row %d, column %d, outside the %d x "
+                  "%d board; ignored",
                   curr_Level, index, code, row, col, Row_InMap, Col_InMap);
       continue;
     }
@@ -285,7 +294,8 @@ void KernelGame::placeMapObjects() {
       if (PepperBox_Arr[i]) continue;  // the first vegetable of a cell wins
       PepperBox* box = PepperBox::create(code, code % 10, row, col);
       if (!box) {
-        SPROUT_LOGW(kTag, "level%d.tmx: vegetable code %d at row %d, column %d has no picture; ignored",
+        SPROUT_LOGW(kTag,
+                    "level%d.tmx: vegetable code %d at row %d, column %d has no picture; ignored",
                     curr_Level, code, row, col);
         continue;
       }
@@ -339,8 +349,10 @@ void KernelGame::fillRandomPeppers() {
         continue;
       }
       if (!accepted) {
-        SPROUT_LOGW(kTag, "level%d: the kind weights leave no vegetable for row %d, column %d that avoids a line",
-                    curr_Level, row, col);
+        SPROUT_LOGW(
+            kTag,
+            "level%d: the kind weights leave no vegetable for row %d, column %d that avoids a line",
+            curr_Level, row, col);
       }
       PepperBox_Arr[i] = box.get();
       box->setPosition(getPoint(row, col));
@@ -379,10 +391,14 @@ void KernelGame::initMapFrame() {
     for (int c = 0; c < Col_InMap; ++c) {
       const engine::Vec2 p = getPoint(r, c);
       if (filled(r, c)) {
-        if (c == Col_InMap - 1 || holeAt(r, c + 1)) piece("frame_shu.png", p + engine::Vec2(39, 0), 0, kZFrameEdge);
-        if (c == 0 || holeAt(r, c - 1)) piece("frame_shu.png", p + engine::Vec2(-39, 0), 0, kZFrameEdge);
-        if (r == Row_InMap - 1 || holeAt(r + 1, c)) piece("frame_shu.png", p + engine::Vec2(0, 39), 90, kZFrameEdge);
-        if (r == 0 || holeAt(r - 1, c)) piece("frame_shu.png", p + engine::Vec2(0, -39), -90, kZFrameEdge);
+        if (c == Col_InMap - 1 || holeAt(r, c + 1))
+          piece("frame_shu.png", p + engine::Vec2(39, 0), 0, kZFrameEdge);
+        if (c == 0 || holeAt(r, c - 1))
+          piece("frame_shu.png", p + engine::Vec2(-39, 0), 0, kZFrameEdge);
+        if (r == Row_InMap - 1 || holeAt(r + 1, c))
+          piece("frame_shu.png", p + engine::Vec2(0, 39), 90, kZFrameEdge);
+        if (r == 0 || holeAt(r - 1, c))
+          piece("frame_shu.png", p + engine::Vec2(0, -39), -90, kZFrameEdge);
       }
     }
   }
@@ -394,7 +410,9 @@ void KernelGame::initMapFrame() {
       if (!outer && !inner) continue;
       // For a filled cell the three neighbours of a corner are all outside; for a hole all
       // three are part of the board.
-      auto corner = [&](bool a, bool b, bool d) { return outer ? (a && b && d) : (!a && !b && !d); };
+      auto corner = [&](bool a, bool b, bool d) {
+        return outer ? (a && b && d) : (!a && !b && !d);
+      };
       if (corner(E(r, c + 1), E(r + 1, c + 1), E(r + 1, c)))
         piece("frame_wang.png", p + engine::Vec2(31.5f, 31.5f), 90, kZFrameCorner);
       if (corner(E(r, c - 1), E(r + 1, c - 1), E(r + 1, c)))
@@ -442,7 +460,8 @@ void KernelGame::initTopDecorations() {
       caption->setPosition(ps.width * 0.38f, ps.height / 2);
       panel->addChild(caption);
     }
-    if (engine::Label* number = engine::Label::createWithBMFont("font/Scorefont3.fnt", std::to_string(curr_Level))) {
+    if (engine::Label* number =
+            engine::Label::createWithBMFont("font/Scorefont3.fnt", std::to_string(curr_Level))) {
       number->setPosition(ps.width * 0.72f, ps.height / 2);
       panel->addChild(number);
     }
@@ -457,16 +476,17 @@ void KernelGame::initTopDecorations() {
       coin->setPosition(0, gs.height / 2);
       gold->addChild(coin, 1);
     }
-    m_goldLabel = engine::Label::createWithBMFont("btn_font/lifeAndGold.fnt",
-                                                 std::to_string(GoldPropSystem::getInstance()->goldNumber));
+    m_goldLabel = engine::Label::createWithBMFont(
+        "btn_font/lifeAndGold.fnt", std::to_string(GoldPropSystem::getInstance()->goldNumber));
     if (m_goldLabel) {
       m_goldLabel->setPosition(gs.width / 2, gs.height / 2);
       gold->addChild(m_goldLabel, 1);
     }
-    engine::MenuItemImage* add = engine::MenuItemImage::create("btn/add.png", "btn/add.png", [this](engine::Ref*) {
-      AudioSystem::PlaySound_BtnClick();
-      openGoldShop();
-    });
+    engine::MenuItemImage* add =
+        engine::MenuItemImage::create("btn/add.png", "btn/add.png", [this](engine::Ref*) {
+          AudioSystem::PlaySound_BtnClick();
+          openGoldShop();
+        });
     if (add) {
       add->setPosition(gs.width, gs.height / 2);
       engine::Menu* menu = engine::Menu::create({add});
@@ -480,7 +500,8 @@ void KernelGame::initTopDecorations() {
     caption->setPosition(vs.width / 2 - 10, vs.height - 95);
     addChild(caption, kZDecoration);
   }
-  m_scoreLabel = engine::Label::createWithBMFont("btn_font/lifeAndGold.fnt", std::to_string(Game_Score));
+  m_scoreLabel =
+      engine::Label::createWithBMFont("btn_font/lifeAndGold.fnt", std::to_string(Game_Score));
   if (m_scoreLabel) {
     m_scoreLabel->setScale(0.8f);
     m_scoreLabel->setAnchorPoint(engine::Vec2(0.f, 0.5f));
@@ -498,7 +519,8 @@ engine::Vec2 KernelGame::getPoint(int row, int col) {
   const engine::Size vs = visibleSize();
   engine::Size map(Col_InMap * kCellSize, Row_InMap * kCellSize);
   if (MyKernelGame && MyKernelGame->m_tileMap) map = MyKernelGame->m_tileMap->getContentSize();
-  return engine::Vec2(col * 78.f + 39.f, row * 78.f + 39.f) - engine::Vec2(map.width / 2, map.height / 2 + 100.f) +
+  return engine::Vec2(col * 78.f + 39.f, row * 78.f + 39.f) -
+         engine::Vec2(map.width / 2, map.height / 2 + 100.f) +
          engine::Vec2(vs.width / 2, vs.height / 2);
 }
 

@@ -61,8 +61,8 @@ bool KernelGame::classifyLine(int row, int col, int& effect, PepperList& partner
   PepperBox* box = getPepperItem(row, col);
   if (!box) return false;
   const int kind = box->kind();
-  const PepperList vertical = linePartners(row, col, -1, 0, kind);   // below before above
-  const PepperList horizontal = linePartners(row, col, 0, -1, kind); // left before right
+  const PepperList vertical = linePartners(row, col, -1, 0, kind);    // below before above
+  const PepperList horizontal = linePartners(row, col, 0, -1, kind);  // left before right
   const int V = 1 + static_cast<int>(vertical.size());
   const int H = 1 + static_cast<int>(horizontal.size());
 

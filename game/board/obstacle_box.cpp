@@ -34,8 +34,8 @@ void ObstacleBox::AddToolTipEff() {
   tip->setPosition(size.width / 2, size.height / 2);
   addChild(tip, 40, kTipEffTag);
   const engine::Size ts = tip->getContentSize();
-  board_art::addParticle(tip, "particle/xiaochuxingxing2.plist", engine::Vec2(ts.width / 2, ts.height / 2), 1.0f, 1,
-                         true);
+  board_art::addParticle(tip, "particle/xiaochuxingxing2.plist",
+                         engine::Vec2(ts.width / 2, ts.height / 2), 1.0f, 1, true);
 }
 
 engine::Rect ObstacleBox::getBoxRect() const {

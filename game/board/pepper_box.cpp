@@ -30,7 +30,9 @@ bool PepperBox::initWithCode(int code, int grade, int row, int col) {
   return true;
 }
 
-bool PepperBox::init(int code, int grade, int row, int col) { return initWithCode(code, grade, row, col); }
+bool PepperBox::init(int code, int grade, int row, int col) {
+  return initWithCode(code, grade, row, col);
+}
 
 bool PepperBox::setFrameForCode(int code) {
   const std::string name = board_art::format("pepper%d.png", code);
@@ -63,8 +65,10 @@ int PepperBox::randomKind() {
     // 0:0:0:0:0:100 gives kind 5 only and the board can always be filled.
     static bool reported = false;
     if (!reported) {
-      SPROUT_LOGW(kTag, "level %d: the kind weights give no vegetable a chance; drawing among the kinds named",
-                  KernelGame::curr_Level);
+      SPROUT_LOGW(
+          kTag,
+          "level %d: the kind weights give no vegetable a chance; drawing among the kinds named",
+          KernelGame::curr_Level);
       reported = true;
     }
     auto fallback = [&cumulative, &total](auto weightOf) {
@@ -120,10 +124,12 @@ void PepperBox::addGradeSixLook() {
 }
 
 void PepperBox::addGradeFiveLook() {
-  board_art::addParticle(this, "particle/shangshengxingxing.plist", engine::Vec2(35, 0), 1.5f, -1, false);
+  board_art::addParticle(this, "particle/shangshengxingxing.plist", engine::Vec2(35, 0), 1.5f, -1,
+                         false);
   auto* squash = engine::Sequence::create(
       {engine::ScaleTo::create(0.4f, 0.97f, 1.03f), engine::ScaleTo::create(0.4f, 1.03f, 0.97f)});
-  auto* wobble = engine::Sequence::create({engine::Repeat::create(squash, 3), engine::ScaleTo::create(0.3f, 1.0f),
+  auto* wobble = engine::Sequence::create({engine::Repeat::create(squash, 3),
+                                           engine::ScaleTo::create(0.3f, 1.0f),
                                            engine::DelayTime::create(0.6f)});
   runAction(engine::RepeatForever::create(wobble));
 }
@@ -141,7 +147,8 @@ void PepperBox::ResetPeppType_WithLevel(int grade) {
   m_code = kind() * 10 + m_grade;
   setFrameForCode(m_code);
   board_art::addParticle(this, "particle/bianshen.plist", engine::Vec2(40, 30), 1.5f, -1, true);
-  runAction(engine::Sequence::create({engine::ScaleTo::create(0.2f, 1.2f), engine::ScaleTo::create(0.15f, 1.0f)}));
+  runAction(engine::Sequence::create(
+      {engine::ScaleTo::create(0.2f, 1.2f), engine::ScaleTo::create(0.15f, 1.0f)}));
 }
 
 void PepperBox::AddToolTipEff() {
@@ -151,8 +158,8 @@ void PepperBox::AddToolTipEff() {
   tip->setPosition(size.width / 2, size.height / 2);
   addChild(tip, 40, kTipEffTag);
   const engine::Size ts = tip->getContentSize();
-  board_art::addParticle(tip, "particle/xiaochuxingxing2.plist", engine::Vec2(ts.width / 2, ts.height / 2), 1.0f, 1,
-                         true);
+  board_art::addParticle(tip, "particle/xiaochuxingxing2.plist",
+                         engine::Vec2(ts.width / 2, ts.height / 2), 1.0f, 1, true);
 }
 
 float PepperBox::move(std::function<void()> done) {
@@ -166,8 +173,9 @@ float PepperBox::move(std::function<void()> done) {
     total += d;
   }
   const float r = static_cast<float>(lrand48() % 10);
-  steps.push_back(engine::Spawn::create({engine::MoveBy::create(0.1f, engine::Vec2(0, -5)),
-                                         engine::ScaleTo::create(0.1f, 1 + r / 100, 0.85f + r / 100)}));
+  steps.push_back(
+      engine::Spawn::create({engine::MoveBy::create(0.1f, engine::Vec2(0, -5)),
+                             engine::ScaleTo::create(0.1f, 1 + r / 100, 0.85f + r / 100)}));
   steps.push_back(engine::Spawn::create(
       {engine::MoveBy::create(0.08f, engine::Vec2(0, 5)), engine::ScaleTo::create(0.08f, 1.0f)}));
   if (done) steps.push_back(engine::CallFunc::create(std::move(done)));

@@ -26,7 +26,8 @@ const char* kRestKey = "refill_rest";
 
 bool hasObstacle(int row, int col) { return KernelGame::getObstacleItem(row, col) != nullptr; }
 bool isEmptyCell(int row, int col) {
-  return KernelGame::isInsideBoard(row, col) && !KernelGame::getPepperItem(row, col) && !hasObstacle(row, col);
+  return KernelGame::isInsideBoard(row, col) && !KernelGame::getPepperItem(row, col) &&
+         !hasObstacle(row, col);
 }
 }  // namespace
 
@@ -34,13 +35,14 @@ bool isEmptyCell(int row, int col) {
 // asked for) + 0.4 s later. In level 4 at guide step 102 the guide's next step comes instead.
 void KernelGame::scheduleRefillAfterMerge() {
   const bool guideStep = curr_Level == 4 && m_guideLevel == 102;
-  runAction(engine::Sequence::create(
-      {engine::DelayTime::create(PauseTime + (guideStep ? 0.7f : 0.4f)), engine::CallFunc::create([this, guideStep]() {
-         if (guideStep)
-           New_ShowtipUse();
-         else
-           FillPepper();
-       })}));
+  runAction(
+      engine::Sequence::create({engine::DelayTime::create(PauseTime + (guideStep ? 0.7f : 0.4f)),
+                                engine::CallFunc::create([this, guideStep]() {
+                                  if (guideStep)
+                                    New_ShowtipUse();
+                                  else
+                                    FillPepper();
+                                })}));
 }
 
 void KernelGame::FillPepper() {
@@ -55,8 +57,9 @@ void KernelGame::FillPepper() {
   const int maxRounds = kCells * (kMaxRows + 2);
   while (findNeedToFill(row, col)) {
     if (++rounds > maxRounds) {
-      SPROUT_LOGE(kTag, "level %d: the refill cannot fill row %d, column %d; the board is left as it is", curr_Level,
-                  row, col);
+      SPROUT_LOGE(kTag,
+                  "level %d: the refill cannot fill row %d, column %d; the board is left as it is",
+                  curr_Level, row, col);
       break;
     }
     fill(row, col, true);
@@ -166,7 +169,8 @@ bool KernelGame::isExistDown(int row, int col) {
     --top;
   }
   ObstacleBox* above = getObstacleItem(row + 1, col);
-  if (row == top || (above && (above->m_type == -2 || above->m_type == -4))) addNewPepperBox(row, col);
+  if (row == top || (above && (above->m_type == -2 || above->m_type == -4)))
+    addNewPepperBox(row, col);
   return isEmptyCell(row, col);
 }
 
@@ -174,7 +178,8 @@ bool KernelGame::addNewPepperBox(int row, int col) {
   if (!isEmptyCell(row, col)) return false;
   PepperBox* box = PepperBox::createRandomBox(row, col);
   if (!box) {
-    SPROUT_LOGW(kTag, "level %d: no picture for a new vegetable at row %d, column %d", curr_Level, row, col);
+    SPROUT_LOGW(kTag, "level %d: no picture for a new vegetable at row %d, column %d", curr_Level,
+                row, col);
     return false;
   }
   const int n = m_spawnCount[col];

@@ -83,7 +83,9 @@ float hudY() { return visibleSize().height * 0.855f - 35.f; }
 // The target frame's centre (its shape slot).
 engine::Vec2 targetFrameCentre() { return engine::Vec2(visibleSize().width / 2 + 230.f, hudY()); }
 // Where the colour rings and the jewel of a bomb chain stand: the top centre of the screen.
-engine::Vec2 chainBadgePoint() { return engine::Vec2(visibleSize().width / 2, visibleSize().height - 150.f); }
+engine::Vec2 chainBadgePoint() {
+  return engine::Vec2(visibleSize().width / 2, visibleSize().height - 150.f);
+}
 
 // Runs fn on the node after `seconds` (at once for 0).
 void after(engine::Node* node, float seconds, std::function<void()> fn) {
@@ -91,16 +93,19 @@ void after(engine::Node* node, float seconds, std::function<void()> fn) {
     fn();
     return;
   }
-  node->runAction(engine::Sequence::create({engine::DelayTime::create(seconds), engine::CallFunc::create(std::move(fn))}));
+  node->runAction(engine::Sequence::create(
+      {engine::DelayTime::create(seconds), engine::CallFunc::create(std::move(fn))}));
 }
 
-engine::Label* countLabel(const std::string& text) { return engine::Label::createWithBMFont(kCountFont, text); }
+engine::Label* countLabel(const std::string& text) {
+  return engine::Label::createWithBMFont(kCountFont, text);
+}
 
 bool isGradeSixVegetable(int code) { return code >= 0 && code < 60 && code % 10 == 6; }
 
 // A "+points" label that rises and goes.
-void floatingScore(engine::Node* board, const engine::Vec2& at, int points, float wait, float grow, float rise,
-                   float time, int z) {
+void floatingScore(engine::Node* board, const engine::Vec2& at, int points, float wait, float grow,
+                   float rise, float time, int z) {
   engine::Label* label = engine::Label::createWithBMFont(kScoreFont, "+" + std::to_string(points));
   if (!label) return;
   label->setPosition(at);
@@ -118,7 +123,9 @@ void floatingScore(engine::Node* board, const engine::Vec2& at, int points, floa
 float KernelGame::meterPercent(int score) {
   const double S = score;
   const double s1 = Star_Score[0], s2 = Star_Score[1], s3 = Star_Score[2];
-  auto part = [](double a, double b) { return b > 0 ? a / b : 0.0; };  // a broken catalogue has a 0 threshold
+  auto part = [](double a, double b) {
+    return b > 0 ? a / b : 0.0;
+  };  // a broken catalogue has a 0 threshold
   double p;
   if (S <= s1)
     p = 12.5 + 30.5 * part(S, s1);
@@ -178,8 +185,8 @@ void KernelGame::AddGameScoreAction(int points) {
   if (m_scoreLabel) {
     m_scoreLabel->setString(std::to_string(Game_Score));
     m_scoreLabel->stopActionByTag(kScorePulseTag);
-    engine::Action* pulse =
-        engine::Sequence::create({engine::ScaleTo::create(0.1f, 1.1f), engine::ScaleTo::create(0.1f, 1.0f)});
+    engine::Action* pulse = engine::Sequence::create(
+        {engine::ScaleTo::create(0.1f, 1.1f), engine::ScaleTo::create(0.1f, 1.0f)});
     pulse->setTag(kScorePulseTag);
     m_scoreLabel->runAction(pulse);
   }
@@ -194,13 +201,15 @@ void KernelGame::AddGameScoreAction(int points) {
     if (!mark) continue;
     mark->setTag(0);
     mark->setSpriteFrame(kLit[n]);
-    mark->runAction(engine::Sequence::create({engine::ScaleTo::create(0.2f, 0.4f), engine::ScaleTo::create(0.2f, 0.5f)}));
+    mark->runAction(engine::Sequence::create(
+        {engine::ScaleTo::create(0.2f, 0.4f), engine::ScaleTo::create(0.2f, 0.5f)}));
     if (engine::Sprite* glow = board_art::makeSprite("null.png")) {
       glow->setPosition(mark->getPosition());
       if (n == 1) glow->setRotation(mark->getRotation());
       addChild(glow, kZStarEffect);
-      glow->runAction(engine::Sequence::create(
-          {board_art::frameAnimation("Game_StarEff%d.png", 1, 10, 0.1f, 1), engine::RemoveSelf::create()}));
+      glow->runAction(
+          engine::Sequence::create({board_art::frameAnimation("Game_StarEff%d.png", 1, 10, 0.1f, 1),
+                                    engine::RemoveSelf::create()}));
     }
   }
 }
@@ -215,8 +224,8 @@ void KernelGame::RefreshMoveLab() {
     RemoveLeft5Moves();
   if (m_movesLabel) {
     m_movesLabel->stopActionByTag(kMovesPulseTag);
-    engine::Action* pulse =
-        engine::Sequence::create({engine::ScaleTo::create(0.2f, 1.4f), engine::ScaleTo::create(0.2f, 1.2f)});
+    engine::Action* pulse = engine::Sequence::create(
+        {engine::ScaleTo::create(0.2f, 1.4f), engine::ScaleTo::create(0.2f, 1.2f)});
     pulse->setTag(kMovesPulseTag);
     m_movesLabel->runAction(pulse);
   }
@@ -231,9 +240,10 @@ engine::Vec2 KernelGame::left5StartPoint() const {
 
 void KernelGame::ShowLeft5Moves() {
   if (!m_left5Button) {
-    m_left5Button = engine::MenuItemImage::create("left5_Moves.png", "left5_Moves.png", [](engine::Ref*) {
-      if (KernelGame::MyKernelGame) KernelGame::MyKernelGame->buyLeft5Moves();
-    });
+    m_left5Button =
+        engine::MenuItemImage::create("left5_Moves.png", "left5_Moves.png", [](engine::Ref*) {
+          if (KernelGame::MyKernelGame) KernelGame::MyKernelGame->buyLeft5Moves();
+        });
     if (!m_left5Button) return;
     const engine::Size size = m_left5Button->getContentSize();
     if (engine::Label* label = countLabel(std::to_string(Game_Moves))) {
@@ -260,8 +270,8 @@ void KernelGame::ShowLeft5Moves() {
 void KernelGame::slideLeft5Away() {
   if (!m_left5Button) return;
   m_left5Button->stopActionByTag(kLeft5SlideTag);
-  engine::Action* slide =
-      engine::Sequence::create({engine::MoveBy::create(0.5f, engine::Vec2(220.f, 0)), engine::Hide::create()});
+  engine::Action* slide = engine::Sequence::create(
+      {engine::MoveBy::create(0.5f, engine::Vec2(220.f, 0)), engine::Hide::create()});
   slide->setTag(kLeft5SlideTag);
   m_left5Button->runAction(slide);
 }
@@ -295,7 +305,8 @@ void KernelGame::buyLeft5Moves() {
 std::string KernelGame::collectIconFrame(int code) {
   if (code == 0) return "pepper1.png";
   if (code >= 1 && code <= 5) return board_art::format("pepper%d1.png", code);
-  if (code >= 6 && code <= 56 && code % 10 == 6) return board_art::format("Form_%d%d.png", code / 10, code / 10);
+  if (code >= 6 && code <= 56 && code % 10 == 6)
+    return board_art::format("Form_%d%d.png", code / 10, code / 10);
   if (code == 60) return "huan_coll.png";
   if (code >= 61 && code <= 99) return board_art::format("obstacle%d8.png", code / 10);
   if (code == 100) return "Color_Jewel11.png";
@@ -322,8 +333,8 @@ void KernelGame::initTargetFrame() {
       const int code = MycollectTag[i].code;
       std::string frame = collectIconFrame(code);
       if (frame.empty()) {
-        SPROUT_LOGW(kTag, "level %d: collect entry %d has the unknown code %d; it shows no icon", curr_Level, i + 1,
-                    code);
+        SPROUT_LOGW(kTag, "level %d: collect entry %d has the unknown code %d; it shows no icon",
+                    curr_Level, i + 1, code);
         frame = "null.png";
       }
       // One entry centred; two 95 apart; three 64 apart; more in rows of three, 75 apart.
@@ -372,7 +383,8 @@ void KernelGame::initTargetTip() {
   // built it is not on the scene yet; the scene itself is already there).
   InterFaceTarget* overlay = InterFaceTarget::create();
   if (!overlay) return;
-  engine::Node* host = GameScene::mySelf ? static_cast<engine::Node*>(GameScene::mySelf) : getParent();
+  engine::Node* host =
+      GameScene::mySelf ? static_cast<engine::Node*>(GameScene::mySelf) : getParent();
   (host ? host : this)->addChild(overlay, InterFaceTarget::kZOnGameScene);
 }
 
@@ -394,7 +406,8 @@ void KernelGame::CollectTargetCenter(int code, engine::Vec2 position, float dela
     const int t = entry.code;
     // Entry 60 counts grade-6 vegetables only: an obstacle code ending in 6 (ice 76, a
     // cover 96) is not a vegetable of grade 6.
-    const bool matches = (t == kind && grade < 6) || (code > 5 && t == code) || (t == 60 && isGradeSixVegetable(code));
+    const bool matches = (t == kind && grade < 6) || (code > 5 && t == code) ||
+                         (t == 60 && isGradeSixVegetable(code));
     if (!matches) continue;
     if (entry.count <= 0) return;  // a complete entry ends the examination
     entry.count -= 1;
@@ -419,10 +432,12 @@ void KernelGame::flyCollectIcon(int entry, int code, const engine::Vec2& from, f
 
   float wait = (code < 61 && !gradeSix) ? delay - 0.3f : 0.f;
   if (wait < 0) wait = 0;
-  engine::Node* icon = entry < static_cast<int>(m_targetIcons.size()) ? m_targetIcons[entry] : nullptr;
+  engine::Node* icon =
+      entry < static_cast<int>(m_targetIcons.size()) ? m_targetIcons[entry] : nullptr;
   const engine::Vec2 end = icon ? icon->getPosition() : targetFrameCentre();
   engine::BezierConfig path;
-  path.controlPoint1 = engine::Vec2(from.x + 100.f * static_cast<float>(lrand48() % 3) - 200.f, from.y - 100.f);
+  path.controlPoint1 =
+      engine::Vec2(from.x + 100.f * static_cast<float>(lrand48() % 3) - 200.f, from.y - 100.f);
   path.controlPoint2 = engine::Vec2(end.x, end.y - 50.f);
   path.endPosition = end;
   flier->runAction(engine::Sequence::create(
@@ -432,7 +447,8 @@ void KernelGame::flyCollectIcon(int entry, int code, const engine::Vec2& from, f
                                                         engine::RotateBy::create(0.4f, -240.f)}),
                               engine::Sequence::create({engine::ScaleTo::create(0.3f, 1.5f * f),
                                                         engine::ScaleTo::create(0.3f, 0.8f * f)})}),
-       engine::CallFunc::create([this, entry]() { collectIconArrived(entry); }), engine::RemoveSelf::create()}));
+       engine::CallFunc::create([this, entry]() { collectIconArrived(entry); }),
+       engine::RemoveSelf::create()}));
 }
 
 void KernelGame::collectIconArrived(int entry) {
@@ -440,8 +456,10 @@ void KernelGame::collectIconArrived(int entry) {
   if (entry >= static_cast<int>(m_collectShown.size())) return;
   CollectPair& shown = m_collectShown[entry];
   shown.count -= 1;
-  engine::Label* label = entry < static_cast<int>(m_targetLabels.size()) ? m_targetLabels[entry] : nullptr;
-  engine::Sprite* icon = entry < static_cast<int>(m_targetIcons.size()) ? m_targetIcons[entry] : nullptr;
+  engine::Label* label =
+      entry < static_cast<int>(m_targetLabels.size()) ? m_targetLabels[entry] : nullptr;
+  engine::Sprite* icon =
+      entry < static_cast<int>(m_targetIcons.size()) ? m_targetIcons[entry] : nullptr;
   if (label) {
     if (shown.count < 1 && label->isVisible()) {
       label->setVisible(false);
@@ -454,8 +472,8 @@ void KernelGame::collectIconArrived(int entry) {
     label->setString(std::to_string(shown.count));
     label->stopActionByTag(kLabelPulseTag);
     label->setScale(0.8f);
-    engine::Action* pulse =
-        engine::Sequence::create({engine::ScaleTo::create(0.1f, 1.0f), engine::ScaleTo::create(0.1f, 0.8f)});
+    engine::Action* pulse = engine::Sequence::create(
+        {engine::ScaleTo::create(0.1f, 1.0f), engine::ScaleTo::create(0.1f, 0.8f)});
     pulse->setTag(kLabelPulseTag);
     label->runAction(pulse);
   }
@@ -463,11 +481,12 @@ void KernelGame::collectIconArrived(int entry) {
     const int code = shown.code;
     const float b = code == 100 ? 0.2854f : (code < 60 && code % 10 == 6 ? 1.0f : 0.95f);
     icon->stopActionByTag(kIconPulseTag);
-    engine::Action* pulse =
-        engine::Sequence::create({engine::ScaleTo::create(0.1f, b + 0.2f), engine::ScaleTo::create(0.1f, b)});
+    engine::Action* pulse = engine::Sequence::create(
+        {engine::ScaleTo::create(0.1f, b + 0.2f), engine::ScaleTo::create(0.1f, b)});
     pulse->setTag(kIconPulseTag);
     icon->runAction(pulse);
-    board_art::addParticle(this, "particle/shoujinengliang.plist", icon->getPosition(), 1.0f, 101, true);
+    board_art::addParticle(this, "particle/shoujinengliang.plist", icon->getPosition(), 1.0f, 101,
+                           true);
   }
 }
 
@@ -475,13 +494,15 @@ void KernelGame::collectIconArrived(int entry) {
 void KernelGame::ShowGoodAmazing(int cascades) {
   const int n = cascades;
   if (n <= 1) return;
-  const char* file = n == 2 ? "Game_good.png" : (n == 3 ? "Game_Excellent!.png" : "Game_amazing.png");
+  const char* file =
+      n == 2 ? "Game_good.png" : (n == 3 ? "Game_Excellent!.png" : "Game_amazing.png");
   if (engine::Sprite* word = board_art::makeSprite(file)) {
     const engine::Size vs = visibleSize();
     word->setPosition(vs.width / 2, vs.height / 2);
     addChild(word, kZPraise);
-    word->runAction(engine::Sequence::create({engine::ScaleTo::create(0.3f, 1.3f), engine::ScaleTo::create(0.2f, 1.0f),
-                                              engine::DelayTime::create(0.5f), engine::RemoveSelf::create()}));
+    word->runAction(engine::Sequence::create(
+        {engine::ScaleTo::create(0.3f, 1.3f), engine::ScaleTo::create(0.2f, 1.0f),
+         engine::DelayTime::create(0.5f), engine::RemoveSelf::create()}));
   }
   AudioSystem::PlaySound_GamePraise(n);
 }
@@ -498,7 +519,8 @@ void KernelGame::bombChainStep() {
       const char* pattern;
       int frames;
     };
-    for (const Ring& ring : {Ring{kRingTagA, "Color_quanEff%d.png", 6}, Ring{kRingTagB, "Color_eff%d.png", 3}}) {
+    for (const Ring& ring :
+         {Ring{kRingTagA, "Color_quanEff%d.png", 6}, Ring{kRingTagB, "Color_eff%d.png", 3}}) {
       engine::Sprite* s = board_art::makeSprite(board_art::format(ring.pattern, 1));
       if (!s) continue;
       s->setPosition(badge);
@@ -518,9 +540,10 @@ void KernelGame::bombChainStep() {
       word->setScale(0.6f);
       addChild(word, kZChainWord);
       word->runAction(engine::Sequence::create(
-          {engine::EaseOut::create(engine::Spawn::create({engine::ScaleTo::create(0.6f, 1.5f),
-                                                          engine::MoveBy::create(0.6f, engine::Vec2(0, 70.f))}),
-                                   2.0f),
+          {engine::EaseOut::create(
+               engine::Spawn::create({engine::ScaleTo::create(0.6f, 1.5f),
+                                      engine::MoveBy::create(0.6f, engine::Vec2(0, 70.f))}),
+               2.0f),
            engine::FadeOut::create(0.3f), engine::RemoveSelf::create()}));
     }
     AudioSystem::PlaySound_10Bomb(k + 1);
@@ -550,8 +573,9 @@ void KernelGame::ShowColor_JewelAction(int chain) {
     m_colorJewel->setSpriteFrame(frame);
   }
   m_colorJewel->setTag(chain);
-  m_colorJewel->runAction(engine::Sequence::create({engine::EaseOut::create(engine::ScaleTo::create(0.1f, 1.5f), 2.0f),
-                                                    engine::EaseIn::create(engine::ScaleTo::create(0.1f, 1.0f), 2.0f)}));
+  m_colorJewel->runAction(engine::Sequence::create(
+      {engine::EaseOut::create(engine::ScaleTo::create(0.1f, 1.5f), 2.0f),
+       engine::EaseIn::create(engine::ScaleTo::create(0.1f, 1.0f), 2.0f)}));
   if (chain >= 9 && Target_Type == 1) CollectTargetCenter(100, m_colorJewel->getPosition(), 0.6f);
 }
 
@@ -565,7 +589,8 @@ void KernelGame::ClearColor_Jewel() {
     return;
   }
   removeRings();
-  if (m_colorJewel->getTag() < 9) m_colorJewel->removeFromParent();  // an earned jewel stays where it is
+  if (m_colorJewel->getTag() < 9)
+    m_colorJewel->removeFromParent();  // an earned jewel stays where it is
   m_colorJewel = nullptr;
 }
 
@@ -592,7 +617,8 @@ void KernelGame::celebrateWin() {
       engine::Armature* person = KernelGame::good_person;
       if (!person) return;
       person->getAnimation()->playWithIndex(7, 0);
-      board_art::addParticle(person, "particle/zhipianfei-bai.plist", engine::Vec2(-75.f, 60.f), 1.5f, 1, true);
+      board_art::addParticle(person, "particle/zhipianfei-bai.plist", engine::Vec2(-75.f, 60.f),
+                             1.5f, 1, true);
     });
 }
 
@@ -698,17 +724,18 @@ void KernelGame::openLevelComplete() {
   layer->setOpacity(0);
   layer->setName("LevelComplete");
   addChild(layer, kZLevelEnd);
-  layer->runAction(engine::Sequence::create({engine::DelayTime::create(1.0f), engine::CallFunc::create([]() {
-                                               GameScene::MasjingAction();
-                                             }),
-                                             engine::RemoveSelf::create()}));
+  layer->runAction(
+      engine::Sequence::create({engine::DelayTime::create(1.0f),
+                                engine::CallFunc::create([]() { GameScene::MasjingAction(); }),
+                                engine::RemoveSelf::create()}));
 }
 
 void KernelGame::openYouAreSoCool() {
   // YouAreSoCool(curr_Level, Game_Score, GetStarNumber) joins the board at z 1111111 and leads
   // to the won dialog.
   if (getChildByName("YouAreSoCool")) return;
-  SPROUT_LOGI(kTag, "level %d: celebration with score %d and %d stars", curr_Level, Game_Score, GetStarNumber);
+  SPROUT_LOGI(kTag, "level %d: celebration with score %d and %d stars", curr_Level, Game_Score,
+              GetStarNumber);
   m_levelEndOpened.push_back(LevelEndLayer::YouAreSoCool);
   if (SwallowLayer* layer = SwallowLayer::create()) {
     layer->setOpacity(0);
@@ -758,7 +785,8 @@ void KernelGame::ShowGameWin_MoveReward() {
     }
     const BoardCell cell = cells[i];
     const int z = getPepperItem(cell.row, cell.col)->m_code / 10 + 10000;
-    engine::Node* effect = board_art::addParticle(this, "particle/explosion_1.plist", from, 1.0f, z, false);
+    engine::Node* effect =
+        board_art::addParticle(this, "particle/explosion_1.plist", from, 1.0f, z, false);
     if (!effect) {
       effect = engine::Node::create();
       effect->setPosition(from);
@@ -768,8 +796,10 @@ void KernelGame::ShowGameWin_MoveReward() {
     effect->setVisible(false);
     effect->runAction(engine::Sequence::create(
         {engine::DelayTime::create(start), engine::CallFunc::create(spend), engine::Show::create(),
-         engine::MoveTo::create(0.5f, getPoint(cell.row, cell.col)), engine::CallFunc::create([cell]() {
-           if (PepperBox* p = KernelGame::getPepperItem(cell.row, cell.col)) p->ResetPeppType_WithLevel(6);
+         engine::MoveTo::create(0.5f, getPoint(cell.row, cell.col)),
+         engine::CallFunc::create([cell]() {
+           if (PepperBox* p = KernelGame::getPepperItem(cell.row, cell.col))
+             p->ResetPeppType_WithLevel(6);
          }),
          engine::RemoveSelf::create()}));
   }
@@ -798,11 +828,13 @@ void KernelGame::doFinalBigBombAction() {
         const int points = 200 * (g - 1);
         floatingScore(this, at + engine::Vec2(0, -30.f), points, 0.2f, 1.2f, 100.f, 0.6f, 10);
         engine::Ptr<PepperBox> keep(p);
-        p->runAction(engine::Sequence::create(
-            {engine::JumpBy::create(0.5f, engine::Vec2::ZERO, 8.f, 2), engine::CallFunc::create([this, keep, points]() {
-               AddGameScoreAction(points);
-               if (getPepperItem(keep->m_row, keep->m_col) == keep.get()) doClearPeppAcion(keep.get(), true, false, 0.8f);
-             })}));
+        p->runAction(
+            engine::Sequence::create({engine::JumpBy::create(0.5f, engine::Vec2::ZERO, 8.f, 2),
+                                      engine::CallFunc::create([this, keep, points]() {
+                                        AddGameScoreAction(points);
+                                        if (getPepperItem(keep->m_row, keep->m_col) == keep.get())
+                                          doClearPeppAcion(keep.get(), true, false, 0.8f);
+                                      })}));
       } else if (g >= 6) {
         floatingScore(this, at + engine::Vec2(0, -30.f), 2000, 0.f, 1.3f, 70.f, 0.6f, 10);
         AddGameScoreAction(2000);

@@ -39,11 +39,20 @@ PepperBox* KernelGame::getBox2ByDirection(PepperBox* box, char direction) {
   if (!box) return nullptr;
   int row = box->m_row, col = box->m_col;
   switch (direction) {
-    case 'd': ++col; break;
-    case 'a': --col; break;
-    case 'w': ++row; break;
-    case 's': --row; break;
-    default: return nullptr;
+    case 'd':
+      ++col;
+      break;
+    case 'a':
+      --col;
+      break;
+    case 'w':
+      ++row;
+      break;
+    case 's':
+      --row;
+      break;
+    default:
+      return nullptr;
   }
   return getPepperItem(row, col);
 }
@@ -58,8 +67,8 @@ void KernelGame::ChangeBoxWithBox(PepperBox* a, PepperBox* b) {
 
 bool KernelGame::canSwapCatalyst(PepperBox* a, PepperBox* b) {
   if (!a || !b) return false;
-  if (lastDigit(a) == 8) return false;                          // a cross booster dragged onto it
-  if (lastDigit(b) == 7 || lastDigit(b) == 8) return false;     // the potion dragged onto a booster
+  if (lastDigit(a) == 8) return false;                       // a cross booster dragged onto it
+  if (lastDigit(b) == 7 || lastDigit(b) == 8) return false;  // the potion dragged onto a booster
   return true;
 }
 
@@ -102,13 +111,15 @@ void KernelGame::SwapPepperBox(PepperBox* a, PepperBox* b) {
   const engine::Vec2 atB = getPoint(b->m_row, b->m_col);
   // Each piece's whole round trip is one sequence, so that a swing-back ends exactly 0.48 s
   // after the start; when the check finds a line it cuts both short at the half-way point.
-  auto* tripA = engine::Sequence::create({swapMove(atB), swapMove(atA), engine::CallFunc::create([this]() {
-                                            ControlTouch = true;
-                                            scheduleShowtip(kShowtipPeriod);
-                                          })});
-  auto* tripB = engine::Sequence::create(
-      {swapMove(atA), engine::CallFunc::create([this, pa, pb]() { afterSwapCheck(pa.get(), pb.get()); }),
-       swapMove(atB)});
+  auto* tripA =
+      engine::Sequence::create({swapMove(atB), swapMove(atA), engine::CallFunc::create([this]() {
+                                  ControlTouch = true;
+                                  scheduleShowtip(kShowtipPeriod);
+                                })});
+  auto* tripB = engine::Sequence::create({swapMove(atA), engine::CallFunc::create([this, pa, pb]() {
+                                            afterSwapCheck(pa.get(), pb.get());
+                                          }),
+                                          swapMove(atB)});
   tripA->setTag(kSwapTripTag);
   tripB->setTag(kSwapTripTag);
   a->runAction(tripA);
@@ -121,7 +132,8 @@ void KernelGame::afterSwapCheck(PepperBox* a, PepperBox* b) {
   engine::Ptr<PepperBox> pa(a), pb(b);
   const BoardCell cellA{a->m_row, a->m_col};
   const BoardCell cellB{b->m_row, b->m_col};
-  if (!ValidationItem(cellA.row, cellA.col, false) && !ValidationItem(cellB.row, cellB.col, false)) {
+  if (!ValidationItem(cellA.row, cellA.col, false) &&
+      !ValidationItem(cellB.row, cellB.col, false)) {
     // Nothing lines up: both go on with the way back; the board is handed back when a is home.
     AudioSystem::PlaySound_Swap();
     ChangeBoxWithBox(a, b);
@@ -146,7 +158,8 @@ void KernelGame::afterSwapCheck(PepperBox* a, PepperBox* b) {
 void KernelGame::SwapCatalyst(PepperBox* a, PepperBox* b) {
   if (!canSwapCatalyst(a, b)) return;
   if (!isCatalyst(a) && !isCatalyst(b)) {
-    SPROUT_LOGW(kTag, "catalyst swap between codes %d and %d: neither is the catalyst", a->m_code, b->m_code);
+    SPROUT_LOGW(kTag, "catalyst swap between codes %d and %d: neither is the catalyst", a->m_code,
+                b->m_code);
     return;
   }
   ControlTouch = false;
@@ -158,7 +171,8 @@ void KernelGame::SwapCatalyst(PepperBox* a, PepperBox* b) {
   runAction(engine::Sequence::create(
       {engine::DelayTime::create(kCatalystTime),
        engine::CallFunc::create([this, pa, pb]() { catalystStep(pa.get(), pb.get()); }),
-       engine::DelayTime::create(kCatalystTime), engine::CallFunc::create([this]() { FillPepper(); })}));
+       engine::DelayTime::create(kCatalystTime),
+       engine::CallFunc::create([this]() { FillPepper(); })}));
 }
 
 void KernelGame::catalystStep(PepperBox* a, PepperBox* b) {

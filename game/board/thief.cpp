@@ -62,9 +62,9 @@ constexpr int kZShapePicture = 202;
 constexpr int kPawMoveAction = 7301;
 
 // Seconds of the thief's turn.
-constexpr float kPushTime = 0.6f;      // the push armature, then the refill
-constexpr float kStealStep = 0.04f;    // between columns of the sweep
-constexpr float kStealLift = 0.16f;    // from the meteor to the vegetable leaving its cell
+constexpr float kPushTime = 0.6f;    // the push armature, then the refill
+constexpr float kStealStep = 0.04f;  // between columns of the sweep
+constexpr float kStealLift = 0.16f;  // from the meteor to the vegetable leaving its cell
 constexpr float kPawHidden = 0.6f;
 constexpr float kPawMove = 0.3f;
 
@@ -86,7 +86,8 @@ engine::Vec2 shapeSlot() {
 engine::Vec2 onBoard(const KernelGame* board, const engine::Node* node) {
   if (node->getParent() == board) return node->getPosition();
   const engine::Node* parent = node->getParent();
-  const engine::Vec2 world = parent ? parent->convertToWorldSpace(node->getPosition()) : node->getPosition();
+  const engine::Vec2 world =
+      parent ? parent->convertToWorldSpace(node->getPosition()) : node->getPosition();
   return board->convertToNodeSpace(world);
 }
 
@@ -115,7 +116,8 @@ engine::Node* makeLockButton(KernelGame* board) {
     frame->addChild(price, 1);
   }
   engine::MenuItemImage* paw = engine::MenuItemImage::create(
-      "lockpaw.png", "lockpaw.png", [board](engine::Ref* sender) { board->onClickQuXiaoKuangButton(sender); });
+      "lockpaw.png", "lockpaw.png",
+      [board](engine::Ref* sender) { board->onClickQuXiaoKuangButton(sender); });
   if (paw) {
     paw->setPosition(fs.width / 2 + 60, fs.height / 2);
     paw->setOpacity(0);
@@ -203,10 +205,12 @@ void KernelGame::initWitchLockButton() {
   if (wait < 0) wait = 0;
   engine::Ptr<engine::Node> keep(button);
   button->runAction(engine::Sequence::create(
-      {engine::DelayTime::create(wait), engine::CallFunc::create([]() { AudioSystem::PlaySound_InterFace(); }),
+      {engine::DelayTime::create(wait),
+       engine::CallFunc::create([]() { AudioSystem::PlaySound_InterFace(); }),
        engine::EaseElasticOut::create(engine::MoveTo::create(1.0f, kLockButtonHome)),
        engine::CallFunc::create([keep]() {
-         if (engine::Node* paw = keep->findChildByName("lockpaw")) paw->runAction(engine::FadeIn::create(0.5f));
+         if (engine::Node* paw = keep->findChildByName("lockpaw"))
+           paw->runAction(engine::FadeIn::create(0.5f));
        })}));
 }
 
@@ -258,9 +262,10 @@ void KernelGame::ShowWitchAction() {
       meteor->setPosition(at);
       meteor->setVisible(false);
       addChild(meteor, 4);
-      meteor->runAction(engine::Sequence::create({engine::DelayTime::create(d), engine::Show::create(),
-                                                  board_art::frameAnimation("Moteor_Eff%d.png", 1, 5, 0.08f, 1),
-                                                  engine::RemoveSelf::create()}));
+      meteor->runAction(
+          engine::Sequence::create({engine::DelayTime::create(d), engine::Show::create(),
+                                    board_art::frameAnimation("Moteor_Eff%d.png", 1, 5, 0.08f, 1),
+                                    engine::RemoveSelf::create()}));
     }
     box->setLocalZOrder(box->getLocalZOrder() + 100);
     engine::Ptr<PepperBox> stolen(box);
@@ -271,7 +276,8 @@ void KernelGame::ShowWitchAction() {
            if (PepperBox_Arr[index] == stolen.get()) PepperBox_Arr[index] = nullptr;
            AudioSystem::PlaySound_toubaoshi();
          }),
-         engine::Spawn::create({engine::Sequence::create({engine::ScaleTo::create(0.2f, 1.5f), engine::ScaleTo::create(0.3f, 0.6f)}),
+         engine::Spawn::create({engine::Sequence::create({engine::ScaleTo::create(0.2f, 1.5f),
+                                                          engine::ScaleTo::create(0.3f, 0.6f)}),
                                 engine::JumpBy::create(0.5f, engine::Vec2(100, -50), 120, 1)}),
          engine::RemoveSelf::create()}));
     lastSteal = d + kStealLift;
@@ -286,12 +292,12 @@ void KernelGame::ShowWitchAction() {
     push->getAnimation()->setSpeedScale(2.0f);
     push->getAnimation()->playWithIndex(0, 0);
     addChild(push, kZPush);
-    push->runAction(engine::Sequence::create({engine::DelayTime::create(kPushTime), engine::RemoveSelf::create()}));
+    push->runAction(engine::Sequence::create(
+        {engine::DelayTime::create(kPushTime), engine::RemoveSelf::create()}));
   }
   const float refillAt = std::max(kPushTime, lastSteal);
-  runAction(engine::Sequence::create({engine::DelayTime::create(kPushTime), engine::CallFunc::create([this]() {
-                                        m_thiefCountdown += 1;
-                                      }),
+  runAction(engine::Sequence::create({engine::DelayTime::create(kPushTime),
+                                      engine::CallFunc::create([this]() { m_thiefCountdown += 1; }),
                                       engine::DelayTime::create(refillAt - kPushTime),
                                       engine::CallFunc::create([this]() { FillPepper(); })}));
 
@@ -348,7 +354,8 @@ void KernelGame::showDizzyThief() {
     overlay->addChild(big, 1);
   }
   host->addChild(overlay, kZStunOverlay);
-  overlay->runAction(engine::Sequence::create({engine::DelayTime::create(1.0f), engine::RemoveSelf::create()}));
+  overlay->runAction(
+      engine::Sequence::create({engine::DelayTime::create(1.0f), engine::RemoveSelf::create()}));
 }
 
 void KernelGame::WitchGiddy(int moves) {
@@ -397,24 +404,30 @@ void KernelGame::doTool_SpecialKiller() {
   engine::Node* paw = getChildByTag(kPawMarkerTag);
   const engine::Vec2 from = paw ? paw->getPosition() : thiefPawPoint(m_thiefRow);
   const engine::Vec2 to =
-      (bad_person ? bad_person->getPosition() : engine::Vec2(visibleSize().width / 2, from.y)) + engine::Vec2(30, 100);
+      (bad_person ? bad_person->getPosition() : engine::Vec2(visibleSize().width / 2, from.y)) +
+      engine::Vec2(30, 100);
   engine::Ptr<SwallowLayer> keepHold(hold);
   if (engine::Sprite* gem = board_art::makeSprite("baoshi_bao_1.png")) {
     gem->setPosition(from);
     addChild(gem, kZGem);
-    gem->runAction(engine::Sequence::create(
-        {board_art::frameAnimation("baoshi_bao_%d.png", 1, 8, 0.1f, 1), engine::JumpTo::create(1.0f, to, -200, 1),
-         board_art::frameAnimation("ren_bao_%d.png", 1, 3, 0.1f, 1), engine::CallFunc::create([keepHold]() {
-           if (keepHold) keepHold->removeFromParent();
-         }),
-         engine::RemoveSelf::create()}));
+    gem->runAction(
+        engine::Sequence::create({board_art::frameAnimation("baoshi_bao_%d.png", 1, 8, 0.1f, 1),
+                                  engine::JumpTo::create(1.0f, to, -200, 1),
+                                  board_art::frameAnimation("ren_bao_%d.png", 1, 3, 0.1f, 1),
+                                  engine::CallFunc::create([keepHold]() {
+                                    if (keepHold) keepHold->removeFromParent();
+                                  }),
+                                  engine::RemoveSelf::create()}));
   } else if (hold) {
-    hold->runAction(engine::Sequence::create({engine::DelayTime::create(2.1f), engine::RemoveSelf::create()}));
+    hold->runAction(
+        engine::Sequence::create({engine::DelayTime::create(2.1f), engine::RemoveSelf::create()}));
   }
-  runAction(engine::Sequence::create({engine::DelayTime::create(0.3f), engine::CallFunc::create([this]() {
-                                        removeThiefRowMarkers();
-                                        if (engine::Node* p = getChildByTag(kPawMarkerTag)) p->removeFromParent();
-                                      })}));
+  runAction(
+      engine::Sequence::create({engine::DelayTime::create(0.3f), engine::CallFunc::create([this]() {
+                                  removeThiefRowMarkers();
+                                  if (engine::Node* p = getChildByTag(kPawMarkerTag))
+                                    p->removeFromParent();
+                                })}));
 
   // 3.
   if (bad_person) bad_person->getAnimation()->playWithIndex(kThiefDizzy, 1);
@@ -428,7 +441,8 @@ engine::Node* KernelGame::CreateFormShape(int shapeCode) {
   const int n = shapeCode / 10;
   int u = shapeCode % 10;
   if (!((u >= 0 && u <= 5) || u == 7)) {
-    SPROUT_LOGW(kTag, "level %d: shape code %d has no kind digit; shown as any kind", curr_Level, shapeCode);
+    SPROUT_LOGW(kTag, "level %d: shape code %d has no kind digit; shown as any kind", curr_Level,
+                shapeCode);
     u = 7;
   }
   constexpr float s = 33.f;  // tiles are 33 points apart
@@ -464,7 +478,9 @@ engine::Node* KernelGame::CreateFormShape(int shapeCode) {
 }
 
 void KernelGame::ShowTipWithFormShape(const CellList& cells) {
-  auto inShape = [&cells](int r, int c) { return std::find(cells.begin(), cells.end(), BoardCell{r, c}) != cells.end(); };
+  auto inShape = [&cells](int r, int c) {
+    return std::find(cells.begin(), cells.end(), BoardCell{r, c}) != cells.end();
+  };
   engine::Vec2 counter = shapeSlot();
   if (engine::Node* node = getChildByTag(kShapeCounterTag)) counter = onBoard(this, node);
   const engine::Vec2 target = counter + engine::Vec2(60, 0);
@@ -489,22 +505,25 @@ void KernelGame::ShowTipWithFormShape(const CellList& cells) {
       mark->setScale(0.75f);
       addChild(mark, kZShapeMark);
       mark->runAction(engine::Sequence::create(
-          {engine::Spawn::create({engine::EaseIn::create(engine::ScaleTo::create(0.2f, 1.0f), 2.0f),
-                                  engine::EaseIn::create(engine::MoveBy::create(0.2f, out * 10.f), 2.0f)}),
+          {engine::Spawn::create(
+               {engine::EaseIn::create(engine::ScaleTo::create(0.2f, 1.0f), 2.0f),
+                engine::EaseIn::create(engine::MoveBy::create(0.2f, out * 10.f), 2.0f)}),
            engine::MoveBy::create(0.15f, out * -5.f), engine::DelayTime::create(0.1f),
            engine::MoveTo::create(0.6f, target), engine::RemoveSelf::create()}));
     }
     if (engine::Sprite* flash = board_art::makeSprite("game_eff_c_1.png")) {
       flash->setPosition(centre);
       addChild(flash, kZShapeMark);
-      flash->runAction(engine::Sequence::create(
-          {board_art::frameAnimation("game_eff_c_%d.png", 1, 5, 0.1f, 1), engine::RemoveSelf::create()}));
+      flash->runAction(
+          engine::Sequence::create({board_art::frameAnimation("game_eff_c_%d.png", 1, 5, 0.1f, 1),
+                                    engine::RemoveSelf::create()}));
     }
   }
 }
 
 void KernelGame::ShowNextFormShape(const CellList& cells) {
-  if (CompletePos >= FormTarget_num || CompletePos >= static_cast<int>(FormTargetTag.size())) return;
+  if (CompletePos >= FormTarget_num || CompletePos >= static_cast<int>(FormTargetTag.size()))
+    return;
   // 1.
   ShowTipWithFormShape(cells);
 
@@ -516,18 +535,21 @@ void KernelGame::ShowNextFormShape(const CellList& cells) {
          if (engine::Node* picture = getChildByTag(shapePictureTag(done))) {
            picture->runAction(engine::Sequence::create(
                {engine::DelayTime::create(0.05f),
-                engine::Spawn::create({engine::FadeOut::create(0.1f), engine::MoveBy::create(0.1f, engine::Vec2(0, 100))}),
+                engine::Spawn::create({engine::FadeOut::create(0.1f),
+                                       engine::MoveBy::create(0.1f, engine::Vec2(0, 100))}),
                 engine::RemoveSelf::create()}));
          }
        }),
        engine::DelayTime::create(0.15f), engine::CallFunc::create([this]() {
          m_shapesShown += 1;
-         if (engine::Label* label = shapeCounterLabel(this)) label->setString(std::to_string(FormTarget_num - m_shapesShown));
+         if (engine::Label* label = shapeCounterLabel(this))
+           label->setString(std::to_string(FormTarget_num - m_shapesShown));
        })}));
 
   // 3. the next shape comes up from below its slot
   CompletePos += 1;
-  if (CompletePos >= FormTarget_num || CompletePos >= static_cast<int>(FormTargetTag.size())) return;
+  if (CompletePos >= FormTarget_num || CompletePos >= static_cast<int>(FormTargetTag.size()))
+    return;
   const int next = FormTargetTag[CompletePos];
   if (next % 10 >= 0 && next % 10 <= 6) Contingent_boolTarget = true;
   engine::Node* picture = CreateFormShape(next);
@@ -537,5 +559,6 @@ void KernelGame::ShowNextFormShape(const CellList& cells) {
   addChild(picture, kZShapePicture, shapePictureTag(CompletePos));
   picture->runAction(engine::Sequence::create(
       {engine::DelayTime::create(kShapeTake), engine::Show::create(),
-       engine::Spawn::create({engine::FadeIn::create(0.1f), engine::MoveBy::create(0.1f, engine::Vec2(0, 100))})}));
+       engine::Spawn::create(
+           {engine::FadeIn::create(0.1f), engine::MoveBy::create(0.1f, engine::Vec2(0, 100))})}));
 }

@@ -31,18 +31,23 @@ constexpr int kTargetKindBonus = 15;
 constexpr int kObstacleBonus = 6;
 constexpr int kGradeWeight = 2;
 constexpr int kJunctionLineValue = 20;
-constexpr double kLessonLimit = 30.0;  // seconds of virtual time for a lesson's button to settle and go
-constexpr int kLessonTaps = 3;         // taps on one lesson's button before the bot gives up on it
+constexpr double kLessonLimit =
+    30.0;                       // seconds of virtual time for a lesson's button to settle and go
+constexpr int kLessonTaps = 3;  // taps on one lesson's button before the bot gives up on it
 const char* const kLessonHandArmature = "NewAnimation";  // the hand that points at what to tap
 
 int effectValue(int effect) {
   switch (effect) {
     case 12:
-    case 22: return 30;
+    case 22:
+      return 30;
     case 3:
-    case 5: return 45;
-    case 4: return 60;
-    default: return 10;
+    case 5:
+      return 45;
+    case 4:
+      return 60;
+    default:
+      return 10;
   }
 }
 
@@ -90,7 +95,7 @@ int lineValue(KernelGame* board, int row, int col) {
 bool movable(const KernelGame* board, PepperBox* p) {
   if (!p) return false;
   if (KernelGame::getObstacleItem(p->m_row, p->m_col)) return false;  // held under an obstacle
-  return p->getLocalZOrder() > board->m_guideLevel;                  // above a guide's mask
+  return p->getLocalZOrder() > board->m_guideLevel;                   // above a guide's mask
 }
 
 // Fast-clock switch where the harness has one (it is optional in older engines).
@@ -147,7 +152,9 @@ bool settled(const engine::Node* node, const engine::Node* top) {
 // A layer that takes every touch is up somewhere (a lesson's backdrop, the drive-away's hold).
 bool swallowerShown(engine::Node* root) {
   bool found = false;
-  forEachShown(root, [&found](engine::Node* n) { found = found || dynamic_cast<SwallowLayer*>(n) != nullptr; });
+  forEachShown(root, [&found](engine::Node* n) {
+    found = found || dynamic_cast<SwallowLayer*>(n) != nullptr;
+  });
   return found;
 }
 
@@ -210,8 +217,10 @@ bool Player::choose(const std::vector<Swap>& refused, Swap& out) {
   std::vector<Swap> best;
   for (const Swap& s : candidates()) {
     if (std::find(refused.begin(), refused.end(), s) != refused.end()) continue;
-    if (best.empty() || s.value > best.front().value) best.assign(1, s);
-    else if (s.value == best.front().value) best.push_back(s);
+    if (best.empty() || s.value > best.front().value)
+      best.assign(1, s);
+    else if (s.value == best.front().value)
+      best.push_back(s);
   }
   if (best.empty()) return false;
   out = best[best.size() == 1 ? 0 : static_cast<size_t>(rng_() % best.size())];
@@ -255,7 +264,8 @@ int richestKind(Wanted wanted, int least) {
     if (!wanted(kind)) continue;
     int n = 0;
     for (int row = 0; row < KernelGame::Row_InMap; ++row)
-      for (int col = 0; col < KernelGame::Col_InMap; ++col) n += freeVegetableOf(row, col, kind) ? 1 : 0;
+      for (int col = 0; col < KernelGame::Col_InMap; ++col)
+        n += freeVegetableOf(row, col, kind) ? 1 : 0;
     if (n > most) {
       most = n;
       best = kind;
@@ -269,7 +279,8 @@ int richestKind(Wanted wanted, int least) {
 bool Player::pickItem(int& item, int& row, int& col) {
   auto ready = [](int index) {
     engine::Sprite* icon = KernelGame::tools_Arr[index];
-    return KernelGame::isToolUnlocked(index) && KernelGame::toolCount(index) > 0 && icon && icon->isVisible();
+    return KernelGame::isToolUnlocked(index) && KernelGame::toolCount(index) > 0 && icon &&
+           icon->isVisible();
   };
   // Obstacles the target counts: the hammer, else the torch (it burns an obstacle away too).
   for (int index : {kHammer, kTorch})
@@ -280,7 +291,8 @@ bool Player::pickItem(int& item, int& row, int& col) {
   // Vegetables the target counts: the jar takes every free one of a kind at once.
   if (ready(kJar)) {
     const int kind = richestKind(wantsKind, kJarLeast);
-    if (kind >= 0 && firstCell([kind](int r, int c) { return freeVegetableOf(r, c, kind); }, row, col)) {
+    if (kind >= 0 &&
+        firstCell([kind](int r, int c) { return freeVegetableOf(r, c, kind); }, row, col)) {
       item = kJar;
       return true;
     }
@@ -294,7 +306,8 @@ bool Player::pickItem(int& item, int& row, int& col) {
           return false;
         },
         1);
-    if (kind >= 0 && firstCell([kind](int r, int c) { return freeVegetableOf(r, c, kind); }, row, col)) {
+    if (kind >= 0 &&
+        firstCell([kind](int r, int c) { return freeVegetableOf(r, c, kind); }, row, col)) {
       item = kWand;
       return true;
     }
@@ -352,7 +365,8 @@ bool Player::tapLesson(engine::Harness& harness, GameResult& result) {
       return true;
     }
   }
-  SPROUT_LOGW(kTag, "level %d: the lesson's button did not take the bot's taps; it stays", KernelGame::curr_Level);
+  SPROUT_LOGW(kTag, "level %d: the lesson's button did not take the bot's taps; it stays",
+              KernelGame::curr_Level);
   return false;
 }
 
@@ -369,20 +383,24 @@ GameResult Player::playLoaded(engine::Harness& harness) {
   int movesAtWin = -1;
   auto restOrWin = [&movesAtWin] {
     const KernelGame* k = KernelGame::MyKernelGame;
-    if (k && movesAtWin < 0 && std::string(k->levelStateName()) == "won") movesAtWin = KernelGame::Game_Moves;
+    if (k && movesAtWin < 0 && std::string(k->levelStateName()) == "won")
+      movesAtWin = KernelGame::Game_Moves;
     return touch_play::atRest();
   };
   std::vector<Swap> refused;
   int itemTries = 0;
   bool itemRefused = false;
-  bool lessonRefused = false;  // a lesson's button did not take the taps: the swaps go on and are refused
-  bool overlayStays = false;   // a layer took every touch for restLimit: the swaps go on and are refused
+  bool lessonRefused =
+      false;  // a lesson's button did not take the taps: the swaps go on and are refused
+  bool overlayStays =
+      false;  // a layer took every touch for restLimit: the swaps go on and are refused
   while (result.movesPlayed < options_.maxMoves && result.swapsRefused < options_.maxAttempts) {
     board = KernelGame::MyKernelGame;
     if (!board || std::string(board->levelStateName()) != "playing") break;
     if (!KernelGame::ControlTouch && !harness.advanceUntil(restOrWin, options_.restLimit)) break;
     if (std::string(board->levelStateName()) != "playing") break;
-    if (!lessonRefused && result.lessonsTapped < options_.maxAttempts && lessonHand(harness.scene())) {
+    if (!lessonRefused && result.lessonsTapped < options_.maxAttempts &&
+        lessonHand(harness.scene())) {
       // A lesson over the board takes every touch until its button is tapped.
       lessonRefused = !tapLesson(harness, result);
       continue;
@@ -393,7 +411,8 @@ GameResult Player::playLoaded(engine::Harness& harness) {
       auto gone = [&harness, &restOrWin] {
         restOrWin();  // notes a win decided meanwhile
         const KernelGame* k = KernelGame::MyKernelGame;
-        return !k || std::string(k->levelStateName()) != "playing" || !swallowerShown(harness.scene());
+        return !k || std::string(k->levelStateName()) != "playing" ||
+               !swallowerShown(harness.scene());
       };
       if (!harness.advanceUntil(gone, options_.restLimit)) {
         SPROUT_LOGW(kTag, "level %d: a layer over the board still takes every touch after %.0f s",
@@ -413,14 +432,16 @@ GameResult Player::playLoaded(engine::Harness& harness) {
     }
     Swap s;
     if (!choose(refused, s)) {  // nothing left to try: stuck
-      SPROUT_LOGI(kTag, "level %d: stuck after %d swaps: no swap left that makes a line (%zu refused)",
+      SPROUT_LOGI(kTag,
+                  "level %d: stuck after %d swaps: no swap left that makes a line (%zu refused)",
                   KernelGame::curr_Level, result.movesPlayed, refused.size());
       break;
     }
     const int before = board->m_swapsAccepted;
     touch_play::dragCell(harness, s.row, s.col, s.direction);
     if (!harness.advanceUntil(restOrWin, options_.restLimit)) {
-      SPROUT_LOGW(kTag, "level %d: no rest %.0f s after a swap", KernelGame::curr_Level, options_.restLimit);
+      SPROUT_LOGW(kTag, "level %d: no rest %.0f s after a swap", KernelGame::curr_Level,
+                  options_.restLimit);
       break;
     }
     board = KernelGame::MyKernelGame;
@@ -431,12 +452,16 @@ GameResult Player::playLoaded(engine::Harness& harness) {
     } else {
       ++result.swapsRefused;
       refused.push_back(s);
-      SPROUT_LOGD(kTag, "level %d: swap (%d, %d) %c refused (touch %d, item %d, rest %d)", KernelGame::curr_Level, s.row,
-                  s.col, s.direction, KernelGame::ControlTouch ? 1 : 0, GameScene::m_tool_index, touch_play::atRest() ? 1 : 0);
+      SPROUT_LOGD(kTag, "level %d: swap (%d, %d) %c refused (touch %d, item %d, rest %d)",
+                  KernelGame::curr_Level, s.row, s.col, s.direction,
+                  KernelGame::ControlTouch ? 1 : 0, GameScene::m_tool_index,
+                  touch_play::atRest() ? 1 : 0);
       if (PepperBox* p = KernelGame::getPepperItem(s.row, s.col)) {
         const engine::Vec2 at = p->getPosition(), want = KernelGame::getPoint(s.row, s.col);
-        SPROUT_LOGD(kTag, "  piece %d at (%.1f, %.1f), cell centre (%.1f, %.1f), z %d guide %d scale %.2f", p->m_code, at.x,
-                    at.y, want.x, want.y, p->getLocalZOrder(), board->m_guideLevel, p->getScale());
+        SPROUT_LOGD(
+            kTag, "  piece %d at (%.1f, %.1f), cell centre (%.1f, %.1f), z %d guide %d scale %.2f",
+            p->m_code, at.x, at.y, want.x, want.y, p->getLocalZOrder(), board->m_guideLevel,
+            p->getScale());
       }
     }
   }

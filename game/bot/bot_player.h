@@ -73,12 +73,12 @@ struct GameResult {
   bool won = false;
   bool stuck = false;  // ended neither won nor out of moves
   int score = 0;
-  int stars = 0;       // 0 unless won
-  int movesLeft = 0;   // when the win was decided
+  int stars = 0;      // 0 unless won
+  int movesLeft = 0;  // when the win was decided
   int movesPlayed = 0;
   int itemsUsed = 0;
-  int swapsRefused = 0;   // swaps the board did not take (at most maxAttempts)
-  int lessonsTapped = 0;  // lessons whose button the bot tapped and that went away
+  int swapsRefused = 0;             // swaps the board did not take (at most maxAttempts)
+  int lessonsTapped = 0;            // lessons whose button the bot tapped and that went away
   unsigned long framesStepped = 0;  // frames run in full by the harness
   unsigned long framesSkipped = 0;  // frames the fast clock skipped
 };
@@ -89,12 +89,15 @@ struct Swap {
   int col = 0;
   char direction = 'd';
   int value = 0;
-  bool operator==(const Swap& o) const { return row == o.row && col == o.col && direction == o.direction; }
+  bool operator==(const Swap& o) const {
+    return row == o.row && col == o.col && direction == o.direction;
+  }
 };
 
 class Player {
  public:
-  explicit Player(std::uint64_t seed, Options options = Options()) : rng_(seed), options_(options) {}
+  explicit Player(std::uint64_t seed, Options options = Options())
+      : rng_(seed), options_(options) {}
 
   // Every legal swap on the live board that makes a line, with its value.
   static std::vector<Swap> candidates();

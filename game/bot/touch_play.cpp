@@ -9,10 +9,14 @@ namespace touch_play {
 
 engine::Vec2 dragOffset(char direction) {
   switch (direction) {
-    case 'd': return engine::Vec2(kDragLength, 0);
-    case 'a': return engine::Vec2(-kDragLength, 0);
-    case 'w': return engine::Vec2(kFingerDrift, kDragLength);
-    default: return engine::Vec2(kFingerDrift, -kDragLength);
+    case 'd':
+      return engine::Vec2(kDragLength, 0);
+    case 'a':
+      return engine::Vec2(-kDragLength, 0);
+    case 'w':
+      return engine::Vec2(kFingerDrift, kDragLength);
+    default:
+      return engine::Vec2(kFingerDrift, -kDragLength);
   }
 }
 

@@ -18,10 +18,10 @@ class AudioSystem {
   static void Init();
 
   // Music: stop, then loop the track if music is on.
-  static void PlayMusic_Level();     // level map and hub
-  static void PlayMusic_Game();      // game scene
-  static void PlayMusci_GameWin();   // a level is won (the name is historical)
-  static void StopPlayMusic();       // only stops
+  static void PlayMusic_Level();    // level map and hub
+  static void PlayMusic_Game();     // game scene
+  static void PlayMusci_GameWin();  // a level is won (the name is historical)
+  static void StopPlayMusic();      // only stops
 
   // Effects.
   static void PlaySound_BtnClick();

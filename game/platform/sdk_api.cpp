@@ -14,9 +14,9 @@ const char* const kAdsGroup = "Ads_Group";
 const char* const kUserGroup = "User_Group";
 
 const char* const kInterstitialPlacements[] = {
-    "Interstitial_Main",      "Interstitial_Map",       "Interstitial_Daily",
-    "Interstitial_Mission",   "Interstitial_Success_1", "Interstitial_Success_2",
-    "Interstitial_Fail_1",    "Interstitial_Fail_2",
+    "Interstitial_Main",    "Interstitial_Map",       "Interstitial_Daily",
+    "Interstitial_Mission", "Interstitial_Success_1", "Interstitial_Success_2",
+    "Interstitial_Fail_1",  "Interstitial_Fail_2",
 };
 
 const char* const kVideoPlacements[] = {"Video_Coin", "Video_Life", "Video_Step", "Video_Spin"};
@@ -195,7 +195,8 @@ class ResultHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Res
     if (role == Role::Code) code.kind = Kind::Other;
     if (role == Role::Sku) sku.kind = Kind::Other;
     if (depth_ >= kMaxDepth) return false;  // ends the parse with an error
-    const bool counts = isObject && (role == Role::Root || role == Role::Params || role == Role::Body);
+    const bool counts =
+        isObject && (role == Role::Root || role == Role::Params || role == Role::Body);
     roles_[depth_++] = counts ? role : Role::Other;
     return true;
   }

@@ -47,7 +47,7 @@ class SDKApi {
   // (and, for a purchase, sku -1).
   struct ResultMessage {
     int resultCode = -1;
-    std::string sku;  // "VideoCallBack" and "hasReward"
+    std::string sku;     // "VideoCallBack" and "hasReward"
     int skuNumber = -1;  // "BuyCallBack"
   };
 

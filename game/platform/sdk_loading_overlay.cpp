@@ -50,8 +50,8 @@ void SDKUtil::showLoadingOverlay() {
     loadingOverlay = engine::WeakPtr<engine::Node>();
     return;
   }
-  SDKLoadingOverlay* overlay = SDKLoadingOverlay::create(
-      kLoadingOverlaySeconds, [this](SDKLoadingOverlay* expired) {
+  SDKLoadingOverlay* overlay =
+      SDKLoadingOverlay::create(kLoadingOverlaySeconds, [this](SDKLoadingOverlay* expired) {
         // Forget it only if a later request has not put up an overlay of its own.
         if (loadingOverlay.get() == expired) loadingOverlay = engine::WeakPtr<engine::Node>();
       });

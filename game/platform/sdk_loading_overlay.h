@@ -19,7 +19,8 @@ class SDKLoadingOverlay : public engine::LayerColor {
   static constexpr const char* kSpinnerFile = "btn_font/loading.png";
 
   // `onTimeout` runs just before the overlay removes itself at the end of its time.
-  static SDKLoadingOverlay* create(float seconds, std::function<void(SDKLoadingOverlay*)> onTimeout);
+  static SDKLoadingOverlay* create(float seconds,
+                                   std::function<void(SDKLoadingOverlay*)> onTimeout);
   bool init(float seconds, std::function<void(SDKLoadingOverlay*)> onTimeout);
 
   engine::Sprite* getSpinner() const { return spinner_; }

@@ -39,9 +39,8 @@ class SDKUtil : public SDKApi {
     checkRequester<T, C>();
     showLoadingOverlay();
     setTarget(requester);
-    onVideoSuccess = makePending<void()>(requester, [requester, onSuccess]() {
-      (static_cast<C*>(requester)->*onSuccess)();
-    });
+    onVideoSuccess = makePending<void()>(
+        requester, [requester, onSuccess]() { (static_cast<C*>(requester)->*onSuccess)(); });
     addVideoEvent(type);
   }
 
@@ -63,9 +62,10 @@ class SDKUtil : public SDKApi {
   void buyCoin(T* requester, R (C::*onSuccess)(int, int), int productNumber) {
     checkRequester<T, C>();
     setTarget(requester);
-    onBuySuccess = makePending<void(int, int)>(requester, [requester, onSuccess](int sku, int code) {
-      (static_cast<C*>(requester)->*onSuccess)(sku, code);
-    });
+    onBuySuccess =
+        makePending<void(int, int)>(requester, [requester, onSuccess](int sku, int code) {
+          (static_cast<C*>(requester)->*onSuccess)(sku, code);
+        });
     addBuyEvent(engine::Value(productNumber));
   }
 

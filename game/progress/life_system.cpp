@@ -28,8 +28,12 @@ struct WallTime {
 WallTime currentWallTime() {
   engine::Clock& clock = engine::Clock::get();
   const std::tm t = clock.localTime(clock.now());
-  return {static_cast<long long>(t.tm_year) + 1900, static_cast<long long>(t.tm_mon) + 1,
-          t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec};
+  return {static_cast<long long>(t.tm_year) + 1900,
+          static_cast<long long>(t.tm_mon) + 1,
+          t.tm_mday,
+          t.tm_hour,
+          t.tm_min,
+          t.tm_sec};
 }
 
 // Each saved field defaults to the current one, so a clock never saved gives a zero gap.
@@ -52,8 +56,8 @@ WallTime savedWallTime(const WallTime& now) {
 // went back) counts as no day at all.
 long long dayGap(const WallTime& now, const WallTime& saved) {
   if (now.year != saved.year) {
-    const bool newYearsDay = now.year - saved.year == 1 && now.month == 1 &&
-                             saved.month == 12 && now.day == 1 && saved.day == 31;
+    const bool newYearsDay = now.year - saved.year == 1 && now.month == 1 && saved.month == 12 &&
+                             now.day == 1 && saved.day == 31;
     return newYearsDay ? 1 : -1;
   }
   if (now.month == saved.month) {
@@ -62,10 +66,25 @@ long long dayGap(const WallTime& now, const WallTime& saved) {
   }
   long long lastDay = 0;
   switch (saved.month) {
-    case 1: case 3: case 5: case 7: case 8: case 10: lastDay = 31; break;
-    case 4: case 6: case 9: case 11: lastDay = 30; break;
-    case 2: lastDay = TimeRecorder::isLeapYear(clampToInt(now.year)) ? 29 : 28; break;
-    default: return 0;
+    case 1:
+    case 3:
+    case 5:
+    case 7:
+    case 8:
+    case 10:
+      lastDay = 31;
+      break;
+    case 4:
+    case 6:
+    case 9:
+    case 11:
+      lastDay = 30;
+      break;
+    case 2:
+      lastDay = TimeRecorder::isLeapYear(clampToInt(now.year)) ? 29 : 28;
+      break;
+    default:
+      return 0;
   }
   return (now.day == 1 && saved.day == lastDay) ? 1 : -1;
 }
@@ -186,9 +205,9 @@ void LifeSystem::timeAndTime() {
 
 void LifeSystem::initTime() {
   timeAndTime();
-  engine::Director::getInstance()->getScheduler()->schedule(
-      [this](float dt) { updata(dt); }, this, 1.0f, engine::Scheduler::REPEAT_FOREVER, 0.0f,
-      false, kTickKey);
+  engine::Director::getInstance()->getScheduler()->schedule([this](float dt) { updata(dt); }, this,
+                                                            1.0f, engine::Scheduler::REPEAT_FOREVER,
+                                                            0.0f, false, kTickKey);
   const int storedMax = settings::read(settings::kMaxLife);
   settings::write(settings::kLife, settings::read(settings::lifeAtClockStart(storedMax)));
 }

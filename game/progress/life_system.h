@@ -29,7 +29,7 @@ class LifeSystem : public engine::Node {
 
   bool init() override;  // the node's initialisation runs initTime()
 
-  int getLife();        // "life", default 5
+  int getLife();  // "life", default 5
   int getMaxLife() const { return maxLife; }
   // "life" = clamp(getLife() + n, 0, maxLife): -1 spends a life, positive counts add.
   void addLife(int n);
@@ -48,9 +48,9 @@ class LifeSystem : public engine::Node {
   // The one-second tick.
   void updata(float dt);
 
-  int32_t maxLife = 8;       // cap of addLife and the tick
-  bool istimeone = true;     // true: normal regeneration; false: unlimited mode
-  int32_t timenow = 0;       // seconds toward the next life / into the unlimited mode
+  int32_t maxLife = 8;    // cap of addLife and the tick
+  bool istimeone = true;  // true: normal regeneration; false: unlimited mode
+  int32_t timenow = 0;    // seconds toward the next life / into the unlimited mode
   int32_t recoverSeconds = 300;
   int32_t unlimitedSeconds = 7200;
 

@@ -45,15 +45,24 @@ int TimeRecorder::getCurrentTime(int field) {
   engine::Clock& clock = engine::Clock::get();
   const std::tm t = clock.localTime(clock.now());
   switch (field) {
-    case kYear: return clampToInt(static_cast<long long>(t.tm_year) + 1900);
-    case kMonth: return clampToInt(static_cast<long long>(t.tm_mon) + 1);
-    case kDayOfYear: return clampToInt(static_cast<long long>(t.tm_yday) + 1);
-    case kDayOfMonth: return t.tm_mday;
-    case kWeekday: return t.tm_wday;
-    case kHour: return t.tm_hour;
-    case kMinute: return t.tm_min;
-    case kSecond: return t.tm_sec;
-    default: return 0;
+    case kYear:
+      return clampToInt(static_cast<long long>(t.tm_year) + 1900);
+    case kMonth:
+      return clampToInt(static_cast<long long>(t.tm_mon) + 1);
+    case kDayOfYear:
+      return clampToInt(static_cast<long long>(t.tm_yday) + 1);
+    case kDayOfMonth:
+      return t.tm_mday;
+    case kWeekday:
+      return t.tm_wday;
+    case kHour:
+      return t.tm_hour;
+    case kMinute:
+      return t.tm_min;
+    case kSecond:
+      return t.tm_sec;
+    default:
+      return 0;
   }
 }
 

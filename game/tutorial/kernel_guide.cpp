@@ -19,7 +19,15 @@ void KernelGame::Level212223AddNewTip() {}
 // The levels whose item tips the guides show.
 bool KernelGame::isPropTipLevel(int level) {
   switch (level) {
-    case 11: case 12: case 15: case 17: case 21: case 22: case 23: return true;
-    default: return false;
+    case 11:
+    case 12:
+    case 15:
+    case 17:
+    case 21:
+    case 22:
+    case 23:
+      return true;
+    default:
+      return false;
   }
 }

@@ -23,11 +23,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kExtensions[] = {".png", ".jpg", ".plist", ".fnt", ".ttf", ".mp3", ".ExportJson", ".csb", ".tmx"};
+const char* const kExtensions[] = {".png", ".jpg",        ".plist", ".fnt", ".ttf",
+                                   ".mp3", ".ExportJson", ".csb",   ".tmx"};
 
 // The game's search paths, in order (the engine then tries the root itself).
-const char* const kSearchFolders[] = {"maps", "font", "sound", "bg", "daily", "star", "LevelScene",
-                                      "Effect", "image", "frame", "Label"};
+const char* const kSearchFolders[] = {"maps",       "font",   "sound", "bg",    "daily", "star",
+                                      "LevelScene", "Effect", "image", "frame", "Label"};
 
 using Args = std::vector<std::vector<int>>;
 
@@ -133,8 +134,10 @@ bool expand(const std::string& pattern, const std::vector<int>& args, std::strin
     }
     size_t j = i + 1;
     std::string width;
-    while (j < pattern.size() && isdigit(static_cast<unsigned char>(pattern[j]))) width += pattern[j++];
-    if (j >= pattern.size() || (pattern[j] != 'd' && pattern[j] != 'i' && pattern[j] != 'u')) return false;
+    while (j < pattern.size() && isdigit(static_cast<unsigned char>(pattern[j])))
+      width += pattern[j++];
+    if (j >= pattern.size() || (pattern[j] != 'd' && pattern[j] != 'i' && pattern[j] != 'u'))
+      return false;
     if (next >= args.size()) return false;
     char buf[32];
     std::string fmt = "%" + width + "d";
@@ -179,7 +182,8 @@ std::vector<Literal> stringLiterals(const std::string& src) {
       }
       i += 2;
     } else if (c == 'R' && i + 1 < n && src[i + 1] == '"' &&
-               (i == 0 || !(isalnum(static_cast<unsigned char>(src[i - 1])) || src[i - 1] == '_'))) {
+               (i == 0 ||
+                !(isalnum(static_cast<unsigned char>(src[i - 1])) || src[i - 1] == '_'))) {
       size_t open = src.find('(', i + 2);
       if (open == std::string::npos) break;
       std::string end = ")" + src.substr(i + 2, open - i - 2) + "\"";
@@ -271,9 +275,11 @@ void checkSource(const std::string& where, const std::string& src, const AssetIn
           problems.push_back({at, "cannot expand \"" + s + "\""});
           break;
         }
-        if (!index.exists(name)) problems.push_back({at, "\"" + name + "\" (from \"" + s + "\") is missing"});
+        if (!index.exists(name))
+          problems.push_back({at, "\"" + name + "\" (from \"" + s + "\") is missing"});
       }
-    } else if (s.find('/') == 0 || s.find("..") != std::string::npos || s.find('<') != std::string::npos) {
+    } else if (s.find('/') == 0 || s.find("..") != std::string::npos ||
+               s.find('<') != std::string::npos) {
       continue;  // absolute paths and placeholders in messages are not asset lookups
     } else if (!index.exists(s)) {
       problems.push_back({at, "\"" + s + "\" is missing"});
@@ -319,13 +325,15 @@ TEST(AssetManifest, GeneratedFilesReferToFilesThatExist) {
   std::vector<std::string> broken;
   for (const auto& f : readManifest()) {
     for (const auto& [ext, re] : rules) {
-      if (f.size() <= ext.size() || f.compare(f.size() - ext.size(), ext.size(), ext) != 0) continue;
+      if (f.size() <= ext.size() || f.compare(f.size() - ext.size(), ext.size(), ext) != 0)
+        continue;
       std::string text;
       ASSERT_TRUE(readFile(root / f, text)) << f;
       std::smatch m;
       if (!std::regex_search(text, m, re)) continue;  // e.g. a property list of another kind
       ++checked;
-      if (!fs::is_regular_file((root / f).parent_path() / m[1].str())) broken.push_back(f + " -> " + m[1].str());
+      if (!fs::is_regular_file((root / f).parent_path() / m[1].str()))
+        broken.push_back(f + " -> " + m[1].str());
     }
   }
   EXPECT_GT(checked, 20);
@@ -341,7 +349,8 @@ TEST(AssetNames, EveryNameInTheSourcesExists) {
     if (!fs::is_directory(src / dir)) continue;
     for (const auto& e : fs::recursive_directory_iterator(src / dir)) {
       std::string ext = e.path().extension().string();
-      if (!e.is_regular_file() || (ext != ".cpp" && ext != ".h" && ext != ".hpp" && ext != ".cc")) continue;
+      if (!e.is_regular_file() || (ext != ".cpp" && ext != ".h" && ext != ".hpp" && ext != ".cc"))
+        continue;
       std::string text;
       ASSERT_TRUE(readFile(e.path(), text)) << e.path();
       checkSource(fs::relative(e.path(), src).generic_string(), text, index, problems);
@@ -349,7 +358,8 @@ TEST(AssetNames, EveryNameInTheSourcesExists) {
     }
   }
   EXPECT_GT(scanned, 0);
-  EXPECT_TRUE(problems.empty()) << problems.size() << " asset names are missing:\n" << report(problems);
+  EXPECT_TRUE(problems.empty()) << problems.size() << " asset names are missing:\n"
+                                << report(problems);
 }
 
 TEST(AssetNames, TheScanCatchesWhatIsReallyMissing) {
@@ -364,14 +374,16 @@ TEST(AssetNames, TheScanCatchesWhatIsReallyMissing) {
       "auto e = format(\"Moteor%d.png\", kind);\n"
       "auto f = format(\"unknown_%d.png\", n);\n"
       "auto g = R\"(raw \"skipped.png\")\";\n";
-  AssetIndex index({"btn/add.png", "image/Trabcula.png", "sound/Swap.mp3", "Effect/Moteor0.png",
-                    "Effect/Moteor1.png", "Effect/Moteor2.png", "Effect/Moteor3.png", "Effect/Moteor4.png"},
-                   {});
+  AssetIndex index(
+      {"btn/add.png", "image/Trabcula.png", "sound/Swap.mp3", "Effect/Moteor0.png",
+       "Effect/Moteor1.png", "Effect/Moteor2.png", "Effect/Moteor3.png", "Effect/Moteor4.png"},
+      {});
   std::vector<Problem> problems;
   checkSource("sample.cpp", src, index, problems);
   std::string all = report(problems);
   EXPECT_NE(all.find("sample.cpp:5: \"no_such_picture.png\" is missing"), std::string::npos) << all;
-  EXPECT_NE(all.find("\"Moteor5.png\" (from \"Moteor%d.png\") is missing"), std::string::npos) << all;
+  EXPECT_NE(all.find("\"Moteor5.png\" (from \"Moteor%d.png\") is missing"), std::string::npos)
+      << all;
   EXPECT_NE(all.find("\"unknown_%d.png\" has no range"), std::string::npos) << all;
   EXPECT_EQ(problems.size(), 3u) << all;
 }

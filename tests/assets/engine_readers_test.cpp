@@ -25,11 +25,12 @@ class GeneratedAssets : public ::testing::Test {
   void SetUp() override {
     auto& fu = engine::FileUtils::getInstance();
     fu.setResourceRoots({SPROUT_GENERATED_ASSETS, SPROUT_AUTHORED_ASSETS});
-    fu.setSearchPaths({"maps", "font", "sound", "bg", "daily", "star", "LevelScene", "Effect", "image", "frame",
-                       "Label"});
-    previous_ = engine::setLogSink([this](engine::LogLevel level, const std::string& tag, const std::string& m) {
-      if (level >= engine::LogLevel::Warn) warnings_.push_back(tag + ": " + m);
-    });
+    fu.setSearchPaths({"maps", "font", "sound", "bg", "daily", "star", "LevelScene", "Effect",
+                       "image", "frame", "Label"});
+    previous_ = engine::setLogSink(
+        [this](engine::LogLevel level, const std::string& tag, const std::string& m) {
+          if (level >= engine::LogLevel::Warn) warnings_.push_back(tag + ": " + m);
+        });
   }
   void TearDown() override { engine::setLogSink(previous_); }
 
@@ -42,36 +43,42 @@ TEST_F(GeneratedAssets, AtlasesHoldTheFramesTheGameAsksFor) {
     const char* plist;
     std::vector<std::string> frames;
   } cases[] = {
-      {"plist/PepperBox.plist", {"pepper1.png", "pepper32.png", "pepper56.png", "pepper17.png", "pepper58.png",
-                                 "pepper9.png", "null.png", "obstacle68.png", "obstacle67_1.png", "obstacle66_1.png",
-                                 "obstacle77.png", "obstacle86.png", "Moteor3.png", "tool3_1.png", "tool4_2.png",
-                                 "Form_7.png", "Form_44.png", "huan_coll.png", "Color_Jewel11.png"}},
-      {"plist/Eff.plist", {"bo_13.png", "bomb_eff5.png", "Moteor_Eff5.png", "stone_eff25.png", "Line_Eff6.png",
-                           "huo_eff_4.png", "pepper_star6.png", "chen_9.png"}},
-      {"plist/daily_reward.plist", {"daily_jingbi.png", "daily_chuizi.png", "daily_pingzi.png",
-                                    "daily_shengming.png", "daily_mofaban.png", "daily_huoba.png"}},
-      {"plist/star_reward.plist", {"StarRewardSP_1.png", "StarRewardSP_10.png", "starRewardNewBG.png"}},
+      {"plist/PepperBox.plist",
+       {"pepper1.png", "pepper32.png", "pepper56.png", "pepper17.png", "pepper58.png",
+        "pepper9.png", "null.png", "obstacle68.png", "obstacle67_1.png", "obstacle66_1.png",
+        "obstacle77.png", "obstacle86.png", "Moteor3.png", "tool3_1.png", "tool4_2.png",
+        "Form_7.png", "Form_44.png", "huan_coll.png", "Color_Jewel11.png"}},
+      {"plist/Eff.plist",
+       {"bo_13.png", "bomb_eff5.png", "Moteor_Eff5.png", "stone_eff25.png", "Line_Eff6.png",
+        "huo_eff_4.png", "pepper_star6.png", "chen_9.png"}},
+      {"plist/daily_reward.plist",
+       {"daily_jingbi.png", "daily_chuizi.png", "daily_pingzi.png", "daily_shengming.png",
+        "daily_mofaban.png", "daily_huoba.png"}},
+      {"plist/star_reward.plist",
+       {"StarRewardSP_1.png", "StarRewardSP_10.png", "starRewardNewBG.png"}},
       {"plist/super_sell.plist", {"super_coin.png", "super_yaoping.png"}},
   };
   auto* cache = engine::SpriteFrameCache::getInstance();
   for (const auto& c : cases) {
     ASSERT_TRUE(cache->addSpriteFramesWithFile(c.plist)) << c.plist;
-    for (const auto& f : c.frames) EXPECT_NE(cache->getSpriteFrameByName(f), nullptr) << c.plist << ": " << f;
+    for (const auto& f : c.frames)
+      EXPECT_NE(cache->getSpriteFrameByName(f), nullptr) << c.plist << ": " << f;
   }
   EXPECT_TRUE(warnings_.empty()) << warnings_.front();
 }
 
 TEST_F(GeneratedAssets, BitmapFontsCoverWhatTheGamePrints) {
-  const std::string printed = "0123456789+-/:&x.%* ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-  for (const char* fnt : {"font/Scorefont3.fnt", "Scorefont4.fnt", "btn_font/lifeAndGold.fnt", "btn_font/level.fnt",
-                          "btn/shop1.fnt", "btn/shop2.fnt", "font1.fnt"}) {
+  const std::string printed =
+      "0123456789+-/:&x.%* ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  for (const char* fnt : {"font/Scorefont3.fnt", "Scorefont4.fnt", "btn_font/lifeAndGold.fnt",
+                          "btn_font/level.fnt", "btn/shop1.fnt", "btn/shop2.fnt", "font1.fnt"}) {
     engine::BMFontData data;
     std::string error;
     ASSERT_TRUE(engine::parseBMFontFile(fnt, data, &error)) << fnt << ": " << error;
     ASSERT_EQ(data.pages.size(), 1u) << fnt;
     EXPECT_TRUE(engine::FileUtils::getInstance().isFileExist(
-        engine::FileUtils::directoryOf(engine::FileUtils::getInstance().fullPathForFilename(fnt)) + "/" +
-        data.pages[0]))
+        engine::FileUtils::directoryOf(engine::FileUtils::getInstance().fullPathForFilename(fnt)) +
+        "/" + data.pages[0]))
         << fnt;
     for (char ch : printed) {
       const engine::BMFontGlyph* g = data.glyph(static_cast<unsigned char>(ch));
@@ -87,9 +94,12 @@ TEST_F(GeneratedAssets, ParticlesFitTheirUse) {
   struct Case {
     const char* plist;
     float minDuration, maxDuration;
-  } cases[] = {{"particle/bianshen.plist", 0.2f, 1.0f},         {"particle/shoujinengliang.plist", 0.2f, 1.0f},
-               {"particle/xiaochuxingxing2.plist", 0.2f, 1.0f}, {"particle/zhipianfei-bai.plist", 0.3f, 1.0f},
-               {"particle/shangshengxingxing.plist", -1, -1},   {"particle/explosion_1.plist", -1, -1}};
+  } cases[] = {{"particle/bianshen.plist", 0.2f, 1.0f},
+               {"particle/shoujinengliang.plist", 0.2f, 1.0f},
+               {"particle/xiaochuxingxing2.plist", 0.2f, 1.0f},
+               {"particle/zhipianfei-bai.plist", 0.3f, 1.0f},
+               {"particle/shangshengxingxing.plist", -1, -1},
+               {"particle/explosion_1.plist", -1, -1}};
   for (const auto& c : cases) {
     engine::Ptr<engine::ParticleSystem> ps(engine::ParticleSystem::create(c.plist));
     ASSERT_NE(ps.get(), nullptr) << c.plist;
@@ -105,8 +115,8 @@ TEST_F(GeneratedAssets, ArmaturesPlayWhatTheGameAsks) {
   struct Case {
     const char* file;
     const char* name;
-    size_t atLeast;                    // movements played by index 0 .. atLeast − 1
-    std::vector<std::string> byName;   // movements played by name
+    size_t atLeast;                   // movements played by index 0 .. atLeast − 1
+    std::vector<std::string> byName;  // movements played by name
   } cases[] = {
       {"lajiao.ExportJson", "lajiao", 8, {"kufenduan1", "kufenduan2", "kufenduan3"}},
       {"huaijuese.ExportJson", "huaijuese", 4, {}},
@@ -141,7 +151,8 @@ TEST_F(GeneratedAssets, LayoutsHoldTheNodesTheDialogsLookUp) {
   engine::Ptr<engine::Node> daily(engine::LayoutLoader::load("csb/DailyLayer.csb"));
   ASSERT_NE(daily.get(), nullptr);
   for (int d = 1; d <= 7; ++d) {
-    engine::Node* cell = engine::LayoutLoader::seekByName(daily.get(), "daily_day" + std::to_string(d));
+    engine::Node* cell =
+        engine::LayoutLoader::seekByName(daily.get(), "daily_day" + std::to_string(d));
     ASSERT_NE(cell, nullptr) << d;
     EXPECT_NE(engine::LayoutLoader::seekByName(cell, "daily_hui"), nullptr) << d;
   }
@@ -163,7 +174,8 @@ TEST_F(GeneratedAssets, EverySoundDecodesThroughTheDesktopBackEnd) {
   if (!sdl) GTEST_SKIP() << "SDL has no dummy audio driver here";
   const std::vector<std::string> music = {"Game_bg.mp3", "Level_bg.mp3", "GameWin_Bg.mp3"};
   int effects = 0;
-  for (const auto& e : std::filesystem::directory_iterator(std::string(SPROUT_GENERATED_ASSETS) + "/sound")) {
+  for (const auto& e :
+       std::filesystem::directory_iterator(std::string(SPROUT_GENERATED_ASSETS) + "/sound")) {
     const std::string name = e.path().filename().string();
     if (e.path().extension() != ".mp3") continue;
     if (std::find(music.begin(), music.end(), name) != music.end()) continue;

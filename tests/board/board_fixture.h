@@ -81,15 +81,19 @@ inline MapObject pointObject(int rows, float x, float deliveredY, const std::str
 
 // A map of rows × cols cells of 78 × 78 with one empty tile layer and, when withGroup is set,
 // the object group "obj" holding the objects in order.
-inline std::string tmxText(int rows, int cols, const std::vector<MapObject>& objects, bool withGroup = true) {
+inline std::string tmxText(int rows, int cols, const std::vector<MapObject>& objects,
+                           bool withGroup = true) {
   std::string s;
   s += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-  s += "<map version=\"1.10\" orientation=\"orthogonal\" renderorder=\"right-down\" width=\"" + std::to_string(cols) +
-       "\" height=\"" + std::to_string(rows) + "\" tilewidth=\"78\" tileheight=\"78\" infinite=\"0\">\n";
-  s += " <tileset firstgid=\"1\" name=\"cells\" tilewidth=\"78\" tileheight=\"78\" tilecount=\"1\" columns=\"1\">\n";
+  s += "<map version=\"1.10\" orientation=\"orthogonal\" renderorder=\"right-down\" width=\"" +
+       std::to_string(cols) + "\" height=\"" + std::to_string(rows) +
+       "\" tilewidth=\"78\" tileheight=\"78\" infinite=\"0\">\n";
+  s += " <tileset firstgid=\"1\" name=\"cells\" tilewidth=\"78\" tileheight=\"78\" tilecount=\"1\" "
+       "columns=\"1\">\n";
   s += "  <image source=\"cell.png\" width=\"78\" height=\"78\"/>\n";
   s += " </tileset>\n";
-  s += " <layer id=\"1\" name=\"board\" width=\"" + std::to_string(cols) + "\" height=\"" + std::to_string(rows) + "\">\n";
+  s += " <layer id=\"1\" name=\"board\" width=\"" + std::to_string(cols) + "\" height=\"" +
+       std::to_string(rows) + "\">\n";
   s += "  <data encoding=\"csv\">\n";
   for (int r = 0; r < rows; ++r) {
     for (int c = 0; c < cols; ++c) {
@@ -104,8 +108,9 @@ inline std::string tmxText(int rows, int cols, const std::vector<MapObject>& obj
     int id = 1;
     for (const MapObject& o : objects) {
       char buf[256];
-      std::snprintf(buf, sizeof buf, "  <object id=\"%d\" name=\"%s\"%s x=\"%g\" y=\"%g\"", id++, o.name.c_str(),
-                    o.gid ? (" gid=\"" + std::to_string(o.gid) + "\"").c_str() : "", o.x, o.y);
+      std::snprintf(buf, sizeof buf, "  <object id=\"%d\" name=\"%s\"%s x=\"%g\" y=\"%g\"", id++,
+                    o.name.c_str(), o.gid ? (" gid=\"" + std::to_string(o.gid) + "\"").c_str() : "",
+                    o.x, o.y);
       s += buf;
       if (o.width > 0 || o.height > 0) {
         std::snprintf(buf, sizeof buf, " width=\"%g\" height=\"%g\"", o.width, o.height);
@@ -262,7 +267,8 @@ class BoardFixture {
 
   // Writes the level and starts its game scene with the board's generator seeded by `seed`;
   // returns the running game scene, or null when the level does not start.
-  GameScene* load(const std::string& tmx, const LevelEntry& entry = LevelEntry{}, int level = 1, long seed = 7) {
+  GameScene* load(const std::string& tmx, const LevelEntry& entry = LevelEntry{}, int level = 1,
+                  long seed = 7) {
     writeLevel(tmx, entry, level);
     return start(level, seed);
   }

@@ -16,10 +16,11 @@ TEST(Catalogue, ColonListsParseCharacterByCharacter) {
       {"1000:2000:3000", {1000, 2000, 3000}},
       {"15", {15}},
       {"", {0}},
-      {"12::5", {12, 0, 5}},   // a missing number is 0
+      {"12::5", {12, 0, 5}},  // a missing number is 0
       {"150:7:", {150, 7, 0}},
   };
-  for (const auto& [text, want] : cases) EXPECT_EQ(CheckPointScene::parseColonList(text), want) << text;
+  for (const auto& [text, want] : cases)
+    EXPECT_EQ(CheckPointScene::parseColonList(text), want) << text;
 }
 
 TEST(Catalogue, PairListsParseCodeThenCount) {
@@ -56,7 +57,8 @@ TEST(Catalogue, EntriesCopyIntoTheBoardStatics) {
   EXPECT_EQ(KernelGame::Game_Moves, 25);
   EXPECT_EQ(KernelGame::CollectTarget_num, 2);
   EXPECT_EQ(KernelGame::MycollectTag, (std::vector<CollectPair>{{0, 10}, {26, 3}}));
-  EXPECT_EQ(KernelGame::Probabity_type, one->m_weights.data()) << "the weights are shared, not copied";
+  EXPECT_EQ(KernelGame::Probabity_type, one->m_weights.data())
+      << "the weights are shared, not copied";
   EXPECT_EQ(KernelGame::Probabity_type[3], 120);
   EXPECT_EQ(KernelGame::Star_Score[2], 4500);
   // A fresh copy: counting down the level does not touch the catalogue.
@@ -81,13 +83,13 @@ TEST(Catalogue, ListsThatDoNotFitAreCutToTheirSize) {
   engine::ValueMap catalogue;
   LevelEntry e;
   e.conditionnumber = "1";
-  e.condition = "0:10,1:5";          // one pair more than the count
-  e.show = "1:2:3:4:5:6:7:8";        // eight weights for six kinds
-  e.star = "100";                    // one threshold of three
+  e.condition = "0:10,1:5";    // one pair more than the count
+  e.show = "1:2:3:4:5:6:7:8";  // eight weights for six kinds
+  e.star = "100";              // one threshold of three
   catalogue["1"] = e.toDict();
   LevelEntry short_;
   short_.conditionnumber = "3";
-  short_.condition = "0:10";         // two pairs fewer than the count
+  short_.condition = "0:10";  // two pairs fewer than the count
   catalogue["2"] = short_.toDict();
   f.writeCatalogue(engine::Value(catalogue));
   CheckPointScene* one = CheckPointScene::getLevel(1);
@@ -116,11 +118,13 @@ TEST(Catalogue, BrokenEntriesAreLeftOutAlone) {
   catalogue["5"] = engine::Value("not a dictionary");
   f.writeCatalogue(engine::Value(catalogue));
   EXPECT_NE(CheckPointScene::getLevel(1), nullptr);
-  for (int level = 2; level <= 5; ++level) EXPECT_EQ(CheckPointScene::getLevel(level), nullptr) << level;
+  for (int level = 2; level <= 5; ++level)
+    EXPECT_EQ(CheckPointScene::getLevel(level), nullptr) << level;
 }
 
 TEST(Catalogue, MissingOrUnreadableCatalogueStartsNoLevel) {
-  for (const char* text : {"<plist><dict><key>1</key>", "<?xml version=\"1.0\"?><plist><array/></plist>"}) {
+  for (const char* text :
+       {"<plist><dict><key>1</key>", "<?xml version=\"1.0\"?><plist><array/></plist>"}) {
     BoardFixture f;
     f.writeFile(CheckPointScene::kCatalogueFile, text);
     CheckPointScene::releaseLevels();

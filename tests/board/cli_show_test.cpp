@@ -20,7 +20,8 @@ std::string cliPath() {
   std::error_code ec;
   auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
   // <build>/tests/test_board (or one folder deeper) -> <build>/tools/cli/sprout-cli
-  for (auto dir = self.parent_path(); !dir.empty() && dir != dir.root_path(); dir = dir.parent_path()) {
+  for (auto dir = self.parent_path(); !dir.empty() && dir != dir.root_path();
+       dir = dir.parent_path()) {
     auto candidate = dir / "tools" / "cli" / "sprout-cli";
     if (std::filesystem::exists(candidate)) return candidate.string();
   }
@@ -86,8 +87,8 @@ TEST(CliShow, SameSeedPrintsTheSameBoard) {
   const int rows = static_cast<int>(json_integer_value(json_object_get(root, "rows")));
   const int cols = static_cast<int>(json_integer_value(json_object_get(root, "cols")));
   EXPECT_EQ(json_array_size(json_object_get(root, "cells")), static_cast<size_t>(rows * cols));
-  for (const char* key : {"moves", "score", "stars", "thief", "star_thresholds", "weights", "target_type", "collect",
-                          "shapes", "shapes_done"})
+  for (const char* key : {"moves", "score", "stars", "thief", "star_thresholds", "weights",
+                          "target_type", "collect", "shapes", "shapes_done"})
     EXPECT_NE(json_object_get(root, key), nullptr) << key;
   json_decref(root);
 }
@@ -99,8 +100,9 @@ TEST(CliShow, DesignersMapShowsItsPiecesAndTheFill) {
   const int rows = 4;
   using board_test::cellObject;
   std::ofstream(tmp.path + "/maps/level5.tmx")
-      << board_test::tmxText(rows, 3, {cellObject(rows, 0, 0, 23), cellObject(rows, 1, 1, 0), cellObject(rows, 3, 2, 68),
-                                       cellObject(rows, 2, 0, 71)});
+      << board_test::tmxText(rows, 3,
+                             {cellObject(rows, 0, 0, 23), cellObject(rows, 1, 1, 0),
+                              cellObject(rows, 3, 2, 68), cellObject(rows, 2, 0, 71)});
   engine::ValueMap catalogue;
   board_test::LevelEntry entry;
   entry.move = "17";

@@ -20,7 +20,8 @@ std::string imageOf(engine::Node* n) {
 }  // namespace
 
 TEST(GameScene, BackgroundFollowsTheLevelGroup) {
-  const std::vector<std::pair<int, int>> cases = {{1, 1}, {20, 1}, {21, 2}, {40, 2}, {41, 3}, {120, 6}};
+  const std::vector<std::pair<int, int>> cases = {{1, 1},  {20, 1}, {21, 2},
+                                                  {40, 2}, {41, 3}, {120, 6}};
   for (auto [level, bg] : cases) EXPECT_EQ(GameScene::backgroundNumber(level), bg) << level;
   BoardFixture f;
   GameScene* scene = f.load(tmxText(3, 3, {}), LevelEntry{}, 21);
@@ -65,7 +66,8 @@ TEST(GameScene, SettingsBarOpensAndClosesBackToItsButton) {
   GameScene* scene = f.load(tmxText(3, 3, {}));
   ASSERT_NE(scene, nullptr);
   const engine::Vec2 home = scene->m_settingItem->getPosition();
-  engine::MenuItemImage* items[4] = {scene->m_musicItem, scene->m_soundItem, scene->m_helpItem, scene->m_exitItem};
+  engine::MenuItemImage* items[4] = {scene->m_musicItem, scene->m_soundItem, scene->m_helpItem,
+                                     scene->m_exitItem};
   const float rises[4] = {105, 210, 315, 420};
   for (int round = 0; round < 2; ++round) {
     scene->menuSettingCallBack(nullptr);
@@ -92,7 +94,8 @@ TEST(GameScene, BackKeyAndTouchesToggleTheBar) {
   BoardFixture f;
   GameScene* scene = f.load(tmxText(3, 3, {}));
   ASSERT_NE(scene, nullptr);
-  f.harness().advance(5.0);  // a dead start board is reshuffled behind a layer that takes every touch
+  f.harness().advance(
+      5.0);  // a dead start board is reshuffled behind a layer that takes every touch
   f.harness().pressBack();
   EXPECT_TRUE(scene->m_settingOpen);
   f.harness().pressBack();

@@ -24,9 +24,10 @@ namespace {
 class LogCapture {
  public:
   LogCapture() {
-    previous_ = engine::setLogSink([this](engine::LogLevel, const std::string& tag, const std::string& message) {
-      lines_.push_back(tag + ": " + message);
-    });
+    previous_ = engine::setLogSink(
+        [this](engine::LogLevel, const std::string& tag, const std::string& message) {
+          lines_.push_back(tag + ": " + message);
+        });
   }
   ~LogCapture() { engine::setLogSink(previous_); }
   bool contains(const std::string& text) const {
@@ -77,19 +78,20 @@ TEST(BoardLoading, ObjectCoordinatesTruncateTowardsZero) {
     int col;
   };
   const std::vector<Case> cases = {
-      {0, -77.5f, 1, 0},    // −77.5 truncates to 0, not −1
-      {78, -1, 1, 1},       //
-      {156, 0, 1, 2},       //
-      {234, 77.9f, 1, 3},   //
-      {312, -78, 0, 4},     // exactly −78: row 0
-      {390, 78, 2, 5},      // exactly 78: row 2
-      {467.9f, 10, 1, 5},   // x 467.9 truncates into column 5
+      {0, -77.5f, 1, 0},   // −77.5 truncates to 0, not −1
+      {78, -1, 1, 1},      //
+      {156, 0, 1, 2},      //
+      {234, 77.9f, 1, 3},  //
+      {312, -78, 0, 4},    // exactly −78: row 0
+      {390, 78, 2, 5},     // exactly 78: row 2
+      {467.9f, 10, 1, 5},  // x 467.9 truncates into column 5
   };
   std::vector<board_test::MapObject> objects;
   for (const Case& c : cases) objects.push_back(pointObject(4, c.x, c.y, "13"));
   BoardFixture f;
   ASSERT_TRUE(f.load(tmxText(4, 7, objects)));
-  for (const Case& c : cases) EXPECT_EQ(pieceAt(c.row, c.col), 13) << "object at x " << c.x << ", y " << c.y;
+  for (const Case& c : cases)
+    EXPECT_EQ(pieceAt(c.row, c.col), 13) << "object at x " << c.x << ", y " << c.y;
   // Nothing went to the rows a rounding-down conversion would give.
   EXPECT_NE(pieceAt(0, 0), 13);
   EXPECT_NE(pieceAt(0, 1), 13);
@@ -97,7 +99,8 @@ TEST(BoardLoading, ObjectCoordinatesTruncateTowardsZero) {
 
 TEST(BoardLoading, TileObjectsDroppedInTiledLandOnTheirCell) {
   BoardFixture f;
-  ASSERT_TRUE(f.load(tmxText(5, 4, {cellObject(5, 0, 0, 23), cellObject(5, 4, 3, 34), cellObject(5, 2, 1, 68)})));
+  ASSERT_TRUE(f.load(
+      tmxText(5, 4, {cellObject(5, 0, 0, 23), cellObject(5, 4, 3, 34), cellObject(5, 2, 1, 68)})));
   EXPECT_EQ(pieceAt(0, 0), 23);
   EXPECT_EQ(pieceAt(4, 3), 34);
   EXPECT_EQ(obstacleAt(2, 1), 68);
@@ -117,11 +120,12 @@ TEST(BoardLoading, TileObjectsDroppedInTiledLandOnTheirCell) {
 TEST(BoardLoading, FirstObjectOfEachClassWinsACell) {
   const int rows = 3;
   BoardFixture f;
-  ASSERT_TRUE(f.load(tmxText(rows, 3,
-                             {cellObject(rows, 0, 0, 13), cellObject(rows, 0, 0, 24),  // two vegetables
-                              cellObject(rows, 1, 1, 68), cellObject(rows, 1, 1, 71),  // two obstacles
-                              cellObject(rows, 2, 2, 86), cellObject(rows, 2, 2, 35),  // chain over a vegetable
-                              cellObject(rows, 2, 2, 44)})));
+  ASSERT_TRUE(f.load(
+      tmxText(rows, 3,
+              {cellObject(rows, 0, 0, 13), cellObject(rows, 0, 0, 24),  // two vegetables
+               cellObject(rows, 1, 1, 68), cellObject(rows, 1, 1, 71),  // two obstacles
+               cellObject(rows, 2, 2, 86), cellObject(rows, 2, 2, 35),  // chain over a vegetable
+               cellObject(rows, 2, 2, 44)})));
   EXPECT_EQ(pieceAt(0, 0), 13);
   EXPECT_EQ(obstacleAt(1, 1), 68);
   EXPECT_EQ(obstacleAt(2, 2), 86);
@@ -139,10 +143,11 @@ TEST(BoardLoading, FirstObjectOfEachClassWinsACell) {
 TEST(BoardLoading, FillTakesIceAbove70AndLeavesIce70StonesAndHolesEmpty) {
   const int rows = 3;
   BoardFixture f;
-  ASSERT_TRUE(f.load(tmxText(rows, 4,
-                             {cellObject(rows, 0, 0, 71), cellObject(rows, 0, 1, 70), cellObject(rows, 0, 2, 77),
-                              cellObject(rows, 0, 3, 68), cellObject(rows, 1, 0, 0), cellObject(rows, 1, 1, -1),
-                              cellObject(rows, 1, 2, 86), cellObject(rows, 1, 3, 85)})));
+  ASSERT_TRUE(f.load(
+      tmxText(rows, 4,
+              {cellObject(rows, 0, 0, 71), cellObject(rows, 0, 1, 70), cellObject(rows, 0, 2, 77),
+               cellObject(rows, 0, 3, 68), cellObject(rows, 1, 0, 0), cellObject(rows, 1, 1, -1),
+               cellObject(rows, 1, 2, 86), cellObject(rows, 1, 3, 85)})));
   EXPECT_NE(pieceAt(0, 0), -1) << "ice 71";
   EXPECT_EQ(pieceAt(0, 1), -1) << "ice 70";
   EXPECT_NE(pieceAt(0, 2), -1) << "ice 77";
@@ -164,8 +169,9 @@ TEST(BoardLoading, RandomFillLeavesNoLineButMapLinesStay) {
   for (long seed : {1L, 7L, 42L, 1234567L}) {
     BoardFixture f;
     // Three grade-3 tomatoes in a row placed by the designer.
-    ASSERT_TRUE(f.load(tmxText(9, 9, {cellObject(9, 4, 2, 33), cellObject(9, 4, 3, 33), cellObject(9, 4, 4, 33)}),
-                       LevelEntry{}, 1, seed));
+    ASSERT_TRUE(f.load(
+        tmxText(9, 9, {cellObject(9, 4, 2, 33), cellObject(9, 4, 3, 33), cellObject(9, 4, 4, 33)}),
+        LevelEntry{}, 1, seed));
     EXPECT_TRUE(KernelGame::MyKernelGame->ValidationItem(4, 3, false)) << "seed " << seed;
     for (int r = 0; r < 9; ++r)
       for (int c = 0; c < 9; ++c) {
@@ -251,7 +257,9 @@ TEST(BoardLoading, FrameEdgesAndCornersAroundAHole) {
 TEST(BoardLoading, EmptyCellQueriesAndBoundedReads) {
   const int rows = 2;
   BoardFixture f;
-  ASSERT_TRUE(f.load(tmxText(rows, 3, {cellObject(rows, 0, 0, 68), cellObject(rows, 0, 1, 0), cellObject(rows, 0, 2, 70)})));
+  ASSERT_TRUE(f.load(tmxText(
+      rows, 3,
+      {cellObject(rows, 0, 0, 68), cellObject(rows, 0, 1, 0), cellObject(rows, 0, 2, 70)})));
   EXPECT_FALSE(KernelGame::isEmptyBoxOrCrossBoder(0, 0)) << "a stone is part of the board";
   EXPECT_TRUE(KernelGame::isEmptyBoxOrCrossBoder(0, 1)) << "a hole is not";
   EXPECT_FALSE(KernelGame::isEmptyBoxOrCrossBoder(0, 2));
@@ -268,10 +276,11 @@ TEST(BoardLoading, EmptyCellQueriesAndBoundedReads) {
 TEST(BoardLoading, GuideMarkersFillTheirStepLists) {
   const int rows = 4;
   BoardFixture f;
-  ASSERT_TRUE(f.load(tmxText(rows, 4,
-                             {cellObject(rows, 0, 0, 101), cellObject(rows, 0, 1, 101), cellObject(rows, 1, 0, 112),
-                              cellObject(rows, 1, 2, 112), cellObject(rows, 2, 0, 133), cellObject(rows, 3, 3, 177),
-                              cellObject(rows, 3, 2, 110)})));
+  ASSERT_TRUE(f.load(tmxText(
+      rows, 4,
+      {cellObject(rows, 0, 0, 101), cellObject(rows, 0, 1, 101), cellObject(rows, 1, 0, 112),
+       cellObject(rows, 1, 2, 112), cellObject(rows, 2, 0, 133), cellObject(rows, 3, 3, 177),
+       cellObject(rows, 3, 2, 110)})));
   KernelGame* k = KernelGame::MyKernelGame;
   EXPECT_EQ(k->m_guideCells[0].size(), 2u);
   EXPECT_EQ(k->m_guideStepCells[0].size(), 2u);
@@ -293,7 +302,8 @@ TEST(BoardLoading, GeometryCentresTheMapBelowTheMiddle) {
   ASSERT_TRUE(f.load(tmxText(8, 6, {})));
   const engine::Size vs = engine::Director::getInstance()->getVisibleSize();
   // Cell (0, 0) of a 6 × 8 map: 39 − 234 + w/2, 39 − 312 − 100 + h/2.
-  EXPECT_EQ(KernelGame::getPoint(0, 0), engine::Vec2(39 - 234 + vs.width / 2, 39 - 412 + vs.height / 2));
+  EXPECT_EQ(KernelGame::getPoint(0, 0),
+            engine::Vec2(39 - 234 + vs.width / 2, 39 - 412 + vs.height / 2));
   EXPECT_EQ(KernelGame::getPoint(7, 5) - KernelGame::getPoint(0, 0), engine::Vec2(5 * 78, 7 * 78));
   KernelGame* k = KernelGame::MyKernelGame;
   ASSERT_NE(k->m_tileMap, nullptr);

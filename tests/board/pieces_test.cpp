@@ -190,8 +190,9 @@ TEST(PepperBoxes, CopyAndTouchBox) {
 
 TEST(ObstacleFrames, FrameFollowsTheType) {
   const std::vector<std::pair<int, std::string>> cases = {
-      {66, "obstacle66_1.png"}, {67, "obstacle67_1.png"}, {68, "obstacle68.png"}, {77, "obstacle77.png"},
-      {86, "obstacle86.png"},   {0, "null.png"},          {-2, "null.png"},       {100, "null.png"},
+      {66, "obstacle66_1.png"}, {67, "obstacle67_1.png"}, {68, "obstacle68.png"},
+      {77, "obstacle77.png"},   {86, "obstacle86.png"},   {0, "null.png"},
+      {-2, "null.png"},         {100, "null.png"},
   };
   BoardFixture f;
   for (const auto& [type, frame] : cases) {

@@ -35,8 +35,9 @@ using board_test::Token;
 
 class ClearBoard {
  public:
-  explicit ClearBoard(const std::vector<std::string>& rows, board_test::LevelEntry entry = endlessEntry(),
-                      bool spare = true, long seed = 7) {
+  explicit ClearBoard(const std::vector<std::string>& rows,
+                      board_test::LevelEntry entry = endlessEntry(), bool spare = true,
+                      long seed = 7) {
     const int nRows = static_cast<int>(rows.size());
     std::vector<std::vector<Token>> cells;
     int nCols = 0;

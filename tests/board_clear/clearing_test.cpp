@@ -31,7 +31,6 @@ std::vector<engine::Sprite*> beams() {
   return out;
 }
 
-
 board_test::LevelEntry shapeEntry(const std::string& shapes, int count) {
   board_test::LevelEntry e = clear_test::endlessEntry();
   e.type = "2";
@@ -90,7 +89,7 @@ TEST(Merge, LinesGrowTheirCentreByTheGradesTheyAbsorb) {
 }
 
 TEST(Merge, RowEffectRaisesTheRowAndStopsAtAStonePassingAHole) {
-  ClearBoard b({"21 31 41 51 21 31 41 51 21",  //
+  ClearBoard b({"21 31 41 51 21 31 41 51 21",    //
                 " 1  1  1  1 21  #  31 /68 41",  //
                 "31 41 51 11 31 41 51 11 31"});
   ASSERT_TRUE(b.loaded());
@@ -272,8 +271,8 @@ TEST(Merge, CompletingAShapeTargetPausesTheBoard) {
 // A cross whose junction sits under a cover: no cell can be its centre (the ends defer to
 // the junction, which is never visited as a centre). A merge elsewhere must still refill.
 TEST(Merge, LinesNoMergeCanTakeDoNotStopTheRefill) {
-  ClearBoard b({"21 31 41 51 21",  //
-                "41  1 51 21 31",  //
+  ClearBoard b({"21 31 41 51 21",     //
+                "41  1 51 21 31",     //
                 " 1  1/90  1 41 31",  //
                 "51  1 21 51 31"});
   ASSERT_TRUE(b.loaded());
@@ -299,8 +298,8 @@ TEST(Clearing, BombUnderAnObstacleIsClearedOnce) {
     int ironChange;
   };
   const std::vector<Case> cases = {
-      {71, 71, 0, 0},  {72, 72, 0, 0},       {85, 85, 0, 0},        {90, 90, 0, 0}, {61, 61, 0, 0},
-      {77, INT_MIN, -1, 0}, {76, INT_MIN, -1, 0}, {86, INT_MIN, 0, -1},
+      {71, 71, 0, 0}, {72, 72, 0, 0},       {85, 85, 0, 0},       {90, 90, 0, 0},
+      {61, 61, 0, 0}, {77, INT_MIN, -1, 0}, {76, INT_MIN, -1, 0}, {86, INT_MIN, 0, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("obstacle " + std::to_string(c.obstacle));
@@ -386,14 +385,22 @@ TEST(Obstacles, HitsTakeOneLayerAndDestroyingHitsTakeAll) {
     const char* sound;  // "" for none
   };
   const std::vector<Case> cases = {
-      {68, false, 67, 0, ""},      {67, false, 66, 0, ""},
-      {66, false, INT_MIN, 0, "StoneBroken_True.mp3"}, {65, false, 65, 0, ""},
-      {65, true, INT_MIN, 0, "StoneBroken_True.mp3"},  {68, true, INT_MIN, 0, "StoneBroken_True.mp3"},
-      {77, false, 76, 0, ""},      {76, false, INT_MIN, -1, "iceBroken.mp3"},
-      {71, false, 71, 0, ""},      {70, false, 70, 0, ""},
-      {71, true, INT_MIN, -1, "iceBroken.mp3"},   {77, true, INT_MIN, -1, "iceBroken.mp3"},
-      {86, false, INT_MIN, 0, ""}, {90, false, 90, 0, ""},
-      {90, true, 90, 0, ""},       {0, true, 0, 0, ""},
+      {68, false, 67, 0, ""},
+      {67, false, 66, 0, ""},
+      {66, false, INT_MIN, 0, "StoneBroken_True.mp3"},
+      {65, false, 65, 0, ""},
+      {65, true, INT_MIN, 0, "StoneBroken_True.mp3"},
+      {68, true, INT_MIN, 0, "StoneBroken_True.mp3"},
+      {77, false, 76, 0, ""},
+      {76, false, INT_MIN, -1, "iceBroken.mp3"},
+      {71, false, 71, 0, ""},
+      {70, false, 70, 0, ""},
+      {71, true, INT_MIN, -1, "iceBroken.mp3"},
+      {77, true, INT_MIN, -1, "iceBroken.mp3"},
+      {86, false, INT_MIN, 0, ""},
+      {90, false, 90, 0, ""},
+      {90, true, 90, 0, ""},
+      {0, true, 0, 0, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("type " + std::to_string(c.type) + (c.destroy ? " destroyed" : " hit"));
@@ -413,7 +420,7 @@ TEST(Obstacles, HitsTakeOneLayerAndDestroyingHitsTakeAll) {
 }
 
 TEST(Obstacles, BorderCountsAreTheHolesAtTheEndsOfALine) {
-  ClearBoard b({"#  #  11 21  #",  //
+  ClearBoard b({"#  #  11 21  #",   //
                 "#   1  11 21 31",  //
                 "31 41  51  #  #"},
                clear_test::endlessEntry(), /*spare=*/false);
@@ -523,7 +530,8 @@ TEST(Bombs, ShakesTheStonesAndIceBelowAndDoesNotMoveTheRest) {
   b.mark();
   b.k()->doBombPepperAction(bomb);
   b.runTo(0.15);
-  EXPECT_LT(KernelGame::getObstacleItem(0, 1)->getPositionY(), KernelGame::getPoint(0, 1).y) << "ice below dips";
+  EXPECT_LT(KernelGame::getObstacleItem(0, 1)->getPositionY(), KernelGame::getPoint(0, 1).y)
+      << "ice below dips";
   EXPECT_LT(b.at(0, 1)->getPositionY(), KernelGame::getPoint(0, 1).y);
   EXPECT_GT(b.at(1, 2)->getPositionX(), KernelGame::getPoint(1, 2).x);
   EXPECT_LT(b.at(1, 0)->getPositionX(), KernelGame::getPoint(1, 0).x);

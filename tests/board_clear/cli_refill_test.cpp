@@ -23,7 +23,8 @@ namespace {
 std::string cliPath() {
   std::error_code ec;
   auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  for (auto dir = self.parent_path(); !dir.empty() && dir != dir.root_path(); dir = dir.parent_path()) {
+  for (auto dir = self.parent_path(); !dir.empty() && dir != dir.root_path();
+       dir = dir.parent_path()) {
     auto candidate = dir / "tools" / "cli" / "sprout-cli";
     if (std::filesystem::exists(candidate)) return candidate.string();
   }
@@ -57,13 +58,15 @@ TEST(CliRefill, AMergePlayedInTheProgramIsRefilled) {
                                               {51, 21, 41, 51, 21}};
   std::vector<board_test::MapObject> objects;
   for (int line = 0; line < 5; ++line)
-    for (int col = 0; col < 5; ++col) objects.push_back(board_test::cellObject(5, 4 - line, col, rows[line][col]));
+    for (int col = 0; col < 5; ++col)
+      objects.push_back(board_test::cellObject(5, 4 - line, col, rows[line][col]));
   std::ofstream(dir + "/maps/level1.tmx") << board_test::tmxText(5, 5, objects);
   engine::ValueMap catalogue;
   catalogue["1"] = clear_test::endlessEntry().toDict();
   std::ofstream(dir + "/target.plist") << engine::writePlist(engine::Value(catalogue));
 
-  const std::string out = run(cli + " play --level 1 --seed 3 --data " + dir + " --moves \"1,3,a\"");
+  const std::string out =
+      run(cli + " play --level 1 --seed 3 --data " + dir + " --moves \"1,3,a\"");
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
 

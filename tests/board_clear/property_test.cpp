@@ -47,10 +47,14 @@ struct RandomLevel {
           put(66 + static_cast<int>(rng() % 3));
           continue;
         }
-        if (roll < 8) put(rng() % 2 ? 77 : 76);
-        else if (roll < 10) put(71);
-        else if (roll < 13) put(86);
-        else if (roll < 15) put(rng() % 2 ? 90 : 85);
+        if (roll < 8)
+          put(rng() % 2 ? 77 : 76);
+        else if (roll < 10)
+          put(71);
+        else if (roll < 13)
+          put(86);
+        else if (roll < 15)
+          put(rng() % 2 ? 90 : 85);
         if (chance(6)) put(10 * static_cast<int>(rng() % kinds) + 2 + static_cast<int>(rng() % 4));
       }
     }
@@ -65,7 +69,9 @@ struct Swap {
 
 std::vector<Swap> legalSwaps(KernelGame* k) {
   std::vector<Swap> out;
-  auto free = [](int r, int c) { return KernelGame::getPepperItem(r, c) && !KernelGame::getObstacleItem(r, c); };
+  auto free = [](int r, int c) {
+    return KernelGame::getPepperItem(r, c) && !KernelGame::getObstacleItem(r, c);
+  };
   for (int r = 0; r < KernelGame::Row_InMap; ++r)
     for (int c = 0; c < KernelGame::Col_InMap; ++c) {
       if (!free(r, c)) continue;
@@ -75,7 +81,8 @@ std::vector<Swap> legalSwaps(KernelGame* k) {
         PepperBox* b = KernelGame::getPepperItem(r + d.row, c + d.col);
         if (a->isTools() || b->isTools()) continue;
         k->ChangeBoxWithBox(a, b);
-        const bool line = k->ValidationItem(a->m_row, a->m_col, false) || k->ValidationItem(b->m_row, b->m_col, false);
+        const bool line = k->ValidationItem(a->m_row, a->m_col, false) ||
+                          k->ValidationItem(b->m_row, b->m_col, false);
         k->ChangeBoxWithBox(a, b);
         if (line) out.push_back({a, b});
       }
@@ -108,13 +115,15 @@ void expectConsistent(KernelGame* k, const std::string& where) {
       }
       if (!p) continue;
       EXPECT_EQ(p->getParent(), k) << cell;
-      EXPECT_TRUE(p->m_row == r && p->m_col == c) << cell << " holds a piece that thinks it is at (" << p->m_row
-                                                  << ", " << p->m_col << ")";
+      EXPECT_TRUE(p->m_row == r && p->m_col == c)
+          << cell << " holds a piece that thinks it is at (" << p->m_row << ", " << p->m_col << ")";
       if (o) {
-        EXPECT_FALSE(o->m_type <= 0 || (o->m_type >= 60 && o->m_type <= 70)) << cell << " under " << o->m_type;
+        EXPECT_FALSE(o->m_type <= 0 || (o->m_type >= 60 && o->m_type <= 70))
+            << cell << " under " << o->m_type;
       }
       if (p->getNumberOfRunningActions() == 0) {
-        EXPECT_TRUE(p->getPosition().fuzzyEquals(KernelGame::getPoint(r, c), 0.01f)) << cell << " not on its cell";
+        EXPECT_TRUE(p->getPosition().fuzzyEquals(KernelGame::getPoint(r, c), 0.01f))
+            << cell << " not on its cell";
       }
     }
   EXPECT_EQ(KernelGame::Contingent_IceNumber, ice);
@@ -124,7 +133,8 @@ void expectConsistent(KernelGame* k, const std::string& where) {
   for (const auto& child : k->getChildren()) {
     auto* p = dynamic_cast<PepperBox*>(child.get());
     if (!p || child->getLocalZOrder() != KernelGame::kZPepper) continue;
-    EXPECT_TRUE(KernelGame::isInsideBoard(p->m_row, p->m_col) && KernelGame::getPepperItem(p->m_row, p->m_col) == p)
+    EXPECT_TRUE(KernelGame::isInsideBoard(p->m_row, p->m_col) &&
+                KernelGame::getPepperItem(p->m_row, p->m_col) == p)
         << "a vegetable of code " << p->m_code << " is drawn but not on the board";
   }
 }
@@ -137,7 +147,8 @@ TEST_P(RandomPlay, SwapsComeToRestAndKeepTheBoardConsistent) {
   const unsigned seed = GetParam();
   RandomLevel level(seed);
   board_test::BoardFixture f;
-  ASSERT_TRUE(f.load(board_test::tmxText(level.rows, level.cols, level.objects), level.entry, 1, seed));
+  ASSERT_TRUE(
+      f.load(board_test::tmxText(level.rows, level.cols, level.objects), level.entry, 1, seed));
   KernelGame* k = KernelGame::MyKernelGame;
   engine::Harness& h = f.harness();
   // The board may start with lines laid by the map or no move at all: let it settle first.
@@ -154,9 +165,11 @@ TEST_P(RandomPlay, SwapsComeToRestAndKeepTheBoardConsistent) {
     ASSERT_FALSE(KernelGame::ControlTouch) << "move " << move << ": the swap did not start";
     // Rest: the board handed back, then nothing left moving (a reshuffle of a dead board
     // may start merges of its own and take touch away again).
-    ASSERT_TRUE(h.advanceUntil([k] { return settled(k); }, 120)) << "move " << move << " never comes to rest";
+    ASSERT_TRUE(h.advanceUntil([k] { return settled(k); }, 120))
+        << "move " << move << " never comes to rest";
     h.advance(0.3);  // the last landing squash
-    ASSERT_TRUE(h.advanceUntil([k] { return settled(k); }, 120)) << "move " << move << " never comes to rest";
+    ASSERT_TRUE(h.advanceUntil([k] { return settled(k); }, 120))
+        << "move " << move << " never comes to rest";
     EXPECT_EQ(k->m_swapsAccepted, before + 1) << "move " << move << ": a line-making swap stands";
     expectConsistent(k, "after move " + std::to_string(move));
     if (::testing::Test::HasFailure()) return;
@@ -184,11 +197,13 @@ TEST_P(RandomItems, ItemsAndBoostersComeToRestAndKeepTheBoardConsistent) {
   const unsigned seed = GetParam();
   RandomLevel level(seed);
   board_test::BoardFixture f;
-  ASSERT_TRUE(f.load(board_test::tmxText(level.rows, level.cols, level.objects), level.entry, 1, seed));
+  ASSERT_TRUE(
+      f.load(board_test::tmxText(level.rows, level.cols, level.objects), level.entry, 1, seed));
   KernelGame* k = KernelGame::MyKernelGame;
   engine::Harness& h = f.harness();
   GoldPropSystem* stock = GoldPropSystem::getInstance();
-  stock->hammerNumber = stock->magicwandNumber = stock->collectNumber = stock->gamecatalystNumber = 1000;
+  stock->hammerNumber = stock->magicwandNumber = stock->collectNumber = stock->gamecatalystNumber =
+      1000;
   ASSERT_TRUE(h.advanceUntil([k] { return settled(k); }, 120)) << "the new board never settles";
 
   std::mt19937 rng(seed * 104729u + 3);

@@ -16,9 +16,9 @@ engine::Vec2 cellCentre(int row, int col) { return KernelGame::getPoint(row, col
 }  // namespace
 
 TEST(Refill, OneGapInAFullColumnDropsTheColumnByOne) {
-  ClearBoard b({"21 31 41",  //
-                "31 41 51",  //
-                "41 51 21",  //
+  ClearBoard b({"21 31 41",   //
+                "31 41 51",   //
+                "41 51 21",   //
                 "51  .  31",  //
                 "21 31 41"});
   ASSERT_TRUE(b.loaded());
@@ -47,8 +47,8 @@ TEST(Refill, OneGapInAFullColumnDropsTheColumnByOne) {
 }
 
 TEST(Refill, ThreeGapsStackNewVegetablesOneTwoAndThreeCellsAboveTheTop) {
-  ClearBoard b({"21 31 41",  //
-                "31 41 51",  //
+  ClearBoard b({"21 31 41",   //
+                "31 41 51",   //
                 "41  .  21",  //
                 "51  .  31",  //
                 "21  .  41",  //
@@ -85,12 +85,13 @@ TEST(Refill, SourcesAboveAGap) {
     int newStartRow;       // for a new one: the row it starts on, in column 1
   };
   const std::vector<Case> cases = {
-      {"under a stone, from the upper left",
-       {"11 /68 21", "31  .  41", "51 11 21"}, 2, 0, 0},
+      {"under a stone, from the upper left", {"11 /68 21", "31  .  41", "51 11 21"}, 2, 0, 0},
       {"under a stone with a stone to the left, from the upper right",
-       {"/68 /68 21", "31  .  41", "51 11 21"}, 2, 2, 0},
-      {"through a pass-through hole",
-       {"21 31 41", "41 /-1 51", "11  .  21", "31 41 51"}, 3, 1, 0},
+       {"/68 /68 21", "31  .  41", "51 11 21"},
+       2,
+       2,
+       0},
+      {"through a pass-through hole", {"21 31 41", "41 /-1 51", "11  .  21", "31 41 51"}, 3, 1, 0},
       {"below spawn marker -2", {"21 31 41", "41 /-2 51", "11  .  21", "31 41 51"}, -1, -1, 2},
       {"below spawn marker -4", {"21 31 41", "41 /-4 51", "11  .  21", "31 41 51"}, -1, -1, 2},
       {"under a hole at the column's top", {"21  #  41", "11  .  21", "31 41 51"}, -1, -1, 2},
@@ -105,7 +106,8 @@ TEST(Refill, SourcesAboveAGap) {
     ASSERT_NE(filled, nullptr);
     if (source) {
       EXPECT_EQ(filled, source);
-      EXPECT_EQ(source->getPosition(), cellCentre(c.fromRow, c.fromCol)) << "it starts where it was";
+      EXPECT_EQ(source->getPosition(), cellCentre(c.fromRow, c.fromCol))
+          << "it starts where it was";
       ASSERT_NE(b.at(c.fromRow, c.fromCol), nullptr) << "its cell is refilled in turn";
       EXPECT_EQ(b.at(c.fromRow, c.fromCol)->getPosition(), cellCentre(c.fromRow + 1, c.fromCol));
     } else {

@@ -108,7 +108,9 @@ class ItemBoard {
     return false;
   }
 
-  int played(const std::string& file) { return f_.audio().count(engine::AudioEvent::PlayEffect, file); }
+  int played(const std::string& file) {
+    return f_.audio().count(engine::AudioEvent::PlayEffect, file);
+  }
 
   // The analytics details sent under a category, in order.
   std::vector<std::string> userEvents(const std::string& category) const {
@@ -118,7 +120,10 @@ class ItemBoard {
       if (m.find(key) == std::string::npos) continue;
       const std::string infoKey = "\"info\":\"";
       const auto at = m.find(infoKey);
-      out.push_back(at == std::string::npos ? "" : m.substr(at + infoKey.size(), m.find('"', at + infoKey.size()) - at - infoKey.size()));
+      out.push_back(at == std::string::npos
+                        ? ""
+                        : m.substr(at + infoKey.size(),
+                                   m.find('"', at + infoKey.size()) - at - infoKey.size()));
     }
     return out;
   }

@@ -32,10 +32,8 @@ TEST(ItemBar, UnlockFollowsTheHighestLevelReached) {
       {9, 9, true, false, false, false},   // the newest level introduces the hammer
       {9, 5, false, false, false, false},  // replaying an older level before it: still locked
       {10, 5, true, false, false, false},  // once past level 9 the hammer stays usable
-      {12, 12, true, true, false, false},
-      {15, 14, true, true, false, false},
-      {17, 17, true, true, true, true},
-      {40, 3, true, true, true, true},
+      {12, 12, true, true, false, false}, {15, 14, true, true, false, false},
+      {17, 17, true, true, true, true},   {40, 3, true, true, true, true},
       {1, 1, false, false, false, false},
   };
   for (const Case& c : cases) {
@@ -43,7 +41,8 @@ TEST(ItemBar, UnlockFollowsTheHighestLevelReached) {
     KernelGame::curr_Level = c.level;
     const bool want[4] = {c.hammer, c.wand, c.jar, c.torch};
     for (int i = 0; i < 4; ++i)
-      EXPECT_EQ(KernelGame::isToolUnlocked(i), want[i]) << "maxlevel " << c.maxLevel << ", level " << c.level << ", item " << i;
+      EXPECT_EQ(KernelGame::isToolUnlocked(i), want[i])
+          << "maxlevel " << c.maxLevel << ", level " << c.level << ", item " << i;
   }
 }
 
@@ -73,7 +72,8 @@ TEST(ItemBar, LockedItemsShowTheLockAndUnlockedOnesTheirCountOrPlus) {
   }
   // Bar positions: 140 apart around the middle, 75 up.
   const float w = engine::Director::getInstance()->getVisibleSize().width;
-  for (int i = 0; i < 4; ++i) EXPECT_EQ((*KernelGame::tools_Posi)[i], engine::Vec2(w / 2 - 280 + 140.f * i, 75));
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ((*KernelGame::tools_Posi)[i], engine::Vec2(w / 2 - 280 + 140.f * i, 75));
 
   // The per-frame refresh follows the stock: the wand bought, the hammer used up.
   GoldPropSystem::getInstance()->magicwandNumber = 1;
@@ -96,10 +96,7 @@ TEST(ItemBar, LockedItemsShowTheLockAndUnlockedOnesTheirCountOrPlus) {
 
 TEST(Hammer, OnIceDestroysTheIceOnlyAndCountsIt) {
   ItemBoard b;
-  ASSERT_TRUE(b.load({"51 51 41 51",
-                      "1 11 21 31",
-                      "31 41/76 1 21",
-                      "11 21 31 41"}));
+  ASSERT_TRUE(b.load({"51 51 41 51", "1 11 21 31", "31 41/76 1 21", "11 21 31 41"}));
   ASSERT_EQ(KernelGame::Contingent_IceNumber, 1);
   const int before = GoldPropSystem::getInstance()->hammerNumber;
   b.mark();
@@ -138,10 +135,8 @@ TEST(Hammer, ObstaclesDestroyedOutrightCountForTheirTargetWhateverTheirLayers) {
     SCOPED_TRACE(c.what);
     ItemBoard b;
     b.entry.condition = c.condition;
-    ASSERT_TRUE(b.load({"51 51 41 51",
-                        "1 11 21 31",
-                        std::string("31 ") + c.cell + " 1 21",
-                        "11 21 31 41"}));
+    ASSERT_TRUE(b.load(
+        {"51 51 41 51", "1 11 21 31", std::string("31 ") + c.cell + " 1 21", "11 21 31 41"}));
     ASSERT_EQ(KernelGame::MycollectTag.size(), 1u);
     KernelGame::doToolsCenterWithId(c.item, 1, 1);
     ASSERT_TRUE(b.playToRest());
@@ -161,15 +156,13 @@ TEST(Hammer, OnAVegetableClearsItAndTheBoardRefills) {
   EXPECT_EQ(ItemBoard::at(0, 2), nullptr);
   ASSERT_TRUE(b.playToRest());
   for (int r = 0; r < KernelGame::Row_InMap; ++r)
-    for (int c = 0; c < KernelGame::Col_InMap; ++c) EXPECT_NE(ItemBoard::at(r, c), nullptr) << r << "," << c;
+    for (int c = 0; c < KernelGame::Col_InMap; ++c)
+      EXPECT_NE(ItemBoard::at(r, c), nullptr) << r << "," << c;
 }
 
 TEST(Hammer, OnAnEmptyCellOrAHoleSpendsNothing) {
   ItemBoard b;
-  ASSERT_TRUE(b.load({"51 51 41 51",
-                      "1 11 21 #",
-                      "31 . 1 11",
-                      "11 21 31 41"}));
+  ASSERT_TRUE(b.load({"51 51 41 51", "1 11 21 #", "31 . 1 11", "11 21 31 41"}));
   const int before = GoldPropSystem::getInstance()->hammerNumber;
   for (auto [row, col] : {std::pair{1, 1}, std::pair{2, 3}}) {
     KernelGame::ControlTouch = true;
@@ -185,10 +178,7 @@ TEST(Hammer, OnAnEmptyCellOrAHoleSpendsNothing) {
 
 TEST(MagicWand, RaisesTheKindOnFreeAndCoveredCellsAndQueuesTheNewBombsInBoardOrder) {
   ItemBoard b;
-  ASSERT_TRUE(b.load({"51 51 41 51",
-                      "25 1 22/81 11",
-                      "1 22/71 11 25",
-                      "22 11 1 21"}));
+  ASSERT_TRUE(b.load({"51 51 41 51", "25 1 22/81 11", "1 22/71 11 25", "22 11 1 21"}));
   PepperBox* first = ItemBoard::at(2, 0);   // grade 5, top left
   PepperBox* second = ItemBoard::at(1, 3);  // grade 5
   const int before = GoldPropSystem::getInstance()->magicwandNumber;
@@ -221,10 +211,7 @@ TEST(MagicWand, RaisesTheKindOnFreeAndCoveredCellsAndQueuesTheNewBombsInBoardOrd
 
 TEST(BombBooster, InTheCornerRaisesOnlyItsNeighboursOnTheBoard) {
   ItemBoard b;
-  ASSERT_TRUE(b.load({"51 51 41 51",
-                      "1 11 21 41",
-                      "31 41/77 1 11",
-                      "21 21 31 1"}));
+  ASSERT_TRUE(b.load({"51 51 41 51", "1 11 21 41", "31 41/77 1 11", "21 21 31 1"}));
   ItemBoard::at(0, 0)->SetPepperToToolsWithType(27);
   const int stock = GoldPropSystem::getInstance()->bombNumber;
   KernelGame::doToolsCenterWithId(5, 0, 0);
@@ -243,17 +230,15 @@ TEST(BombBooster, InTheCornerRaisesOnlyItsNeighboursOnTheBoard) {
 TEST(Jar, CollectsTheFreeVegetablesOfTheKindIntoTheJarOneAfterAnother) {
   ItemBoard b;
   b.entry.condition = "3:100";  // a collect target of the jar's kind
-  ASSERT_TRUE(b.load({"51 51 41 51",
-                      "31 1 11 31",
-                      "1 31/76 21 1",
-                      "31 11 31 21"}));
+  ASSERT_TRUE(b.load({"51 51 41 51", "31 1 11 31", "1 31/76 21 1", "31 11 31 21"}));
   const int before = GoldPropSystem::getInstance()->collectNumber;
   KernelGame::doToolsCenterWithId(2, 0, 0);
   b.mark();
   b.runTo(0.5);  // the jar appears on the cell
   const engine::Size vs = engine::Director::getInstance()->getVisibleSize();
   const engine::Vec2 end(vs.width / 2 - 210, vs.height * 0.825f);
-  std::vector<PepperBox*> collected = {ItemBoard::at(0, 0), ItemBoard::at(0, 2), ItemBoard::at(2, 0), ItemBoard::at(2, 3)};
+  std::vector<PepperBox*> collected = {ItemBoard::at(0, 0), ItemBoard::at(0, 2),
+                                       ItemBoard::at(2, 0), ItemBoard::at(2, 3)};
   for (PepperBox* p : collected) EXPECT_EQ(p->getLocalZOrder(), 111);
   EXPECT_EQ(ItemBoard::at(1, 1)->getLocalZOrder(), KernelGame::kZPepper);  // under ice: stays
   EXPECT_EQ(GoldPropSystem::getInstance()->collectNumber, before - 1);
@@ -275,7 +260,8 @@ TEST(Jar, CollectsTheFreeVegetablesOfTheKindIntoTheJarOneAfterAnother) {
     int n = 0;
     for (const auto& child : b.k()->getChildren()) {
       auto* s = dynamic_cast<engine::Sprite*>(child.get());
-      if (s && s->getLocalZOrder() == 100 && s->isVisible() && s->getTextureName() == "pepper31.png" &&
+      if (s && s->getLocalZOrder() == 100 && s->isVisible() &&
+          s->getTextureName() == "pepper31.png" &&
           s->getTag() != 3 + 100)  // the target frame's own icon
         ++n;
     }
@@ -292,10 +278,7 @@ TEST(Jar, CollectsTheFreeVegetablesOfTheKindIntoTheJarOneAfterAnother) {
 
 TEST(Torch, TurnsTheVegetableIntoABombAndBreaksItsObstacle) {
   ItemBoard b;
-  ASSERT_TRUE(b.load({"51 51 41 51",
-                      "1 11 21 31",
-                      "31 42/77 1 21",
-                      "11 21 31 41"}));
+  ASSERT_TRUE(b.load({"51 51 41 51", "1 11 21 31", "31 42/77 1 21", "11 21 31 41"}));
   KernelGame::doToolsCenterWithId(3, 1, 1);
   b.mark();
   b.runTo(0.5);
@@ -310,10 +293,7 @@ TEST(Torch, TurnsTheVegetableIntoABombAndBreaksItsObstacle) {
 
 TEST(Catalyst, RaisesEveryVegetableOfThePartnersKindWhateverCoversIt) {
   ItemBoard b;
-  ASSERT_TRUE(b.load({"51 51 41 51",
-                      "11/71 21 15/81 31",
-                      "31 11/86 1 21",
-                      "11 21 11/90 41"}));
+  ASSERT_TRUE(b.load({"51 51 41 51", "11/71 21 15/81 31", "31 11/86 1 21", "11 21 11/90 41"}));
   KernelGame::doToolsCenterWithId(4, 0, 0);
   EXPECT_EQ(b.played("bomb.mp3"), 1);
   for (auto [r, c] : {std::pair{0, 0}, std::pair{1, 1}, std::pair{2, 0}, std::pair{0, 2}})
@@ -326,11 +306,8 @@ TEST(Catalyst, RaisesEveryVegetableOfThePartnersKindWhateverCoversIt) {
 
 TEST(CrossBooster, BeamsStopAtObstaclesAndTheBoardEdgeAndHitTheObstacleOnce) {
   ItemBoard b;
-  ASSERT_TRUE(b.load({"51 51 41 51 11",
-                      "1 11 21 31 41",
-                      "31 41 1 11 21",
-                      "11 /77 31 # 1",
-                      "41 1 11 21 31"}));
+  ASSERT_TRUE(b.load(
+      {"51 51 41 51 11", "1 11 21 31 41", "31 41 1 11 21", "11 /77 31 # 1", "41 1 11 21 31"}));
   ItemBoard::at(1, 2)->SetPepperToToolsWithType(38);
   KernelGame::doToolsCenterWithId(6, 1, 2);
   EXPECT_EQ(b.played("PowerWff.mp3"), 1);
@@ -347,11 +324,8 @@ TEST(CrossBooster, BeamsStopAtObstaclesAndTheBoardEdgeAndHitTheObstacleOnce) {
 
 TEST(Boosters, LandOnPlainVegetablesOnFreeCellsOnly) {
   ItemBoard b;
-  ASSERT_TRUE(b.load({"51 51 41 51",
-                      "1/71 11/86 # /68",
-                      "21 /66 31/81 41",
-                      "# 1 /60 11/77",
-                      "21 # 1/90 31"}));
+  ASSERT_TRUE(b.load(
+      {"51 51 41 51", "1/71 11/86 # /68", "21 /66 31/81 41", "# 1 /60 11/77", "21 # 1/90 31"}));
   std::vector<BoardCell> plain;
   for (int r = 0; r < KernelGame::Row_InMap; ++r)
     for (int c = 0; c < KernelGame::Col_InMap; ++c)
@@ -363,7 +337,8 @@ TEST(Boosters, LandOnPlainVegetablesOnFreeCellsOnly) {
     for (int n = 0; n < 5; ++n) {
       int row = -1, col = -1;
       ASSERT_TRUE(b.k()->drawBoosterCell(row, col));
-      EXPECT_NE(std::find(plain.begin(), plain.end(), BoardCell{row, col}), plain.end()) << row << "," << col;
+      EXPECT_NE(std::find(plain.begin(), plain.end(), BoardCell{row, col}), plain.end())
+          << row << "," << col;
     }
   }
   KernelGame::Buy_BombPrower = true;
@@ -423,8 +398,8 @@ TEST(Boosters, UseTheFixedCellsOfTheirGuideLevelsWhileTheGuideRuns) {
                         {21, &KernelGame::Buy_CatalystPrower, 5, 2, 9},
                         {23, &KernelGame::Buy_CrossPrower, 4, 3, 8}};
   const std::vector<std::string> board = {
-      "51 51 41 51 1 11", "1 11 21 31 41 1",  "31 41 1 11 21 31", "11 21 31 41 1 11",
-      "41 1 11 21 31 41", "1 11 21 31 41 1",  "31 41 1 11 21 31",
+      "51 51 41 51 1 11", "1 11 21 31 41 1", "31 41 1 11 21 31", "11 21 31 41 1 11",
+      "41 1 11 21 31 41", "1 11 21 31 41 1", "31 41 1 11 21 31",
   };
   for (const Case& c : cases) {
     for (long seed : {3L, 4L}) {

@@ -26,12 +26,14 @@ void shapeLevel(ItemBoard& b, const std::string& shapes) {
 
 CellList row(int r, int from, int to) {  // from..to inclusive, in the given order
   CellList out;
-  for (int c = from; from <= to ? c <= to : c >= to; c += from <= to ? 1 : -1) out.push_back({r, c});
+  for (int c = from; from <= to ? c <= to : c >= to; c += from <= to ? 1 : -1)
+    out.push_back({r, c});
   return out;
 }
 CellList col(int c, int from, int to) {
   CellList out;
-  for (int r = from; from <= to ? r <= to : r >= to; r += from <= to ? 1 : -1) out.push_back({r, c});
+  for (int r = from; from <= to ? r <= to : r >= to; r += from <= to ? 1 : -1)
+    out.push_back({r, c});
   return out;
 }
 }  // namespace
@@ -55,20 +57,20 @@ TEST(ShapeTarget, WhichMergesCompleteTheCurrentShape) {
   };
   const Case cases[] = {
       {15, 1, 5, row(1, 0, 2), true, row(1, 0, 2)},
-      {15, 1, 2, row(1, 0, 2), false, {}},                     // the wrong kind
-      {17, 1, 2, row(1, 0, 2), true, row(1, 0, 2)},            // 7: any kind
-      {15, 12, 5, horizontal4, true, row(1, 2, 0)},            // a horizontal four holds a three
-      {27, 22, 3, vertical4, true, vertical4},                 // a vertical four is a four
+      {15, 1, 2, row(1, 0, 2), false, {}},           // the wrong kind
+      {17, 1, 2, row(1, 0, 2), true, row(1, 0, 2)},  // 7: any kind
+      {15, 12, 5, horizontal4, true, row(1, 2, 0)},  // a horizontal four holds a three
+      {27, 22, 3, vertical4, true, vertical4},       // a vertical four is a four
       {27, 12, 0, horizontal4, true, horizontal4},
       {17, 22, 4, vertical4, true, {{2, 2}, {1, 2}, {0, 2}}},  // three of a vertical four
       {21, 4, 1, horizontal5, true, row(0, 3, 0)},             // four out of a five
       {11, 4, 1, horizontal5, true, row(0, 3, 1)},
       {41, 4, 1, horizontal5, true, horizontal5},
-      {11, 3, 1, tShape, true, col(1, 2, 0)},                  // the stem of a T is a three
+      {11, 3, 1, tShape, true, col(1, 2, 0)},  // the stem of a T is a three
       {37, 3, 2, tShape, true, tShape},
-      {35, 5, 5, lShape, false, {}},                           // an L is no T
+      {35, 5, 5, lShape, false, {}},  // an L is no T
       {55, 5, 5, lShape, true, lShape},
-      {21, 5, 5, lShape, false, {}},                           // no four in an L of threes
+      {21, 5, 5, lShape, false, {}},  // no four in an L of threes
       {41, 12, 1, horizontal4, false, {}},
   };
   for (const Case& c : cases) {
@@ -92,9 +94,11 @@ TEST(ShapeTarget, WhichMergesCompleteTheCurrentShape) {
     int flashes = 0;
     for (const auto& child : k->getChildren()) {
       auto* s = dynamic_cast<engine::Sprite*>(child.get());
-      if (s && s->getLocalZOrder() == 203 && s->getTextureName().rfind("game_eff_c_", 0) == 0) ++flashes;
+      if (s && s->getLocalZOrder() == 203 && s->getTextureName().rfind("game_eff_c_", 0) == 0)
+        ++flashes;
     }
-    EXPECT_EQ(flashes, static_cast<int>(c.shapeCells.size())) << "shape " << c.shape << ", effect " << c.effect;
+    EXPECT_EQ(flashes, static_cast<int>(c.shapeCells.size()))
+        << "shape " << c.shape << ", effect " << c.effect;
     EXPECT_GT(k->getChildrenCount(), before);
     b.h().advance(1.5);
   }
@@ -113,13 +117,16 @@ TEST(ShapeTarget, CornerMarksSitAtTheOuterCornersOfTheShape) {
     std::map<std::string, int> n;
     for (const auto& child : k->getChildren()) {
       auto* s = dynamic_cast<engine::Sprite*>(child.get());
-      if (s && s->getTextureName().rfind("Form_", 0) == 0 && s->getLocalZOrder() == 203) ++n[s->getTextureName()];
+      if (s && s->getTextureName().rfind("Form_", 0) == 0 && s->getLocalZOrder() == 203)
+        ++n[s->getTextureName()];
     }
     return n;
   };
   k->ShowTipWithFormShape(row(1, 0, 2));
-  EXPECT_EQ(marks(), (std::map<std::string, int>{
-                         {"Form_LeftUp.png", 1}, {"Form_LeftDown.png", 1}, {"Form_RightUp.png", 1}, {"Form_RightDown.png", 1}}));
+  EXPECT_EQ(marks(), (std::map<std::string, int>{{"Form_LeftUp.png", 1},
+                                                 {"Form_LeftDown.png", 1},
+                                                 {"Form_RightUp.png", 1},
+                                                 {"Form_RightDown.png", 1}}));
   // Placed 25 out from the cell centre at 0.75, growing to 1.0 while moving 10 further out.
   engine::Sprite* leftUp = nullptr;
   for (const auto& child : k->getChildren())
@@ -200,7 +207,8 @@ TEST(ShapeTarget, OnlyOneShapeIsCompletedPerRefill) {
   KernelGame* k = b.k();
   b.h().advance(KernelGame::delayTime + 0.1);
   // The drag makes a row of four of kind 5 on the top row: its three completes shape 1.
-  b.h().drag(KernelGame::getPoint(2, 2), KernelGame::getPoint(2, 2) + engine::Vec2(3, 40));  // a pure vertical drag never swaps
+  b.h().drag(KernelGame::getPoint(2, 2),
+             KernelGame::getPoint(2, 2) + engine::Vec2(3, 40));  // a pure vertical drag never swaps
   ASSERT_TRUE(b.h().advanceUntil([]() { return KernelGame::CompletePos == 1; }, 2));
   EXPECT_FALSE(k->m_shapeCheckArmed);
   // A second line of the kind before the refill: it fits, but waits for the next refill.

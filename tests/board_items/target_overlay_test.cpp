@@ -63,13 +63,15 @@ TEST(TargetOverlay, TheNewestLevelThatIntroducesAnItemShowsItsDemonstrationFirst
     int level, maxLevel;
     float delay;
   };
-  const Case cases[] = {{9, 9, 5.8f}, {12, 12, 5.0f}, {15, 15, 6.2f}, {17, 17, 4.8f}, {21, 21, 5.02f},
-                        {22, 22, 5.1f}, {23, 23, 5.1f}, {9, 10, 3.0f}, {10, 10, 3.0f}};
+  const Case cases[] = {{9, 9, 5.8f},   {12, 12, 5.0f},  {15, 15, 6.2f},
+                        {17, 17, 4.8f}, {21, 21, 5.02f}, {22, 22, 5.1f},
+                        {23, 23, 5.1f}, {9, 10, 3.0f},   {10, 10, 3.0f}};
   for (const Case& c : cases) {
     ItemBoard b;
     settings::write(settings::kMaxLevel, c.maxLevel);
     ASSERT_TRUE(b.load(kBoard, c.level));
-    EXPECT_FLOAT_EQ(KernelGame::delayTime, c.delay) << "level " << c.level << ", maxlevel " << c.maxLevel;
+    EXPECT_FLOAT_EQ(KernelGame::delayTime, c.delay)
+        << "level " << c.level << ", maxlevel " << c.maxLevel;
     InterFaceTarget* t = overlay(b);
     ASSERT_NE(t, nullptr);
     const float wait = c.delay - 3.0f;

@@ -31,7 +31,9 @@ std::vector<int> markedRows(ItemBoard& b, int* count = nullptr) {
   int n = 0;
   for (const auto& child : b.k()->getChildren()) {
     const int tag = child->getTag();
-    if (tag < KernelGame::rowMarkerTag(0) || tag > KernelGame::rowMarkerTag(KernelGame::kMaxCols - 1)) continue;
+    if (tag < KernelGame::rowMarkerTag(0) ||
+        tag > KernelGame::rowMarkerTag(KernelGame::kMaxCols - 1))
+      continue;
     ++n;
     for (int r = 0; r < KernelGame::Row_InMap; ++r)
       if (std::abs(child->getPositionY() - KernelGame::getPoint(r, 0).y) < 0.5f &&
@@ -46,9 +48,7 @@ std::vector<int> markedRows(ItemBoard& b, int* count = nullptr) {
 TEST(Thief, IsSetUpOnTheLowestRowWithVegetables) {
   ItemBoard b;
   thiefLevel(b);
-  ASSERT_TRUE(b.load({"51 51 41 51",
-                      "1 11 21 31",
-                      "/68 . /60 11/86"}));
+  ASSERT_TRUE(b.load({"51 51 41 51", "1 11 21 31", "/68 . /60 11/86"}));
   ASSERT_NE(KernelGame::bad_person, nullptr);
   EXPECT_EQ(KernelGame::good_person, nullptr);
   EXPECT_EQ(KernelGame::bad_person->getArmatureName(), "huaijuese");
@@ -129,9 +129,7 @@ TEST(Thief, FirstMoveBringsItsTurnAndAfterThatEveryMoveDoes) {
 TEST(Thief, TakesGradeTwoAndUpFromFreeCellsOnlyRightToLeft) {
   ItemBoard b;
   thiefLevel(b);
-  ASSERT_TRUE(b.load({"51 51 41 51",
-                      "1 11 21 31",
-                      "1 12/71 22 32"}));
+  ASSERT_TRUE(b.load({"51 51 41 51", "1 11 21 31", "1 12/71 22 32"}));
   b.h().advance(KernelGame::delayTime + 0.1);
   KernelGame* k = b.k();
   PepperBox* right = ItemBoard::at(0, 3);
@@ -162,10 +160,7 @@ TEST(Thief, TakesGradeTwoAndUpFromFreeCellsOnlyRightToLeft) {
 TEST(Thief, WalksRowToRowBouncingAtTheBottomAndTheTopAndSkipsRowsWithoutVegetables) {
   ItemBoard b;
   thiefLevel(b);
-  ASSERT_TRUE(b.load({"51 51 41 51",
-                      "1 11 21 31",
-                      "/68 /68 /68 /68",
-                      "1 11 21 31"}));
+  ASSERT_TRUE(b.load({"51 51 41 51", "1 11 21 31", "/68 /68 /68 /68", "1 11 21 31"}));
   b.h().advance(KernelGame::delayTime + 0.1);
   struct Case {
     int from;
@@ -174,11 +169,11 @@ TEST(Thief, WalksRowToRowBouncingAtTheBottomAndTheTopAndSkipsRowsWithoutVegetabl
     bool thenGoingDown;
   };
   const Case cases[] = {
-      {0, true, 0, false},  // the bottom: the direction flips and the row stays
-      {0, false, 2, false}, // up, over the row of stones
-      {3, false, 3, true},  // the top: back down next time, the row stays
-      {2, true, 0, true},   // down, over the stones again
-      {1, false, 3, false}, // a turn that starts on a row without vegetables attacks row 2 first
+      {0, true, 0, false},   // the bottom: the direction flips and the row stays
+      {0, false, 2, false},  // up, over the row of stones
+      {3, false, 3, true},   // the top: back down next time, the row stays
+      {2, true, 0, true},    // down, over the stones again
+      {1, false, 3, false},  // a turn that starts on a row without vegetables attacks row 2 first
   };
   for (const Case& c : cases) {
     b.k()->m_thiefRow = c.from;

@@ -21,7 +21,8 @@ namespace {
 std::string cliPath() {
   std::error_code ec;
   auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  for (auto dir = self.parent_path(); !dir.empty() && dir != dir.root_path(); dir = dir.parent_path()) {
+  for (auto dir = self.parent_path(); !dir.empty() && dir != dir.root_path();
+       dir = dir.parent_path()) {
     auto candidate = dir / "tools" / "cli" / "sprout-cli";
     if (std::filesystem::exists(candidate)) return candidate.string();
   }
@@ -66,8 +67,10 @@ class DataDir {
     std::vector<board_test::MapObject> objects;
     for (int line = 0; line < rows; ++line)
       for (int col = 0; col < cols; ++col)
-        objects.push_back(board_test::cellObject(rows, rows - 1 - line, col, rowsTopFirst[line][col]));
-    std::ofstream(path + "/maps/level" + std::to_string(level) + ".tmx") << board_test::tmxText(rows, cols, objects);
+        objects.push_back(
+            board_test::cellObject(rows, rows - 1 - line, col, rowsTopFirst[line][col]));
+    std::ofstream(path + "/maps/level" + std::to_string(level) + ".tmx")
+        << board_test::tmxText(rows, cols, objects);
     engine::ValueMap catalogue;
     catalogue[std::to_string(level)] = board_test::LevelEntry{}.toDict();
     std::ofstream(path + "/target.plist") << engine::writePlist(engine::Value(catalogue));
@@ -82,7 +85,9 @@ struct Line {
     json = json_loads(text.c_str(), 0, &err);
   }
   ~Line() { json_decref(json); }
-  long long integer(const char* key) const { return json_integer_value(json_object_get(json, key)); }
+  long long integer(const char* key) const {
+    return json_integer_value(json_object_get(json, key));
+  }
   bool boolean(const char* key) const { return json_is_true(json_object_get(json, key)); }
   std::string text(const char* key) const {
     const char* v = json_string_value(json_object_get(json, key));
@@ -91,7 +96,8 @@ struct Line {
   std::vector<std::string> sounds() const {
     std::vector<std::string> out;
     json_t* list = json_object_get(json, "sounds");
-    for (size_t i = 0; i < json_array_size(list); ++i) out.push_back(json_string_value(json_array_get(list, i)));
+    for (size_t i = 0; i < json_array_size(list); ++i)
+      out.push_back(json_string_value(json_array_get(list, i)));
     return out;
   }
   // The piece code on a cell, -1 for none.
@@ -99,7 +105,8 @@ struct Line {
     json_t* cells = json_object_get(json, "cells");
     for (size_t i = 0; i < json_array_size(cells); ++i) {
       json_t* c = json_array_get(cells, i);
-      if (json_integer_value(json_object_get(c, "row")) == row && json_integer_value(json_object_get(c, "col")) == col) {
+      if (json_integer_value(json_object_get(c, "row")) == row &&
+          json_integer_value(json_object_get(c, "col")) == col) {
         json_t* p = json_object_get(c, "piece");
         return json_is_integer(p) ? json_integer_value(p) : -1;
       }
@@ -118,7 +125,8 @@ TEST(CliPlay, EachMoveReportsTheBoardWhetherItWentAheadAndItsSounds) {
                        {1, 21, 41, 51}});
   // Swings back (no line either way); no partner past the left edge; lines up 1 1 1 on row 1
   // around the partner that came up.
-  const PlayRun r = play("--level 30 --seed 5 --data " + data.path + " --moves \"2,0,d; 0,0,a; 1,0,s;\"");
+  const PlayRun r =
+      play("--level 30 --seed 5 --data " + data.path + " --moves \"2,0,d; 0,0,a; 1,0,s;\"");
   ASSERT_EQ(r.code, 0);
   ASSERT_EQ(r.lines.size(), 3u);
   const Line swing(r.lines[0]), edge(r.lines[1]), good(r.lines[2]);

@@ -32,10 +32,18 @@ TEST(MergeHandoff, WholeBoardPassPicksLeftmostLowestOrTheJunction) {
   };
   const std::vector<Case> cases = {
       {"lone row: its leftmost cell", {". 21 21 21"}, {{0, 1}, {0, 2}, {0, 3}}, {"0,1"}},
-      {"lone column: its lowest cell", {"21", "21", "21", "."}, {{0, 0}, {1, 0}, {2, 0}, {3, 0}}, {"1,0"}},
-      {"crossing lines: the junction", {". 21 .", ". 21 .", "21 21 21"}, {{0, 0}, {0, 1}, {0, 2}, {1, 1}, {2, 1}},
+      {"lone column: its lowest cell",
+       {"21", "21", "21", "."},
+       {{0, 0}, {1, 0}, {2, 0}, {3, 0}},
+       {"1,0"}},
+      {"crossing lines: the junction",
+       {". 21 .", ". 21 .", "21 21 21"},
+       {{0, 0}, {0, 1}, {0, 2}, {1, 1}, {2, 1}},
        {"0,1"}},
-      {"a covered cell is never the centre", {"21/87 21 21"}, {{0, 0}, {0, 1}, {0, 2}}, {"0,0", "0,1"}},
+      {"a covered cell is never the centre",
+       {"21/87 21 21"},
+       {{0, 0}, {0, 1}, {0, 2}},
+       {"0,0", "0,1"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -38,8 +38,10 @@ inline std::vector<std::string> tokens(const std::string& line) {
 
 class MatchBoard {
  public:
-  explicit MatchBoard(int rows = 5, int cols = 5, board_test::LevelEntry entry = board_test::LevelEntry{}) {
-    scene_ = fixture_.load(board_test::tmxText(rows, cols, startObjects(rows, cols)), entry, kLevel);
+  explicit MatchBoard(int rows = 5, int cols = 5,
+                      board_test::LevelEntry entry = board_test::LevelEntry{}) {
+    scene_ =
+        fixture_.load(board_test::tmxText(rows, cols, startObjects(rows, cols)), entry, kLevel);
   }
 
   // The level's own board: no line, one possible move (row 1, column 2 down), so the game
@@ -90,7 +92,11 @@ class MatchBoard {
   void startPlaying() {
     const double start = harness().time();
     ASSERT_TRUE(harness().advanceUntil(
-        [&] { return KernelGame::ControlTouch && harness().time() - start >= KernelGame::delayTime + 0.05; }, 30.0));
+        [&] {
+          return KernelGame::ControlTouch &&
+                 harness().time() - start >= KernelGame::delayTime + 0.05;
+        },
+        30.0));
     fixture_.audio().clear();
   }
 
@@ -138,7 +144,8 @@ class MatchBoard {
 // The cells of a list of pieces, in order, as "row,col" texts (readable in failures).
 inline std::vector<std::string> cellsOf(const PepperList& list) {
   std::vector<std::string> out;
-  for (const auto& p : list) out.push_back(std::to_string(p->m_row) + "," + std::to_string(p->m_col));
+  for (const auto& p : list)
+    out.push_back(std::to_string(p->m_row) + "," + std::to_string(p->m_col));
   return out;
 }
 

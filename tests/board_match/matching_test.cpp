@@ -15,10 +15,10 @@ namespace {
 struct ShapeCase {
   const char* name;
   std::vector<std::string> layout;
-  int row, col;      // the cell classified
-  bool inLine;       // ValidationItem(row, col, false)
-  bool merges;       // ValidationItem(row, col, true) hands a merge on
-  int effect;        // when it merges
+  int row, col;                       // the cell classified
+  bool inLine;                        // ValidationItem(row, col, false)
+  bool merges;                        // ValidationItem(row, col, true) hands a merge on
+  int effect;                         // when it merges
   std::vector<std::string> partners;  // "row,col" in the order handed on
 };
 
@@ -26,24 +26,75 @@ const std::vector<ShapeCase> kShapes = {
     // A row of three whose middle vegetable starts a column of three upward.
     {"row end defers to the junction", {". 1 .", ". 1 .", "1 1 1"}, 0, 0, true, false, 0, {}},
     {"column top defers to the junction", {". 1 .", ". 1 .", "1 1 1"}, 2, 1, true, false, 0, {}},
-    {"junction of an upside-down T", {". 1 .", ". 1 .", "1 1 1"}, 0, 1, true, true, 3,
+    {"junction of an upside-down T",
+     {". 1 .", ". 1 .", "1 1 1"},
+     0,
+     1,
+     true,
+     true,
+     3,
      {"0,0", "0,2", "1,1", "2,1"}},
-    {"T with an upright bar", {"1 . .", "1 1 1", "1 . ."}, 1, 0, true, true, 3, {"1,1", "1,2", "0,0", "2,0"}},
-    {"L from its corner", {"1 . .", "1 . .", "1 1 1"}, 0, 0, true, true, 5, {"0,1", "0,2", "1,0", "2,0"}},
-    {"plus gives the L effect", {". 1 .", "1 1 1", ". 1 ."}, 1, 1, true, true, 5, {"1,0", "1,2", "0,1", "2,1"}},
+    {"T with an upright bar",
+     {"1 . .", "1 1 1", "1 . ."},
+     1,
+     0,
+     true,
+     true,
+     3,
+     {"1,1", "1,2", "0,0", "2,0"}},
+    {"L from its corner",
+     {"1 . .", "1 . .", "1 1 1"},
+     0,
+     0,
+     true,
+     true,
+     5,
+     {"0,1", "0,2", "1,0", "2,0"}},
+    {"plus gives the L effect",
+     {". 1 .", "1 1 1", ". 1 ."},
+     1,
+     1,
+     true,
+     true,
+     5,
+     {"1,0", "1,2", "0,1", "2,1"}},
     // A row of four crossed by a column of three at its second cell: the T/L test, not a row.
-    {"four crossed at its second cell", {". 1 . .", ". 1 . .", "1 1 1 1"}, 0, 1, true, true, 5,
+    {"four crossed at its second cell",
+     {". 1 . .", ". 1 . .", "1 1 1 1"},
+     0,
+     1,
+     true,
+     true,
+     5,
      {"0,0", "0,2", "0,3", "1,1", "2,1"}},
     {"four's first cell defers", {". 1 . .", ". 1 . .", "1 1 1 1"}, 0, 0, true, false, 0, {}},
     {"four's last cell defers", {". 1 . .", ". 1 . .", "1 1 1 1"}, 0, 3, true, false, 0, {}},
     {"row of four", {"1 1 1 1"}, 0, 0, true, true, 12, {"0,1", "0,2", "0,3"}},
     {"column of four", {"1", "1", "1", "1"}, 1, 0, true, true, 22, {"0,0", "2,0", "3,0"}},
     {"column of three, below before above", {"1", "1", "1"}, 1, 0, true, true, 1, {"0,0", "2,0"}},
-    {"run of six, nearer cells first", {"1 1 1 1 1 1"}, 0, 2, true, true, 4, {"0,1", "0,3", "0,0", "0,4", "0,5"}},
-    {"column of five crossed by three", {". 1 .", ". 1 .", "1 1 1", ". 1 .", ". 1 ."}, 2, 1, true, true, 4,
+    {"run of six, nearer cells first",
+     {"1 1 1 1 1 1"},
+     0,
+     2,
+     true,
+     true,
+     4,
+     {"0,1", "0,3", "0,0", "0,4", "0,5"}},
+    {"column of five crossed by three",
+     {". 1 .", ". 1 .", "1 1 1", ". 1 .", ". 1 ."},
+     2,
+     1,
+     true,
+     true,
+     4,
      {"1,1", "3,1", "0,1", "4,1", "2,0", "2,2"}},
     {"five both ways lists the column first",
-     {". . 1 . .", ". . 1 . .", "1 1 1 1 1", ". . 1 . .", ". . 1 . ."}, 2, 2, true, true, 4,
+     {". . 1 . .", ". . 1 . .", "1 1 1 1 1", ". . 1 . .", ". . 1 . ."},
+     2,
+     2,
+     true,
+     true,
+     4,
      {"1,2", "3,2", "0,2", "4,2", "2,1", "2,3", "2,0", "2,4"}},
     // Grades do not matter, and item pieces match the kind of their code (the catalyst: kind 0).
     {"grades and the catalyst match by kind", {"3 9 5"}, 0, 0, true, true, 1, {"0,1", "0,2"}},

@@ -26,9 +26,13 @@ std::vector<int> codes() {
 }
 
 // The code a board of codes() had on a cell.
-int codeIn(const std::vector<int>& board, int row, int col) { return board[row * KernelGame::Col_InMap + col]; }
+int codeIn(const std::vector<int>& board, int row, int col) {
+  return board[row * KernelGame::Col_InMap + col];
+}
 
-int swapSounds(MatchBoard& b) { return b.fixture().audio().count(engine::AudioEvent::PlayEffect, "Swap.mp3"); }
+int swapSounds(MatchBoard& b) {
+  return b.fixture().audio().count(engine::AudioEvent::PlayEffect, "Swap.mp3");
+}
 
 // No swap on this board makes a line.
 const std::vector<std::string> kNoLines = {"21 31 41", "51 1 11", "31 41 21"};
@@ -59,11 +63,10 @@ TEST_F(TouchSwap, FifteenUnitsDoNotSwapSixteenDoInTheDominantDirection) {
     int toRow, toCol;  // where the dragged vegetable goes; (1, 1) when it stays
   };
   const std::vector<Case> cases = {
-      {{15, 0}, 1, 1},     {{15.9f, 0}, 1, 1},  {{16, 0}, 1, 2},   {{-15, 0}, 1, 1}, {{-16, 0}, 1, 0},
-      {{1, 15}, 1, 1},     {{1, 16}, 2, 1},     {{1, -16}, 0, 1},  {{-3, -15}, 1, 1},
-      {{16, 16}, 2, 1},    // a tie goes vertical
-      {{-16, -16}, 0, 1},
-      {{0.5f, 40}, 1, 1},  // the horizontal offset truncates to 0: the event is ignored
+      {{15, 0}, 1, 1},      {{15.9f, 0}, 1, 1}, {{16, 0}, 1, 2}, {{-15, 0}, 1, 1},
+      {{-16, 0}, 1, 0},     {{1, 15}, 1, 1},    {{1, 16}, 2, 1}, {{1, -16}, 0, 1},
+      {{-3, -15}, 1, 1},    {{16, 16}, 2, 1},  // a tie goes vertical
+      {{-16, -16}, 0, 1},   {{0.5f, 40}, 1, 1},  // the horizontal offset truncates to 0: the event is ignored
       {{-0.9f, -40}, 1, 1},
   };
   for (const Case& c : cases) {
@@ -291,7 +294,9 @@ TEST_F(TouchSwap, SelectionWobblesAndSettlesOnRelease) {
 
 TEST_F(TouchSwap, LockedBoardAndOpenSettingsBarOnlyTakeTheClick) {
   b.place(kNoLines);
-  auto clicks = [&] { return b.fixture().audio().count(engine::AudioEvent::PlayEffect, "Btn_click.mp3"); };
+  auto clicks = [&] {
+    return b.fixture().audio().count(engine::AudioEvent::PlayEffect, "Btn_click.mp3");
+  };
   KernelGame::ControlTouch = false;
   press(1, 1, {20, 1});
   EXPECT_EQ(clicks(), 1);
@@ -318,11 +323,7 @@ TEST_F(TouchSwap, LockedBoardAndOpenSettingsBarOnlyTakeTheClick) {
 // to the junction, which can never be a centre: no merge starts. The move is spent, but the
 // board must still come to rest and hand touches back rather than lock the player out.
 TEST_F(TouchSwap, SwapWhoseLinesAllDeferToACoveredJunctionStillGivesTouchBack) {
-  b.place({"21 31 41 51 11",
-           "31 41 1 21 51",
-           "1 21 1/90 1 41",
-           "41 51 1 31 21",
-           "51 11 31 41 31"});
+  b.place({"21 31 41 51 11", "31 41 1 21 51", "1 21 1/90 1 41", "41 51 1 31 21", "51 11 31 41 31"});
   const int moves = KernelGame::Game_Moves;
   press(2, 0, {20, 1});
   ASSERT_FALSE(KernelGame::ControlTouch);

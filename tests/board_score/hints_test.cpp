@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "game/app/game_scene.h"
-#include "game/bot/touch_play.h"
 #include "game/board/obstacle_box.h"
+#include "game/bot/touch_play.h"
 #include "game/scenes/swallow_layer.h"
 #include "tests/board_score/score_fixture.h"
 
@@ -45,7 +45,9 @@ TEST(Search, FindsTheMovesOneSwapCanMake) {
       {"X _ X _: nothing lines up", {"01 21 01 21"}, true},
       {"X _ X with an X above the gap", {"31 01 41", "01 21 01"}, false},
       {"the X above the gap is chained: it cannot move", {"31 01/86 41", "01 21 01"}, true},
-      {"the X above the gap is under a cover 87..99: a swap cannot move it", {"31 01/90 41", "01 21 01"}, true},
+      {"the X above the gap is under a cover 87..99: a swap cannot move it",
+       {"31 01/90 41", "01 21 01"},
+       true},
       {"the X beside a covered gap steps in from free cells", {"31 01 41", "01 21/90 01"}, true},
       {"a chained vegetable can be one of the pair", {"01 01/86 21 01"}, false},
       {"a chained vegetable cannot be the one swapped in", {"01 01 21 01/86"}, true},
@@ -112,7 +114,7 @@ TEST(Reshuffle, ShufflesFreeCellsBehindATransparentLayerThatTakesEveryTouch) {
 
   b.board()->ReSetPeppers();
   EXPECT_EQ(b.effects("switch.mp3"), switches + 1);
-  EXPECT_EQ(codesOnBoard(), before);   // kinds and grades stay
+  EXPECT_EQ(codesOnBoard(), before);     // kinds and grades stay
   EXPECT_EQ(at(1, 0)->m_code, chained);  // the chained vegetable stays put
   EXPECT_EQ(score_test::at(1, 2), nullptr);
   for (int r = 0; r < 3; ++r)
@@ -184,7 +186,8 @@ TEST(TipEffects, HighlightTheItemTarget) {
   auto lit = [](std::initializer_list<std::pair<int, int>> cells) {
     for (int r = 0; r < 3; ++r)
       for (int c = 0; c < 4; ++c) {
-        const bool want = std::find(cells.begin(), cells.end(), std::make_pair(r, c)) != cells.end();
+        const bool want =
+            std::find(cells.begin(), cells.end(), std::make_pair(r, c)) != cells.end();
         EXPECT_EQ(highlighted(at(r, c)), want) << r << "," << c;
       }
   };
@@ -222,15 +225,12 @@ TEST(TipEffects, HighlightTheItemTarget) {
 // defers to the covered junction, which is never a centre, so no merge starts. The board
 // must not be locked waiting for a refill that nobody schedules.
 TEST(Reshuffle, LinesNoMergeCanTakeLeaveTheBoardToThePlayer) {
-  ScoreBoard b({"21 21 41 21 11",
-                "31 41 01 21 51",
-                "21 01 01/90 01 41",
-                "41 51 01 31 21",
+  ScoreBoard b({"21 21 41 21 11", "31 41 01 21 51", "21 01 01/90 01 41", "41 51 01 31 21",
                 "51 11 31 41 31"});
   ASSERT_TRUE(b.ok());
   ASSERT_TRUE(b.board()->ValidationAll(false));  // the plus around the covered junction
-  ASSERT_FALSE(b.board()->validationBoxs());      // and a move elsewhere
-  KernelGame::ControlTouch = true;                // as the rest decision hands it over
+  ASSERT_FALSE(b.board()->validationBoxs());     // and a move elsewhere
+  KernelGame::ControlTouch = true;               // as the rest decision hands it over
   b.board()->examineReshuffle();
   EXPECT_TRUE(KernelGame::ControlTouch);
   b.harness().advance(3.0);

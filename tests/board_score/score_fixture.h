@@ -70,8 +70,8 @@ inline board_test::LevelEntry endlessEntry() {
 
 class ScoreBoard {
  public:
-  explicit ScoreBoard(const std::vector<std::string>& rows, board_test::LevelEntry entry = endlessEntry(),
-                      long seed = 7) {
+  explicit ScoreBoard(const std::vector<std::string>& rows,
+                      board_test::LevelEntry entry = endlessEntry(), long seed = 7) {
     scene_ = fixture_.load(layoutMap(rows), entry, 1, seed);
   }
   bool ok() const { return scene_ && board(); }

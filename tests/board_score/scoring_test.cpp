@@ -97,10 +97,14 @@ TEST(Score, MeterSegmentsDivideByTheirUpperThreshold) {
   KernelGame::Star_Score[1] = 2000;
   KernelGame::Star_Score[2] = 4000;
   const std::vector<std::pair<int, double>> cases = {
-      {0, 12.5}, {500, 12.5 + 30.5 * 0.5}, {1000, 43.0}, {1500, 42.0 + 20.0 * 500 / 2000},
-      {2000, 62.5}, {3000, 62.5 + 18.0 * 1000 / 4000}, {4000, 80.5}, {8000, 90.5}};
-  for (auto [score, percent] : cases) EXPECT_NEAR(KernelGame::meterPercent(score), percent, 1e-4) << score;
-  KernelGame::Star_Score[0] = KernelGame::Star_Score[1] = KernelGame::Star_Score[2] = 0;  // a broken entry
+      {0, 12.5},    {500, 12.5 + 30.5 * 0.5},
+      {1000, 43.0}, {1500, 42.0 + 20.0 * 500 / 2000},
+      {2000, 62.5}, {3000, 62.5 + 18.0 * 1000 / 4000},
+      {4000, 80.5}, {8000, 90.5}};
+  for (auto [score, percent] : cases)
+    EXPECT_NEAR(KernelGame::meterPercent(score), percent, 1e-4) << score;
+  KernelGame::Star_Score[0] = KernelGame::Star_Score[1] = KernelGame::Star_Score[2] =
+      0;  // a broken entry
   EXPECT_FALSE(std::isnan(KernelGame::meterPercent(0)));
   EXPECT_FALSE(std::isnan(KernelGame::meterPercent(10)));
 }
@@ -114,7 +118,10 @@ TEST(Collect, EntriesMatchInOrderAndAFinishedEntryStopsTheExamination) {
     std::vector<int> left;
   };
   const std::vector<Case> cases = {
-      {"a grade-6 kind 2 counts for 26, 60 and 2", "26:1,60:1,2:1,3:1", {{26, 0.8f}, {21, 0.85f}}, {0, 0, 0, 1}},
+      {"a grade-6 kind 2 counts for 26, 60 and 2",
+       "26:1,60:1,2:1,3:1",
+       {{26, 0.8f}, {21, 0.85f}},
+       {0, 0, 0, 1}},
       {"one vegetable lowers both matching entries", "60:2,16:3", {{16, 0.8f}}, {1, 2}},
       {"a finished entry ends the examination", "60:0,16:3", {{16, 0.8f}}, {0, 3}},
       {"grades 1..5 count for the kind only", "1:5,11:5,16:5,60:5", {{13, 0.8f}}, {4, 5, 5, 5}},
@@ -127,9 +134,11 @@ TEST(Collect, EntriesMatchInOrderAndAFinishedEntryStopsTheExamination) {
     SCOPED_TRACE(c.name);
     ScoreBoard b(kBoard, entryWith(c.condition));
     ASSERT_TRUE(b.ok());
-    for (auto [code, delay] : c.cleared) b.board()->CollectTargetCenter(code, KernelGame::getPoint(1, 1), delay);
+    for (auto [code, delay] : c.cleared)
+      b.board()->CollectTargetCenter(code, KernelGame::getPoint(1, 1), delay);
     ASSERT_EQ(KernelGame::MycollectTag.size(), c.left.size());
-    for (size_t i = 0; i < c.left.size(); ++i) EXPECT_EQ(remaining(static_cast<int>(i)), c.left[i]) << i;
+    for (size_t i = 0; i < c.left.size(); ++i)
+      EXPECT_EQ(remaining(static_cast<int>(i)), c.left[i]) << i;
   }
 }
 
@@ -148,8 +157,10 @@ TEST(Collect, TheShownCountFollowsWhenTheIconLands) {
   engine::Node* label = k->getChildByTag(1 + 2000);
   ASSERT_NE(label, nullptr);
   EXPECT_EQ(labelText(label), "2");
-  EXPECT_EQ(dynamic_cast<engine::Sprite*>(k->getChildByTag(1 + 100))->getTextureName(), "pepper11.png");
-  EXPECT_EQ(dynamic_cast<engine::Sprite*>(k->getChildByTag(16 + 100))->getTextureName(), "Form_11.png");
+  EXPECT_EQ(dynamic_cast<engine::Sprite*>(k->getChildByTag(1 + 100))->getTextureName(),
+            "pepper11.png");
+  EXPECT_EQ(dynamic_cast<engine::Sprite*>(k->getChildByTag(16 + 100))->getTextureName(),
+            "Form_11.png");
 
   // A grade-1 vegetable cleared with a delay of 0.8: its icon leaves at 0.5 s and flies 0.6 s.
   k->CollectTargetCenter(11, KernelGame::getPoint(0, 0), 0.8f);
@@ -248,8 +259,11 @@ TEST(Moves, NoOfferOnceTheWinIsDecided) {
 
 // ---- Praise -------------------------------------------------------------------------------
 TEST(Praise, TwoExtraCascadesAreGood) {
-  const std::vector<std::pair<int, std::string>> cases = {
-      {1, ""}, {2, "Game_good.png"}, {3, "Game_Excellent!.png"}, {4, "Game_amazing.png"}, {6, "Game_amazing.png"}};
+  const std::vector<std::pair<int, std::string>> cases = {{1, ""},
+                                                          {2, "Game_good.png"},
+                                                          {3, "Game_Excellent!.png"},
+                                                          {4, "Game_amazing.png"},
+                                                          {6, "Game_amazing.png"}};
   for (const auto& [cascades, picture] : cases) {
     SCOPED_TRACE(cascades);
     ScoreBoard b(kBoard);
@@ -267,7 +281,8 @@ TEST(Praise, TwoExtraCascadesAreGood) {
       }
     }
     int praised = 0;
-    for (const char* f : {"get_good.mp3", "get_excellent.mp3", "get_amazing.mp3"}) praised += b.effects(f);
+    for (const char* f : {"get_good.mp3", "get_excellent.mp3", "get_amazing.mp3"})
+      praised += b.effects(f);
     EXPECT_EQ(praised, picture.empty() ? 0 : 1);
     b.harness().advance(1.05);
     if (!picture.empty()) {
@@ -546,7 +561,8 @@ TEST(LevelEnd, FromTheWinningRestToTheCelebration) {
   KernelGame::Game_Moves = 2;
   k->doDownActionKernel();  // banner, win sequence, bonus, final explosion, refill, rest
   auto celebrating = [k]() {
-    return !k->m_levelEndOpened.empty() && k->m_levelEndOpened.back() == KernelGame::LevelEndLayer::YouAreSoCool;
+    return !k->m_levelEndOpened.empty() &&
+           k->m_levelEndOpened.back() == KernelGame::LevelEndLayer::YouAreSoCool;
   };
   ASSERT_TRUE(b.harness().advanceUntil(celebrating, 120));
   EXPECT_EQ(k->m_levelEndOpened.front(), KernelGame::LevelEndLayer::LevelComplete);

@@ -35,9 +35,7 @@ using items_test::ItemBoard;
 
 TEST(Bot, PrefersTheFiveOverAPlainThree) {
   ItemBoard b;
-  ASSERT_TRUE(b.load({"31 41 51 11 21",
-                      "11 21  1 31 41",
-                      " 1  1 21  1  1"}));
+  ASSERT_TRUE(b.load({"31 41 51 11 21", "11 21  1 31 41", " 1  1 21  1  1"}));
   const std::vector<bot::Swap> all = bot::Player::candidates();
   ASSERT_FALSE(all.empty());
   // Lifting the kind-0 vegetable at (1,2) into the bottom row makes five in a row; sliding
@@ -80,7 +78,8 @@ Played playFixture(long gameSeed, std::uint64_t botSeed) {
   bot::Player player(botSeed);
   out.result = player.playLoaded(f.harness());
   for (int row = 0; row < KernelGame::Row_InMap; ++row)
-    for (int col = 0; col < KernelGame::Col_InMap; ++col) out.board.push_back(board_test::pieceAt(row, col));
+    for (int col = 0; col < KernelGame::Col_InMap; ++col)
+      out.board.push_back(board_test::pieceAt(row, col));
   return out;
 }
 
@@ -111,9 +110,7 @@ TEST(Bot, AGameWhereNothingMovesEndsStuck) {
   ItemBoard b;
   b.entry.move = "10";
   // Every vegetable is held under ice: no swap is legal, and the game must still end.
-  ASSERT_TRUE(b.load({"1/70 11/70 1/70",
-                      "11/70 1/70 11/70",
-                      "1/70 11/70 1/70"}));
+  ASSERT_TRUE(b.load({"1/70 11/70 1/70", "11/70 1/70 11/70", "1/70 11/70 1/70"}));
   bot::enableFastClock(b.h(), true);
   bot::Player p(1);
   const bot::GameResult r = p.playLoaded(b.h());
@@ -160,7 +157,8 @@ TEST(Bot, TapsLevel19sThiefLessonThenPlaysTheLevel) {
     engine::WeakPtr<engine::Node> lessonLayer;
     harness.advanceUntil(
         [&] {
-          std::function<engine::Node*(engine::Node*)> find = [&](engine::Node* node) -> engine::Node* {
+          std::function<engine::Node*(engine::Node*)> find =
+              [&](engine::Node* node) -> engine::Node* {
             auto* a = dynamic_cast<engine::Armature*>(node);
             if (a && a->getArmatureName() == "NewAnimation") return node->getParent();
             for (const auto& c : node->getChildren())
@@ -204,20 +202,19 @@ TEST(Bot, TapsTheButtonTheHandPointsAtAndGivesUpOnALessonThatStays) {
   for (const bool removesItself : {true, false}) {
     SCOPED_TRACE(removesItself ? "the lesson goes when tapped" : "the lesson stays");
     ItemBoard b;
-    ASSERT_TRUE(b.load({"31 41 51 11 21",
-                        "11 21  1 31 41",
-                        " 1  1 21  1  1"}));
+    ASSERT_TRUE(b.load({"31 41 51 11 21", "11 21  1 31 41", " 1  1 21  1  1"}));
     bot::enableFastClock(b.h(), true);
     ASSERT_TRUE(b.playToRest());
     int pointed = 0, other = 0;
     engine::Layer* lesson = engine::Layer::create();
     lesson->addChild(SwallowLayer::create(), 0);
-    engine::MenuItemImage* wanted = engine::MenuItemImage::create("lockpaw.png", "lockpaw.png", [&](engine::Ref*) {
-      ++pointed;
-      if (removesItself) lesson->removeFromParent();
-    });
-    engine::MenuItemImage* decoy =
-        engine::MenuItemImage::create("lockpaw.png", "lockpaw.png", [&other](engine::Ref*) { ++other; });
+    engine::MenuItemImage* wanted =
+        engine::MenuItemImage::create("lockpaw.png", "lockpaw.png", [&](engine::Ref*) {
+          ++pointed;
+          if (removesItself) lesson->removeFromParent();
+        });
+    engine::MenuItemImage* decoy = engine::MenuItemImage::create(
+        "lockpaw.png", "lockpaw.png", [&other](engine::Ref*) { ++other; });
     ASSERT_GT(wanted->getContentSize().width, 0.f);
     wanted->setPosition(200, 1100);
     decoy->setPosition(600, 1100);
@@ -254,15 +251,14 @@ TEST(Bot, TapsTheButtonTheHandPointsAtAndGivesUpOnALessonThatStays) {
 // second): the bot waits it out instead of spending its candidates on refused swaps.
 TEST(Bot, WaitsOutALayerThatTakesEveryTouchForAMoment) {
   ItemBoard b;
-  ASSERT_TRUE(b.load({"31 41 51 11 21",
-                      "11 21  1 31 41",
-                      " 1  1 21  1  1"}));
+  ASSERT_TRUE(b.load({"31 41 51 11 21", "11 21  1 31 41", " 1  1 21  1  1"}));
   bot::enableFastClock(b.h(), true);
   ASSERT_TRUE(b.playToRest());
   SwallowLayer* hold = SwallowLayer::create();
   // Up for two seconds past the start-up wait of the bot.
   const float upFor = KernelGame::delayTime + 2.0f;
-  hold->runAction(engine::Sequence::create({engine::DelayTime::create(upFor), engine::RemoveSelf::create()}));
+  hold->runAction(
+      engine::Sequence::create({engine::DelayTime::create(upFor), engine::RemoveSelf::create()}));
   b.scene()->addChild(hold, 10001);
   const int before = b.k()->m_swapsAccepted;
   bot::Options options;
@@ -292,21 +288,77 @@ struct ItemCase {
 // wanted kinds the jar when enough of them stand free, grade-6 targets the magic wand.
 TEST(Bot, ItemRulePicksTheItemAndCellATargetCallsFor) {
   const ItemCase cases[] = {
-      {"stones wanted: the hammer on the first from the bottom left", "68:2", 1, 1, 1, 1,
-       {"1 11 21 31", "11 /68 31 1", "21 31 /68 11"}, 0, 0, 2},
-      {"stones wanted, no hammer: the torch", "68:2", 0, 1, 1, 1,
-       {"1 11 21 31", "11 /68 31 1", "21 31 /68 11"}, 3, 0, 2},
-      {"carrots wanted, five free: the jar on the first", "2:20", 1, 1, 1, 1,
-       {"21 1 21 11", "11 21 31 1", "21 31 21 11"}, 2, 0, 0},
-      {"carrots wanted but only four free (one under ice): no item", "2:20", 1, 1, 1, 1,
-       {"21 1 21 11", "11 21/76 31 1", "21 31 1 11"}, -1, 0, 0},
-      {"grade-6 onions wanted: the wand on an onion", "16:2", 1, 1, 1, 1,
-       {"21 1 21 11", "1 21 31 1", "21 31 1 31"}, 1, 2, 3},
+      {"stones wanted: the hammer on the first from the bottom left",
+       "68:2",
+       1,
+       1,
+       1,
+       1,
+       {"1 11 21 31", "11 /68 31 1", "21 31 /68 11"},
+       0,
+       0,
+       2},
+      {"stones wanted, no hammer: the torch",
+       "68:2",
+       0,
+       1,
+       1,
+       1,
+       {"1 11 21 31", "11 /68 31 1", "21 31 /68 11"},
+       3,
+       0,
+       2},
+      {"carrots wanted, five free: the jar on the first",
+       "2:20",
+       1,
+       1,
+       1,
+       1,
+       {"21 1 21 11", "11 21 31 1", "21 31 21 11"},
+       2,
+       0,
+       0},
+      {"carrots wanted but only four free (one under ice): no item",
+       "2:20",
+       1,
+       1,
+       1,
+       1,
+       {"21 1 21 11", "11 21/76 31 1", "21 31 1 11"},
+       -1,
+       0,
+       0},
+      {"grade-6 onions wanted: the wand on an onion",
+       "16:2",
+       1,
+       1,
+       1,
+       1,
+       {"21 1 21 11", "1 21 31 1", "21 31 1 31"},
+       1,
+       2,
+       3},
       // Four tomatoes and four carrots: the lower kind, its first from the bottom left.
-      {"any grade 6 wanted: the wand on the kind with the most", "60:2", 1, 1, 1, 1,
-       {"21 1 21 11", "1 21 31 1", "21 31 1 31"}, 1, 0, 2},
-      {"nothing in stock: no item", "68:2", 0, 0, 0, 0,
-       {"1 11 21 31", "11 /68 31 1", "21 31 /68 11"}, -1, 0, 0},
+      {"any grade 6 wanted: the wand on the kind with the most",
+       "60:2",
+       1,
+       1,
+       1,
+       1,
+       {"21 1 21 11", "1 21 31 1", "21 31 1 31"},
+       1,
+       0,
+       2},
+      {"nothing in stock: no item",
+       "68:2",
+       0,
+       0,
+       0,
+       0,
+       {"1 11 21 31", "11 /68 31 1", "21 31 /68 11"},
+       -1,
+       0,
+       0},
   };
   for (const ItemCase& c : cases) {
     SCOPED_TRACE(c.what);

@@ -137,7 +137,8 @@ TEST_F(Sim, InterstitialsAndExitAreNotedAndEventsAppendedAsJsonLines) {
 
   const auto lines = analyticsLines();
   ASSERT_EQ(lines.size(), 3u);
-  const char* expected[][2] = {{"start_level", "12"}, {"native", nullptr}, {"bonus", "\xE4\xB8\xAD, 1, 5"}};
+  const char* expected[][2] = {
+      {"start_level", "12"}, {"native", nullptr}, {"bonus", "\xE4\xB8\xAD, 1, 5"}};
   for (size_t i = 0; i < lines.size(); ++i) {
     json_error_t error;
     json_t* line = json_loads(lines[i].c_str(), 0, &error);

@@ -98,7 +98,8 @@ TEST_F(Overlay, TakesEveryTouchWhileShown) {
     ++taps;
     return true;
   };
-  harness_.director().getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, button);
+  harness_.director().getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener,
+                                                                                   button);
   harness_.tap(engine::Vec2(400, 640));
   ASSERT_EQ(taps, 1);
 

@@ -17,14 +17,14 @@ namespace {
 // Registers a selector that appends "<label>:<raw text>" to calls.
 void addRecording(std::vector<std::string>& calls, const std::string& group,
                   const std::string& name, const std::string& label) {
-  NDKHelper::AddSelector(group, name, [&calls, label](std::string msg) {
-    calls.push_back(label + ":" + msg);
-  });
+  NDKHelper::AddSelector(group, name,
+                         [&calls, label](std::string msg) { calls.push_back(label + ":" + msg); });
 }
 
 std::vector<std::string> listed() {
   std::vector<std::string> out;
-  for (const auto& node : NDKHelper::selectorList()) out.push_back(node.groupName + "/" + node.name);
+  for (const auto& node : NDKHelper::selectorList())
+    out.push_back(node.groupName + "/" + node.name);
   return out;
 }
 
@@ -98,9 +98,9 @@ TEST(NdkHelper, RemoveSelectorsInGroupKeepsTheOthersInOrder) {
   addRecording(calls, "Ads_Group", "hasReward", "");
 
   NDKHelper::RemoveSelectorsInGroup("Nobody");
-  EXPECT_EQ(listed(), (std::vector<std::string>{"A/one", "Ads_Group/VideoCallBack", "B/two",
-                                                "Ads_Group/BuyCallBack", "A/three",
-                                                "Ads_Group/hasReward"}));
+  EXPECT_EQ(listed(),
+            (std::vector<std::string>{"A/one", "Ads_Group/VideoCallBack", "B/two",
+                                      "Ads_Group/BuyCallBack", "A/three", "Ads_Group/hasReward"}));
   NDKHelper::RemoveSelectorsInGroup("Ads_Group");
   EXPECT_EQ(listed(), (std::vector<std::string>{"A/one", "B/two", "A/three"}));
 }
@@ -124,8 +124,9 @@ TEST(NdkHelper, OutgoingMessageIsCompactJson) {
   engine::ValueMap params{{"to_group", "Ads_Group"}, {"type", "Video"}};
   SendMessageWithParams("sendAdActions", params);
   ASSERT_EQ(java->sent.size(), 1u);
-  EXPECT_EQ(java->sent[0],
-            R"({"calling_method_name":"sendAdActions","calling_method_params":{"to_group":"Ads_Group","type":"Video"}})");
+  EXPECT_EQ(
+      java->sent[0],
+      R"({"calling_method_name":"sendAdActions","calling_method_params":{"to_group":"Ads_Group","type":"Video"}})");
 }
 
 TEST(NdkHelper, ParamsThatAreNotDictionariesArraysOrStringsAreLeftOut) {
@@ -141,8 +142,9 @@ TEST(NdkHelper, ParamsThatAreNotDictionariesArraysOrStringsAreLeftOut) {
   };
   SendMessageWithParams("m", params);
   ASSERT_EQ(java->sent.size(), 1u);
-  EXPECT_EQ(java->sent[0],
-            R"({"calling_method_name":"m","calling_method_params":{"list":["a",["b"],{}],"nested":{"inner":"x"},"text":"yes"}})");
+  EXPECT_EQ(
+      java->sent[0],
+      R"({"calling_method_name":"m","calling_method_params":{"list":["a",["b"],{}],"nested":{"inner":"x"},"text":"yes"}})");
 }
 
 TEST(NdkHelper, WhatIsNotSentOrHasNoParams) {
@@ -170,8 +172,9 @@ TEST(NdkHelper, NonAsciiTextReachesJavaAsUnicodeEscapes) {
   auto java = installRecorder();
   // "中文" and a tomato (outside the basic plane: a surrogate pair), plus a quote and a
   // control character that JSON itself must escape.
-  SendMessageWithParams("userActions",
-                        engine::ValueMap{{"info", "\xE4\xB8\xAD\xE6\x96\x87 \xF0\x9F\x8D\x85 \"q\"\n"}});
+  SendMessageWithParams(
+      "userActions",
+      engine::ValueMap{{"info", "\xE4\xB8\xAD\xE6\x96\x87 \xF0\x9F\x8D\x85 \"q\"\n"}});
   ASSERT_EQ(java->sent.size(), 1u);
   const std::string& text = java->sent[0];
   EXPECT_NE(text.find(R"("info":"\u4E2D\u6587 \uD83C\uDF45 \"q\"\n")"), std::string::npos) << text;
@@ -195,7 +198,9 @@ TEST(NdkHelper, Utf16FromJavaBecomesStandardUtf8) {
       {u"\u00e9\u4e2d", "\xC3\xA9\xE4\xB8\xAD"},
       {u"\U0001F345", "\xF0\x9F\x8D\x85"},                    // pair -> one 4-byte sequence
       {std::u16string(1, char16_t(0xD83C)), "\xEF\xBF\xBD"},  // lone high half -> U+FFFD
-      {std::u16string{char16_t(0xDF45), u'a'}, "\xEF\xBF\xBD" "a"},
+      {std::u16string{char16_t(0xDF45), u'a'},
+       "\xEF\xBF\xBD"
+       "a"},
       {std::u16string(1, char16_t(0)), std::string(1, '\0')},
   };
   for (const auto& c : cases) {

@@ -87,22 +87,39 @@ TEST_F(Sdk, EveryRequestSendsItsMessage) {
     std::string method;
     Params params;
   } cases[] = {
-      {[&] { sdk->addInterstitialEvent(Interstitial_Fail_2); }, "sendAdActions",
+      {[&] { sdk->addInterstitialEvent(Interstitial_Fail_2); },
+       "sendAdActions",
        {{"to_group", "Ads_Group"}, {"type", "Interstitial"}, {"eventcode", "Interstitial_Fail_2"}}},
       {[&] { sdk->addVideoEvent(Video_Coin); }, "sendAdActions", kVideoCoin},
-      {[] { SDKApi::addBuyEvent(engine::Value(0)); }, "sendAdActions",
-       {{"to_group", "Ads_Group"}, {"type", "Buy"}, {"eventcode", "0"}, {"to_be_called", "BuyCallBack"}}},
-      {[] { SDKApi::addBuyEvent(engine::Value(8)); }, "sendAdActions",
-       {{"to_group", "Ads_Group"}, {"type", "Buy"}, {"eventcode", "8"}, {"to_be_called", "BuyCallBack"}}},
-      {[] { SDKApi::hasRewardEvent(Video_Life); }, "sendAdActions",
-       {{"to_group", "Ads_Group"}, {"type", "Reward"}, {"eventcode", "Video_Life"}, {"to_be_called", "hasReward"}}},
-      {[] { SDKApi::addADmengEvent("RATE"); }, "sendAdActions",
+      {[] { SDKApi::addBuyEvent(engine::Value(0)); },
+       "sendAdActions",
+       {{"to_group", "Ads_Group"},
+        {"type", "Buy"},
+        {"eventcode", "0"},
+        {"to_be_called", "BuyCallBack"}}},
+      {[] { SDKApi::addBuyEvent(engine::Value(8)); },
+       "sendAdActions",
+       {{"to_group", "Ads_Group"},
+        {"type", "Buy"},
+        {"eventcode", "8"},
+        {"to_be_called", "BuyCallBack"}}},
+      {[] { SDKApi::hasRewardEvent(Video_Life); },
+       "sendAdActions",
+       {{"to_group", "Ads_Group"},
+        {"type", "Reward"},
+        {"eventcode", "Video_Life"},
+        {"to_be_called", "hasReward"}}},
+      {[] { SDKApi::addADmengEvent("RATE"); },
+       "sendAdActions",
        {{"to_group", "Ads_Group"}, {"type", "ADmeng"}, {"eventcode", "RATE"}}},
-      {[] { SDKUtil::addUserEvent("bonus", "coin_video_shop, 1, 5"); }, "userActions",
+      {[] { SDKUtil::addUserEvent("bonus", "coin_video_shop, 1, 5"); },
+       "userActions",
        {{"to_group", "User_Group"}, {"eventcode", "bonus"}, {"info", "coin_video_shop, 1, 5"}}},
-      {[] { SDKUtil::addUserEvent("start_level", ""); }, "userActions",  // empty detail: no "info"
+      {[] { SDKUtil::addUserEvent("start_level", ""); },
+       "userActions",  // empty detail: no "info"
        {{"to_group", "User_Group"}, {"eventcode", "start_level"}}},
-      {[] { SDKApi::sendAdActionOpt("Video", "Video_Spin", ""); }, "sendAdActions",
+      {[] { SDKApi::sendAdActionOpt("Video", "Video_Spin", ""); },
+       "sendAdActions",
        {{"to_group", "Ads_Group"}, {"type", "Video"}, {"eventcode", "Video_Spin"}}},
   };
   for (const auto& c : cases) {
@@ -146,7 +163,8 @@ TEST(SdkApiSelectors, RegisteredInOrderAndRemovedWithTheApi) {
   {
     RecordingApi api;
     std::vector<std::string> names;
-    for (const auto& node : NDKHelper::selectorList()) names.push_back(node.groupName + "/" + node.name);
+    for (const auto& node : NDKHelper::selectorList())
+      names.push_back(node.groupName + "/" + node.name);
     EXPECT_EQ(names, (std::vector<std::string>{"User_Group/keep", "Ads_Group/VideoCallBack",
                                                "Ads_Group/BuyCallBack", "Ads_Group/hasReward"}));
   }
@@ -173,7 +191,8 @@ TEST(SdkResultReading, TextsAndWhatTheyAreReadAs) {
     std::string sku;  // "VideoCallBack" / "hasReward"
     int skuNumber;    // "BuyCallBack"
   } cases[] = {
-      {"hasReward", answer("hasReward", R"("resultCode":1,"sku":"Video_Coin")"), 1, "Video_Coin", -1},
+      {"hasReward", answer("hasReward", R"("resultCode":1,"sku":"Video_Coin")"), 1, "Video_Coin",
+       -1},
       {"hasReward", answer("hasReward", R"("resultCode":0)"), 0, "", -1},
       {"hasReward", answer("hasReward", R"("sku":"x")"), 0, "x", -1},  // code absent: 0
       {"hasReward", answer("hasReward", R"("resultCode":-7,"sku":3)"), -7, "", -1},
@@ -188,19 +207,29 @@ TEST(SdkResultReading, TextsAndWhatTheyAreReadAs) {
       {"hasReward", answer("hasReward", R"("resultCode":"1")"), -1, "", -1},
       {"hasReward", answer("hasReward", R"("resultCode":1.0)"), -1, "", -1},
       {"hasReward", answer("hasReward", R"("resultCode":4294967297)"), -1, "", -1},
-      {"VideoCallBack", answer("VideoCallBack", R"("resultCode":1,"sku":"\u4e2d")"), 1, "\xE4\xB8\xAD", -1},
+      {"VideoCallBack", answer("VideoCallBack", R"("resultCode":1,"sku":"\u4e2d")"), 1,
+       "\xE4\xB8\xAD", -1},
       {"BuyCallBack", answer("BuyCallBack", R"("resultCode":1,"sku":5)"), 1, "", 5},
       {"BuyCallBack", answer("BuyCallBack", R"("resultCode":1)"), 1, "", 0},  // sku absent: 0
       {"BuyCallBack", answer("BuyCallBack", R"("resultCode":1,"sku":"5")"), -1, "", -1},
       {"BuyCallBack", answer("BuyCallBack", R"("resultCode":1,"sku":5.5)"), -1, "", -1},
       {"BuyCallBack", "", -1, "", -1},
       // The first member of a name counts, as in a lookup; nested look-alikes do not.
-      {"hasReward", R"({"calling_method_params":{"hasReward":1,"hasReward":{"resultCode":1}}})", -1, "", -1},
-      {"hasReward", R"({"calling_method_params":{"hasReward":{"resultCode":0,"resultCode":1}}})", 0, "", -1},
-      {"hasReward", R"({"x":{"calling_method_params":{"hasReward":{"resultCode":1}}}})", -1, "", -1},
-      {"hasReward", R"({"calling_method_params":{"hasReward":{"inner":{"resultCode":1,"sku":"no"}}}})", 0, "", -1},
-      {"hasReward", R"({"calling_method_params":{"hasReward":{"resultCode":1,"junk":)" + nested100 + "}}}", 1, "", -1},
-      {"hasReward", R"({"calling_method_params":{"hasReward":{"resultCode":1,"junk":)" + nested300 + "}}}", -1, "", -1},
+      {"hasReward", R"({"calling_method_params":{"hasReward":1,"hasReward":{"resultCode":1}}})", -1,
+       "", -1},
+      {"hasReward", R"({"calling_method_params":{"hasReward":{"resultCode":0,"resultCode":1}}})", 0,
+       "", -1},
+      {"hasReward", R"({"x":{"calling_method_params":{"hasReward":{"resultCode":1}}}})", -1, "",
+       -1},
+      {"hasReward",
+       R"({"calling_method_params":{"hasReward":{"inner":{"resultCode":1,"sku":"no"}}}})", 0, "",
+       -1},
+      {"hasReward",
+       R"({"calling_method_params":{"hasReward":{"resultCode":1,"junk":)" + nested100 + "}}}", 1,
+       "", -1},
+      {"hasReward",
+       R"({"calling_method_params":{"hasReward":{"resultCode":1,"junk":)" + nested300 + "}}}", -1,
+       "", -1},
       {"hasReward", answer("hasReward", R"("resultCode":1)") + std::string("\0", 1), -1, "", -1},
       {"BuyCallBack", "garbage", -1, "", -1},
   };
@@ -237,7 +266,8 @@ TEST_F(Sdk, PurchaseGrantsTheProductInTheAnswerOnlyOnSuccess) {
   CPPNativeCallHandler(answer("BuyCallBack", R"("resultCode":1,"sku":5)"));
   EXPECT_EQ(shop->buys, (std::vector<std::pair<int, int>>{{5, 1}}));
 
-  for (const char* failed : {R"("resultCode":0,"sku":3)", R"("resultCode":2,"sku":3)", R"("sku":3)"}) {
+  for (const char* failed :
+       {R"("resultCode":0,"sku":3)", R"("resultCode":2,"sku":3)", R"("sku":3)"}) {
     sdk->buyCoin(shop.get(), &FakeDialog::buySuccessCallBack, 3);
     CPPNativeCallHandler(answer("BuyCallBack", failed));
   }
@@ -253,8 +283,10 @@ TEST_F(Sdk, AvailabilityAnswersReachTheDialogWithTheirCode) {
       {answer("hasReward", R"("resultCode":1,"sku":"Video_Coin")"), 1},
       {answer("hasReward", R"("resultCode":0)"), 0},
       {answer("hasReward", R"("resultCode":3)"), 3},
-      {R"({"to_group":"Ads_Group","calling_method_name":"hasReward","calling_method_params":{}})", -1},
-      {R"({"to_group":"Ads_Group","calling_method_name":"hasReward","calling_method_params":"x"})", -1},
+      {R"({"to_group":"Ads_Group","calling_method_name":"hasReward","calling_method_params":{}})",
+       -1},
+      {R"({"to_group":"Ads_Group","calling_method_name":"hasReward","calling_method_params":"x"})",
+       -1},
   };
   std::vector<int> expected;
   for (const auto& [text, code] : cases) {

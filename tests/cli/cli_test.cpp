@@ -65,8 +65,10 @@ class CliTest : public ::testing::Test {
     const std::string outPath = dir_ + "/stdout", errPath = dir_ + "/stderr";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
     pid_t pid = 0;
     Result r;
     const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
@@ -181,8 +183,7 @@ TEST_F(CliTest, StoreErrorsGoToStderrWithCode2) {
 TEST_F(CliTest, WithoutStoreOptionItUsesTheGamesOwnStore) {
   // The desktop game keeps its store in the user's data folder.
   const std::string data = dir_ + "/data";
-  const std::vector<std::string> env = {"SPROUT_DATA_DIR=" + data, "SPROUT_STORE",
-                                        "XDG_DATA_HOME"};
+  const std::vector<std::string> env = {"SPROUT_DATA_DIR=" + data, "SPROUT_STORE", "XDG_DATA_HOME"};
   Result set = run({"store", "set", "carlevel", "9"}, env);
   ASSERT_EQ(set.code, 0) << set.err;
   EXPECT_TRUE(exists(data + "/settings.db"));
@@ -255,7 +256,8 @@ TEST_F(CliTest, BotGamesStartFromTheSameProgressAndLeaveTheStoreAlone) {
 
   // Several games at once or one after another: the same games, the same figures.
   Result one = run({"bot", "--level", "12", "--games", "6", "--seed", "4", "--store", store_});
-  Result four = run({"bot", "--level", "12", "--games", "6", "--seed", "4", "--store", store_, "--jobs", "4"});
+  Result four = run(
+      {"bot", "--level", "12", "--games", "6", "--seed", "4", "--store", store_, "--jobs", "4"});
   ASSERT_EQ(one.code, 0) << one.err;
   ASSERT_EQ(four.code, 0) << four.err;
   EXPECT_EQ(four.out, one.out);

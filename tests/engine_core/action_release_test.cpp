@@ -20,10 +20,11 @@ TEST(ActionRelease, ACallbackKeepingItsNodeAliveFreesItAndItsBusyChildrenSafely)
     Node* piece = Node::create();
     scene->addChild(piece);
     Ptr<Node> keep(piece);
-    piece->runAction(Sequence::create({DelayTime::create(0.1f), CallFunc::create([keep, &ran]() {
-                                         ran = true;
-                                         keep->removeFromParent();  // the callback holds the last reference
-                                       })}));
+    piece->runAction(
+        Sequence::create({DelayTime::create(0.1f), CallFunc::create([keep, &ran]() {
+                            ran = true;
+                            keep->removeFromParent();  // the callback holds the last reference
+                          })}));
     // A child whose endless action started after the callback's: it sits behind it in the
     // list being tidied when the node goes.
     Node* look = Node::create();

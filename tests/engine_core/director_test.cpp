@@ -22,12 +22,20 @@ struct ProbeScene : Scene {
     s->autorelease();
     return s;
   }
-  void onEnter() override { Scene::onEnter(); ++enters; }
-  void onExit() override { ++exits; Scene::onExit(); }
+  void onEnter() override {
+    Scene::onEnter();
+    ++enters;
+  }
+  void onExit() override {
+    ++exits;
+    Scene::onExit();
+  }
 };
 
 TEST(Director, VisibleSizeKeepsTheHeightAndFollowsTheAspect) {
-  struct Case { float fw, fh, vw; };
+  struct Case {
+    float fw, fh, vw;
+  };
   for (Case c : {Case{800, 1280, 800}, Case{720, 1280, 720}, Case{1080, 1920, 720},
                  Case{1440, 2560, 720}, Case{1280, 1280, 1280}, Case{1080, 2400, 576}}) {
     Harness::Options o;
@@ -81,7 +89,10 @@ TEST(Director, TouchesAreDroppedWhileTheOldSceneFades) {
   h.runScene(a);
   int began = 0;
   auto* l = EventListenerTouchOneByOne::create();
-  l->onTouchBegan = [&](Touch*, Event*) { ++began; return true; };
+  l->onTouchBegan = [&](Touch*, Event*) {
+    ++began;
+    return true;
+  };
   h.director().getEventDispatcher()->addListener(l, a);
   h.director().replaceScene(Scene::create(), 1.0f);
   h.tap(Vec2(5, 5));
@@ -157,7 +168,8 @@ TEST(Director, PurgeReleasesEverything) {
     // A callback holding its own node, the way a game closure keeps a dialog.
     Ptr<Node> held(n);
     n->schedule([held](float) {}, 1.0f, "hold");
-    n->runAction(RepeatForever::create(Sequence::create({DelayTime::create(1), CallFunc::create([held] {})})));
+    n->runAction(RepeatForever::create(
+        Sequence::create({DelayTime::create(1), CallFunc::create([held] {})})));
     h.runScene(s);
     h.step(3);
   }

@@ -22,21 +22,31 @@ struct Curve {
 
 std::vector<Curve> curves() {
   return {
-      {"in", [](double t) { return easing::in(t, 2); }, [](ActionInterval* a) { return EaseIn::create(a, 2); }},
-      {"out", [](double t) { return easing::out(t, 2); }, [](ActionInterval* a) { return EaseOut::create(a, 2); }},
-      {"inOut", [](double t) { return easing::inOut(t, 3); }, [](ActionInterval* a) { return EaseInOut::create(a, 3); }},
-      {"elasticIn", [](double t) { return easing::elasticIn(t, 0.3); }, [](ActionInterval* a) { return EaseElasticIn::create(a); }},
-      {"elasticOut", [](double t) { return easing::elasticOut(t, 0.3); }, [](ActionInterval* a) { return EaseElasticOut::create(a); }},
-      {"elasticInOut", [](double t) { return easing::elasticInOut(t, 0.45); }, [](ActionInterval* a) { return EaseElasticInOut::create(a, 0.45f); }},
+      {"in", [](double t) { return easing::in(t, 2); },
+       [](ActionInterval* a) { return EaseIn::create(a, 2); }},
+      {"out", [](double t) { return easing::out(t, 2); },
+       [](ActionInterval* a) { return EaseOut::create(a, 2); }},
+      {"inOut", [](double t) { return easing::inOut(t, 3); },
+       [](ActionInterval* a) { return EaseInOut::create(a, 3); }},
+      {"elasticIn", [](double t) { return easing::elasticIn(t, 0.3); },
+       [](ActionInterval* a) { return EaseElasticIn::create(a); }},
+      {"elasticOut", [](double t) { return easing::elasticOut(t, 0.3); },
+       [](ActionInterval* a) { return EaseElasticOut::create(a); }},
+      {"elasticInOut", [](double t) { return easing::elasticInOut(t, 0.45); },
+       [](ActionInterval* a) { return EaseElasticInOut::create(a, 0.45f); }},
       {"backIn", easing::backIn, [](ActionInterval* a) { return EaseBackIn::create(a); }},
       {"backOut", easing::backOut, [](ActionInterval* a) { return EaseBackOut::create(a); }},
       {"backInOut", easing::backInOut, [](ActionInterval* a) { return EaseBackInOut::create(a); }},
       {"bounceIn", easing::bounceIn, [](ActionInterval* a) { return EaseBounceIn::create(a); }},
       {"bounceOut", easing::bounceOut, [](ActionInterval* a) { return EaseBounceOut::create(a); }},
-      {"bounceInOut", easing::bounceInOut, [](ActionInterval* a) { return EaseBounceInOut::create(a); }},
-      {"exponentialIn", easing::exponentialIn, [](ActionInterval* a) { return EaseExponentialIn::create(a); }},
-      {"exponentialOut", easing::exponentialOut, [](ActionInterval* a) { return EaseExponentialOut::create(a); }},
-      {"exponentialInOut", easing::exponentialInOut, [](ActionInterval* a) { return EaseExponentialInOut::create(a); }},
+      {"bounceInOut", easing::bounceInOut,
+       [](ActionInterval* a) { return EaseBounceInOut::create(a); }},
+      {"exponentialIn", easing::exponentialIn,
+       [](ActionInterval* a) { return EaseExponentialIn::create(a); }},
+      {"exponentialOut", easing::exponentialOut,
+       [](ActionInterval* a) { return EaseExponentialOut::create(a); }},
+      {"exponentialInOut", easing::exponentialInOut,
+       [](ActionInterval* a) { return EaseExponentialInOut::create(a); }},
       {"sineIn", easing::sineIn, [](ActionInterval* a) { return EaseSineIn::create(a); }},
       {"sineOut", easing::sineOut, [](ActionInterval* a) { return EaseSineOut::create(a); }},
       {"sineInOut", easing::sineInOut, [](ActionInterval* a) { return EaseSineInOut::create(a); }},
@@ -64,7 +74,8 @@ TEST(Easing, EasedActionsStartAndLandExactlyAndBendInBetween) {
     n->runAction(c.wrap(MoveTo::create(0.5f, Vec2(411.1f, -93.9f))));
     h.advance(0.25);
     // The in-out curves cross the middle at half time; the others are off the straight line.
-    bool symmetric = std::string(c.name).find("InOut") != std::string::npos || std::string(c.name) == "inOut";
+    bool symmetric =
+        std::string(c.name).find("InOut") != std::string::npos || std::string(c.name) == "inOut";
     float linearX = 3.3f + (411.1f - 3.3f) * 0.5f;
     if (!symmetric) {
       EXPECT_GT(std::fabs(n->getPositionX() - linearX), 1.f) << c.name;

@@ -26,7 +26,8 @@ struct EventsTest : ::testing::Test {
   }
 
   // A listener on `owner` that logs "name:began" etc. and claims when told to.
-  EventListenerTouchOneByOne* listen(Node* owner, const std::string& name, bool claim, bool swallow) {
+  EventListenerTouchOneByOne* listen(Node* owner, const std::string& name, bool claim,
+                                     bool swallow) {
     auto* l = EventListenerTouchOneByOne::create();
     l->setSwallowTouches(swallow);
     l->onTouchBegan = [this, name, claim](Touch*, Event*) {
@@ -78,8 +79,10 @@ TEST_F(EventsTest, PriorityFollowsDrawOrderAcrossTheWholeScene) {
   first->addChild(child, 1000);
   first->addChild(under, -1);
   Node* second = layer(0);
-  for (auto [n, name] : {std::pair<Node*, const char*>{first, "first"}, {child, "child"},
-                         {under, "under"}, {second, "second"}})
+  for (auto [n, name] : {std::pair<Node*, const char*>{first, "first"},
+                         {child, "child"},
+                         {under, "under"},
+                         {second, "second"}})
     listen(n, name, false, false);
   h.touchDown(Vec2(1, 1));
   EXPECT_EQ(log, (Log{"second:began", "child:began", "first:began", "under:began"}));
@@ -149,7 +152,10 @@ TEST_F(EventsTest, TouchCarriesItsLocations) {
   Node* n = layer(0);
   std::vector<Vec2> seen;
   auto* l = EventListenerTouchOneByOne::create();
-  l->onTouchBegan = [&](Touch* t, Event*) { seen.push_back(t->getStartLocation()); return true; };
+  l->onTouchBegan = [&](Touch* t, Event*) {
+    seen.push_back(t->getStartLocation());
+    return true;
+  };
   l->onTouchMoved = [&](Touch* t, Event*) { seen.push_back(t->getDelta()); };
   l->onTouchEnded = [&](Touch* t, Event*) {
     seen.push_back(t->getLocation());

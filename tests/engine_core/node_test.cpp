@@ -73,10 +73,10 @@ TEST(NodeTree, BadAdditionsAreRefused) {
   Node* child = Node::create();
   root->addChild(child);
   root->addChild(nullptr);
-  root->addChild(root);          // itself
-  child->addChild(root);         // its ancestor
+  root->addChild(root);   // itself
+  child->addChild(root);  // its ancestor
   Node* other = Node::create();
-  other->addChild(child);        // already has a parent
+  other->addChild(child);  // already has a parent
   EXPECT_EQ(root->getChildrenCount(), 1u);
   EXPECT_EQ(child->getChildrenCount(), 0u);
   EXPECT_EQ(other->getChildrenCount(), 0u);
@@ -87,8 +87,14 @@ TEST(NodeTree, EnterAndExitFollowTheRunningTree) {
   Harness h;
   struct Probe : Node {
     int enters = 0, exits = 0;
-    void onEnter() override { Node::onEnter(); ++enters; }
-    void onExit() override { ++exits; Node::onExit(); }
+    void onEnter() override {
+      Node::onEnter();
+      ++enters;
+    }
+    void onExit() override {
+      ++exits;
+      Node::onExit();
+    }
   };
   Scene* scene = Scene::create();
   h.runScene(scene);
@@ -176,7 +182,8 @@ TEST(NodeTransform, NodeWorldConversionRoundTripsUnderRotationAndScale) {
   for (Vec2 p : {Vec2(0, 0), Vec2(39, 39), Vec2(78, -10), Vec2(-300, 1000)}) {
     Vec2 world = child->convertToWorldSpace(p);
     Vec2 back = child->convertToNodeSpace(world);
-    EXPECT_TRUE(back.fuzzyEquals(p, 1e-3f)) << p.x << "," << p.y << " -> " << back.x << "," << back.y;
+    EXPECT_TRUE(back.fuzzyEquals(p, 1e-3f))
+        << p.x << "," << p.y << " -> " << back.x << "," << back.y;
   }
   // And the world transform agrees with applying the two local ones.
   Vec2 viaParents = parent->getNodeToParentTransform().apply(

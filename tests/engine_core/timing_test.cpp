@@ -35,15 +35,16 @@ TEST_F(TimingTest, MoveThenCallbackFiresInTheFrameThatReachesTheDurationAndLands
   int calls = 0;
   Vec2 atCall;
   double callTime = -1;
-  node->runAction(Sequence::create({MoveBy::create(0.24f, Vec2(100.1f, 33.3f)), CallFunc::create([&] {
-                                      ++calls;
-                                      atCall = node->getPosition();
-                                      callTime = h.time();
-                                    })}));
+  node->runAction(
+      Sequence::create({MoveBy::create(0.24f, Vec2(100.1f, 33.3f)), CallFunc::create([&] {
+                          ++calls;
+                          atCall = node->getPosition();
+                          callTime = h.time();
+                        })}));
   h.step(14);  // 0.2333 s
   EXPECT_EQ(calls, 0);
   EXPECT_NE(node->getPosition(), Vec2(10.3f + 100.1f, -7.7f + 33.3f));
-  h.step(1);   // 0.25 s: the first frame at or past 0.24 s
+  h.step(1);  // 0.25 s: the first frame at or past 0.24 s
   EXPECT_EQ(calls, 1);
   EXPECT_NEAR(callTime, 0.25, 1e-12);
   EXPECT_EQ(atCall, Vec2(10.3f + 100.1f, -7.7f + 33.3f));
@@ -79,7 +80,8 @@ TEST(TimingCoarseFrames, LeftOverTimeGoesToTheNextStep) {
   Node* n = Node::create();
   s->addChild(n);
   Director::getInstance()->runWithScene(s);
-  n->runAction(Sequence::create({MoveBy::create(0.1f, Vec2(10, 0)), MoveBy::create(0.3f, Vec2(30, 0))}));
+  n->runAction(
+      Sequence::create({MoveBy::create(0.1f, Vec2(10, 0)), MoveBy::create(0.3f, Vec2(30, 0))}));
   coarse.step(1);  // 0.25: first step done (10), second has run 0.15 of 0.3 s
   EXPECT_NEAR(n->getPositionX(), 25.f, 1e-4);
   coarse.step(1);  // 0.5 >= 0.4: done
@@ -105,7 +107,8 @@ TEST_F(TimingTest, SpawnEndsWithItsLongestPart) {
 }
 
 TEST_F(TimingTest, RepeatForeverRunsUntilStoppedByTag) {
-  Action* wobble = RepeatForever::create(Sequence::create({RotateTo::create(0.5f, 5), RotateTo::create(0.5f, -5)}));
+  Action* wobble = RepeatForever::create(
+      Sequence::create({RotateTo::create(0.5f, 5), RotateTo::create(0.5f, -5)}));
   wobble->setTag(222);
   node->runAction(wobble);
   node->runAction(RotateBy::create(100, 0))->setTag(5);  // another action that must survive
@@ -128,7 +131,8 @@ TEST_F(TimingTest, RepeatForeverCarriesTimeAcrossRuns) {
 
 TEST_F(TimingTest, RepeatRunsItsActionNTimes) {
   int calls = 0;
-  node->runAction(Repeat::create(Sequence::create({DelayTime::create(0.1f), CallFunc::create([&] { ++calls; })}), 3));
+  node->runAction(Repeat::create(
+      Sequence::create({DelayTime::create(0.1f), CallFunc::create([&] { ++calls; })}), 3));
   h.step(6);
   EXPECT_EQ(calls, 1);
   h.step(60);
@@ -148,12 +152,13 @@ TEST_F(TimingTest, ActionStartedInACallbackBeginsInThatFrame) {
   scene->addChild(other);
   unsigned long instantFrame = 0;
   double moveEnd = -1;
-  node->runAction(Sequence::create({DelayTime::create(0.5f), CallFunc::create([&] {
-                                      // Zero-length first step in this very frame.
-                                      other->runAction(CallFunc::create([&] { instantFrame = frame(); }));
-                                      other->runAction(Sequence::create({MoveBy::create(0.5f, Vec2(5, 0)),
-                                          CallFunc::create([&] { moveEnd = h.time(); })}));
-                                    })}));
+  node->runAction(Sequence::create(
+      {DelayTime::create(0.5f), CallFunc::create([&] {
+         // Zero-length first step in this very frame.
+         other->runAction(CallFunc::create([&] { instantFrame = frame(); }));
+         other->runAction(Sequence::create(
+             {MoveBy::create(0.5f, Vec2(5, 0)), CallFunc::create([&] { moveEnd = h.time(); })}));
+       })}));
   h.step(30);
   EXPECT_EQ(instantFrame, 30ul);
   h.step(30);
@@ -210,8 +215,9 @@ TEST_F(TimingTest, ShortIntervalsDoNotDrift) {
 TEST_F(TimingTest, TimerScheduledDuringAFrameCountsFromThatFrame) {
   double fired = -1;
   node->runAction(Sequence::create({DelayTime::create(0.5f), CallFunc::create([&] {
-    node->scheduleOnce([&](float) { fired = h.time(); }, 1.0f, "later");
-  })}));
+                                      node->scheduleOnce([&](float) { fired = h.time(); }, 1.0f,
+                                                         "later");
+                                    })}));
   h.advance(2.0);
   EXPECT_NEAR(fired, 1.5, 1e-9);
   EXPECT_FALSE(node->isScheduled("later"));
@@ -238,8 +244,18 @@ TEST_F(TimingTest, RepeatCountDelayAndReschedule) {
 
 TEST_F(TimingTest, TimersMayUnscheduleThemselvesAndOthersFromTheirCallbacks) {
   int a = 0, b = 0, c = 0;
-  node->schedule([&](float) { ++a; node->unschedule("a"); }, 0, "a");
-  node->schedule([&](float) { ++b; node->unschedule("c"); }, 0, "b");
+  node->schedule(
+      [&](float) {
+        ++a;
+        node->unschedule("a");
+      },
+      0, "a");
+  node->schedule(
+      [&](float) {
+        ++b;
+        node->unschedule("c");
+      },
+      0, "b");
   node->schedule([&](float) { ++c; }, 0, "c");
   h.step(5);
   EXPECT_EQ(a, 1);
@@ -353,12 +369,21 @@ TEST_F(TimingTest, EveryIntervalActionLandsExactlyOnItsEndState) {
        [](Node* n) { EXPECT_EQ(n->getPosition(), Vec2(70.7f, 3.3f)); }},
       {"JumpBy", [] { return JumpBy::create(0.3f, Vec2(1.1f, 2.2f), 50, 2); },
        [p0](Node* n) { EXPECT_EQ(n->getPosition(), p0 + Vec2(1.1f, 2.2f)); }},
-      {"BezierTo", [] { return BezierTo::create(0.3f, {Vec2(0, 300), Vec2(200, 300), Vec2(333.3f, 0.7f)}); },
+      {"BezierTo",
+       [] {
+         return BezierTo::create(0.3f, {Vec2(0, 300), Vec2(200, 300), Vec2(333.3f, 0.7f)});
+       },
        [](Node* n) { EXPECT_EQ(n->getPosition(), Vec2(333.3f, 0.7f)); }},
-      {"BezierBy", [] { return BezierBy::create(0.3f, {Vec2(0, 300), Vec2(200, 300), Vec2(10.1f, -0.7f)}); },
+      {"BezierBy",
+       [] {
+         return BezierBy::create(0.3f, {Vec2(0, 300), Vec2(200, 300), Vec2(10.1f, -0.7f)});
+       },
        [p0](Node* n) { EXPECT_EQ(n->getPosition(), p0 + Vec2(10.1f, -0.7f)); }},
       {"ScaleTo", [] { return ScaleTo::create(0.3f, 1.3f, 0.7f); },
-       [](Node* n) { EXPECT_EQ(n->getScaleX(), 1.3f); EXPECT_EQ(n->getScaleY(), 0.7f); }},
+       [](Node* n) {
+         EXPECT_EQ(n->getScaleX(), 1.3f);
+         EXPECT_EQ(n->getScaleY(), 0.7f);
+       }},
       {"ScaleBy", [] { return ScaleBy::create(0.3f, 1.5f); },
        [](Node* n) { EXPECT_EQ(n->getScale(), 0.5f * 1.5f); }},
       {"RotateTo", [] { return RotateTo::create(0.3f, -5); },
@@ -367,13 +392,16 @@ TEST_F(TimingTest, EveryIntervalActionLandsExactlyOnItsEndState) {
        [](Node* n) { EXPECT_EQ(n->getRotation(), 350.f - 240.f); }},
       {"FadeTo", [] { return FadeTo::create(0.3f, 77); },
        [](Node* n) { EXPECT_EQ(n->getOpacity(), 77); }},
-      {"FadeOut", [] { return FadeOut::create(0.3f); }, [](Node* n) { EXPECT_EQ(n->getOpacity(), 0); }},
-      {"FadeIn", [] { return FadeIn::create(0.3f); }, [](Node* n) { EXPECT_EQ(n->getOpacity(), 255); }},
+      {"FadeOut", [] { return FadeOut::create(0.3f); },
+       [](Node* n) { EXPECT_EQ(n->getOpacity(), 0); }},
+      {"FadeIn", [] { return FadeIn::create(0.3f); },
+       [](Node* n) { EXPECT_EQ(n->getOpacity(), 255); }},
       {"TintTo", [] { return TintTo::create(0.3f, 1, 2, 3); },
        [](Node* n) { EXPECT_EQ(n->getColor(), Color3B(1, 2, 3)); }},
       {"TintBy", [] { return TintBy::create(0.3f, -300, 5, -5); },
        [](Node* n) { EXPECT_EQ(n->getColor(), Color3B(0, 105, 95)); }},
-      {"Blink", [] { return Blink::create(0.3f, 3); }, [](Node* n) { EXPECT_TRUE(n->isVisible()); }},
+      {"Blink", [] { return Blink::create(0.3f, 3); },
+       [](Node* n) { EXPECT_TRUE(n->isVisible()); }},
   };
   for (const Case& c : cases) {
     Node* n = Node::create();
@@ -386,7 +414,7 @@ TEST_F(TimingTest, EveryIntervalActionLandsExactlyOnItsEndState) {
     n->runAction(c.make());
     h.step(17);  // 0.2833 s
     EXPECT_EQ(n->getNumberOfRunningActions(), 1) << c.name;
-    h.step(1);   // 0.3 s
+    h.step(1);  // 0.3 s
     EXPECT_EQ(n->getNumberOfRunningActions(), 0) << c.name;
     SCOPED_TRACE(c.name);
     c.check(n);
@@ -433,13 +461,16 @@ TEST(TimingLongFrames, AFrameSpanningSeveralDueTimesMakesACallForEach) {
 TEST_F(TimingTest, ZeroDelayOneShotFiresInTheTimerPassItCanStillReach) {
   // From input (before the timer pass): the same frame. From an action (after it): the next.
   unsigned long fromTimer = 0, fromAction = 0, scheduledAt = 0;
-  node->scheduleOnce([&](float) {
-    scheduledAt = frame();
-    node->scheduleOnce([&](float) { fromTimer = frame(); }, 0, "inner");
-  }, 0.1f, "outer");
+  node->scheduleOnce(
+      [&](float) {
+        scheduledAt = frame();
+        node->scheduleOnce([&](float) { fromTimer = frame(); }, 0, "inner");
+      },
+      0.1f, "outer");
   node->runAction(Sequence::create({DelayTime::create(0.1f), CallFunc::create([&] {
-    node->scheduleOnce([&](float) { fromAction = frame(); }, 0, "afterActions");
-  })}));
+                                      node->scheduleOnce([&](float) { fromAction = frame(); }, 0,
+                                                         "afterActions");
+                                    })}));
   h.step(10);
   EXPECT_EQ(scheduledAt, 6ul);
   EXPECT_EQ(fromTimer, 6ul);

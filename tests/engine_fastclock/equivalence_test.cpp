@@ -331,29 +331,35 @@ TEST(FastClockSameOutcome, OverlappingActionsHandOverAPropertyInTheirFrames) {
     // A piece wobbling for ever while it falls and squashes on landing: the wobble's runs and
     // the landing's squash each start from the scale the other left.
     Node* piece = named("piece", s, Vec2(100, 500));
-    auto* squash = Sequence::create({ScaleTo::create(0.4f, 0.97f, 1.03f), ScaleTo::create(0.4f, 1.03f, 0.97f)});
-    piece->runAction(RepeatForever::create(Sequence::create({Repeat::create(squash, 2), DelayTime::create(0.3f)})));
-    piece->runAction(Sequence::create({MoveBy::create(0.117f, Vec2(0, -78)), MoveBy::create(0.105f, Vec2(0, -78)),
-                                       Spawn::create({MoveBy::create(0.1f, Vec2(0, -5)), ScaleTo::create(0.1f, 1.07f, 0.9f)}),
-                                       Spawn::create({MoveBy::create(0.08f, Vec2(0, 5)), ScaleTo::create(0.08f, 1.0f)}),
-                                       r.call("landed", piece)}));
+    auto* squash = Sequence::create(
+        {ScaleTo::create(0.4f, 0.97f, 1.03f), ScaleTo::create(0.4f, 1.03f, 0.97f)});
+    piece->runAction(RepeatForever::create(
+        Sequence::create({Repeat::create(squash, 2), DelayTime::create(0.3f)})));
+    piece->runAction(Sequence::create(
+        {MoveBy::create(0.117f, Vec2(0, -78)), MoveBy::create(0.105f, Vec2(0, -78)),
+         Spawn::create({MoveBy::create(0.1f, Vec2(0, -5)), ScaleTo::create(0.1f, 1.07f, 0.9f)}),
+         Spawn::create({MoveBy::create(0.08f, Vec2(0, 5)), ScaleTo::create(0.08f, 1.0f)}),
+         r.call("landed", piece)}));
     // Moves "to" a place that overlap: the first one lets go of the position for a while (a
     // pause, a jump to a spot, a pause) and then starts a move from wherever the second one
     // had put the node in the frame before.
     Node* e = named("e", s, Vec2(0, 0));
-    e->runAction(Sequence::create({MoveTo::create(0.3f, Vec2(0, 50)), DelayTime::create(0.4f), Place::create(Vec2(9, 9)),
-                                   DelayTime::create(0.2f), MoveTo::create(0.25f, Vec2(-30, 0)), r.call("e", e)}));
+    e->runAction(Sequence::create({MoveTo::create(0.3f, Vec2(0, 50)), DelayTime::create(0.4f),
+                                   Place::create(Vec2(9, 9)), DelayTime::create(0.2f),
+                                   MoveTo::create(0.25f, Vec2(-30, 0)), r.call("e", e)}));
     e->runAction(MoveTo::create(2.0f, Vec2(200, 0)));
     // The same with scales, a repeated one reading the other's.
     Node* g = named("g", s, Vec2(0, 0));
-    g->runAction(RepeatForever::create(Sequence::create({ScaleTo::create(0.27f, 1.3f), DelayTime::create(0.1f)})));
+    g->runAction(RepeatForever::create(
+        Sequence::create({ScaleTo::create(0.27f, 1.3f), DelayTime::create(0.1f)})));
     g->runAction(Sequence::create({ScaleTo::create(1.5f, 0.2f), r.call("g", g)}));
     // Parts of one Spawn on one property that end at different times, and a sped-up move.
     Node* f = named("f", s, Vec2(50, 50));
-    f->runAction(Spawn::create({MoveBy::create(0.7f, Vec2(40, 0)), JumpBy::create(1.1f, Vec2(0, 30), 12, 3),
-                                Sequence::create({DelayTime::create(0.5f), MoveTo::create(0.2f, Vec2(1, 1))})}));
-    f->runAction(Speed::create(Sequence::create({DelayTime::create(0.6f), MoveBy::create(0.6f, Vec2(3, 3)),
-                                                 r.call("f", f)}),
+    f->runAction(Spawn::create(
+        {MoveBy::create(0.7f, Vec2(40, 0)), JumpBy::create(1.1f, Vec2(0, 30), 12, 3),
+         Sequence::create({DelayTime::create(0.5f), MoveTo::create(0.2f, Vec2(1, 1))})}));
+    f->runAction(Speed::create(Sequence::create({DelayTime::create(0.6f),
+                                                 MoveBy::create(0.6f, Vec2(3, 3)), r.call("f", f)}),
                                1.5f));
     // Someone looks at them now and then, in the middle of things.
     Node* watch = named("watch", s);

@@ -90,7 +90,8 @@ TEST(FastClockAlone, WhatKeepsEveryFrameStepped) {
        true},
       {"a Spawn of a move to a place and a scale, beside a repeated scale",
        [](Node* n) {
-         n->runAction(Spawn::create({MoveTo::create(5, Vec2(1, 0)), ScaleTo::create(5, 2), MoveTo::create(3, Vec2(5, 5))}));
+         n->runAction(Spawn::create({MoveTo::create(5, Vec2(1, 0)), ScaleTo::create(5, 2),
+                                     MoveTo::create(3, Vec2(5, 5))}));
          n->runAction(RepeatForever::create(ScaleTo::create(2, 1.5f)));
        },
        true},

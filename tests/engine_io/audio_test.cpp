@@ -40,12 +40,14 @@ TEST(Audio, RecordingBackendLogsRequestsInOrderWithNamesAsGiven) {
   EXPECT_EQ(rec->count(AudioEvent::PlayEffect, "Swap.mp3"), 1);
   EXPECT_EQ(rec->count(AudioEvent::PlayEffect), 2);
   EXPECT_EQ(rec->count(AudioEvent::PlayMusic, "Game_bg.mp3"), 1);
-  const AudioEvent order[] = {AudioEvent::PreloadMusic, AudioEvent::PreloadEffect, AudioEvent::PlayMusic,
-                              AudioEvent::PlayEffect,   AudioEvent::PlayEffect,    AudioEvent::PauseMusic,
-                              AudioEvent::ResumeMusic,  AudioEvent::StopMusic,     AudioEvent::StopAllEffects};
+  const AudioEvent order[] = {
+      AudioEvent::PreloadMusic, AudioEvent::PreloadEffect, AudioEvent::PlayMusic,
+      AudioEvent::PlayEffect,   AudioEvent::PlayEffect,    AudioEvent::PauseMusic,
+      AudioEvent::ResumeMusic,  AudioEvent::StopMusic,     AudioEvent::StopAllEffects};
   ASSERT_EQ(rec->records().size(), std::size(order));
   for (size_t i = 0; i < std::size(order); ++i)
-    EXPECT_EQ(rec->records()[i].kind, order[i]) << i << ": " << engine::audioEventName(rec->records()[i].kind);
+    EXPECT_EQ(rec->records()[i].kind, order[i])
+        << i << ": " << engine::audioEventName(rec->records()[i].kind);
   EXPECT_TRUE(rec->records()[2].loop);
   EXPECT_EQ(rec->records()[4].file, "sound/../Swap.mp3");
 
@@ -87,10 +89,26 @@ namespace {
 std::string tinyWav() {
   const uint32_t samples = 4410, dataBytes = samples * 2;
   std::string w;
-  auto u32 = [&w](uint32_t v) { for (int i = 0; i < 4; ++i) w += static_cast<char>((v >> (8 * i)) & 0xff); };
-  auto u16 = [&w](uint16_t v) { w += static_cast<char>(v & 0xff); w += static_cast<char>(v >> 8); };
-  w += "RIFF"; u32(36 + dataBytes); w += "WAVEfmt "; u32(16); u16(1); u16(1); u32(44100); u32(88200); u16(2); u16(16);
-  w += "data"; u32(dataBytes); w += std::string(dataBytes, '\0');
+  auto u32 = [&w](uint32_t v) {
+    for (int i = 0; i < 4; ++i) w += static_cast<char>((v >> (8 * i)) & 0xff);
+  };
+  auto u16 = [&w](uint16_t v) {
+    w += static_cast<char>(v & 0xff);
+    w += static_cast<char>(v >> 8);
+  };
+  w += "RIFF";
+  u32(36 + dataBytes);
+  w += "WAVEfmt ";
+  u32(16);
+  u16(1);
+  u16(1);
+  u32(44100);
+  u32(88200);
+  u16(2);
+  u16(16);
+  w += "data";
+  u32(dataBytes);
+  w += std::string(dataBytes, '\0');
   return w;
 }
 }  // namespace

@@ -44,19 +44,28 @@ TEST(BMFont, MalformedFilesAreRefused) {
     if (at != std::string::npos) text.replace(at, from.size(), to);
     return text;
   };
-  struct Case { const char* what; std::string text; const char* reason; };
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* reason;
+  };
   const Case cases[] = {
       {"empty", "", "common"},
-      {"no common", edit(good, "common lineHeight=40 base=32 scaleW=128 scaleH=64 pages=2 packed=0", ""), "common"},
+      {"no common",
+       edit(good, "common lineHeight=40 base=32 scaleW=128 scaleH=64 pages=2 packed=0", ""),
+       "common"},
       {"page missing", edit(good, "page id=1 file=\"score_1.png\"", ""), "page 1 is missing"},
       {"page id out of range", edit(good, "page id=1", "page id=2"), "id"},
       {"page escapes", edit(good, "file=\"score_0.png\"", "file=\"../../secret.png\""), "relative"},
-      {"glyph off the page", edit(good, "x=20    y=0     width=12", "x=120   y=0     width=12"), "outside"},
-      {"glyph below the page", edit(good, "y=34    width=28    height=30", "y=40    width=28    height=30"), "outside"},
+      {"glyph off the page", edit(good, "x=20    y=0     width=12", "x=120   y=0     width=12"),
+       "outside"},
+      {"glyph below the page",
+       edit(good, "y=34    width=28    height=30", "y=40    width=28    height=30"), "outside"},
       {"glyph on unknown page", edit(good, "page=1  chnl", "page=5  chnl"), "page 5"},
       {"negative size", edit(good, "width=20", "width=-20"), "range"},
       {"bad number", edit(good, "xadvance=22", "xadvance=2x2"), "xadvance"},
-      {"huge number", edit(good, "x=0     y=0     width=20", "x=99999999999999999999 y=0 width=20"), "x"},
+      {"huge number", edit(good, "x=0     y=0     width=20", "x=99999999999999999999 y=0 width=20"),
+       "x"},
       {"too many pages", edit(good, "pages=2", "pages=100000"), "pages"},
       {"unterminated quote", edit(good, "file=\"score_1.png\"", "file=\"score_1.png"), "quote"},
       {"key without value", edit(good, "chnl=15\nchar id=49", "chnl\nchar id=49"), "no value"},

@@ -14,9 +14,10 @@ class FileLookup : public ::testing::Test {
   void SetUp() override {
     generated = dir.file("generated");
     authored = dir.file("authored");
-    for (const char* f : {"generated/sound/Swap.mp3", "authored/sound/Swap.mp3", "authored/maps/level1.tmx",
-                          "generated/level1.tmx", "authored/font/Scorefont3.fnt", "generated/bg/bg.png",
-                          "authored/image/bg.png", "authored/target.plist", "outside.txt"})
+    for (const char* f :
+         {"generated/sound/Swap.mp3", "authored/sound/Swap.mp3", "authored/maps/level1.tmx",
+          "generated/level1.tmx", "authored/font/Scorefont3.fnt", "generated/bg/bg.png",
+          "authored/image/bg.png", "authored/target.plist", "outside.txt"})
       iotest::writeText(dir.file(f), f);
     fu.setResourceRoots({generated, authored});
     fu.setSearchPaths({"maps", "font", "sound", "bg", "image"});
@@ -27,14 +28,17 @@ class FileLookup : public ::testing::Test {
 };
 
 TEST_F(FileLookup, SearchPathsFirstThenRootsThenTheBareRoot) {
-  struct Case { const char* name; std::string expected; };
+  struct Case {
+    const char* name;
+    std::string expected;
+  };
   const Case cases[] = {
-      {"Swap.mp3", generated + "/sound/Swap.mp3"},        // same search path: first root wins
-      {"level1.tmx", authored + "/maps/level1.tmx"},      // search paths before the bare root
-      {"bg.png", generated + "/bg/bg.png"},               // "bg" comes before "image"
+      {"Swap.mp3", generated + "/sound/Swap.mp3"},    // same search path: first root wins
+      {"level1.tmx", authored + "/maps/level1.tmx"},  // search paths before the bare root
+      {"bg.png", generated + "/bg/bg.png"},           // "bg" comes before "image"
       {"Scorefont3.fnt", authored + "/font/Scorefont3.fnt"},
       {"font/Scorefont3.fnt", authored + "/font/Scorefont3.fnt"},  // names may carry a folder
-      {"target.plist", authored + "/target.plist"},       // finally the empty search path
+      {"target.plist", authored + "/target.plist"},                // finally the empty search path
       {"./target.plist", authored + "/./target.plist"},
       {"missing.png", ""},
       {"", ""},
@@ -56,8 +60,8 @@ TEST_F(FileLookup, SearchPathsFirstThenRootsThenTheBareRoot) {
 }
 
 TEST_F(FileLookup, NamesThatLeaveTheRootsAreRefusedWithALogLine) {
-  const char* escapes[] = {"../outside.txt", "../../outside.txt", "maps/../../outside.txt", "sound/..",
-                           "a/b/../../../outside.txt", ".."};
+  const char* escapes[] = {"../outside.txt", "../../outside.txt",        "maps/../../outside.txt",
+                           "sound/..",       "a/b/../../../outside.txt", ".."};
   for (const char* name : escapes) {
     iotest::LogCatcher log;
     EXPECT_EQ(fu.fullPathForFilename(name), "") << name;
@@ -74,14 +78,22 @@ TEST_F(FileLookup, NamesThatLeaveTheRootsAreRefusedWithALogLine) {
 }
 
 TEST(FilePaths, JoinAndNormalise) {
-  struct Case { const char* base; const char* rel; const char* expected; };
+  struct Case {
+    const char* base;
+    const char* rel;
+    const char* expected;
+  };
   const Case cases[] = {
-      {"maps", "tiles.tsx", "maps/tiles.tsx"}, {"maps", "../tiles/t.tsx", "tiles/t.tsx"},
-      {"maps", "../../t.tsx", ""},             {"", "../t.tsx", ""},
-      {"/a/b", "./c//d.png", "/a/b/c/d.png"},  {"/a/b", "../../../x", ""},
+      {"maps", "tiles.tsx", "maps/tiles.tsx"},
+      {"maps", "../tiles/t.tsx", "tiles/t.tsx"},
+      {"maps", "../../t.tsx", ""},
+      {"", "../t.tsx", ""},
+      {"/a/b", "./c//d.png", "/a/b/c/d.png"},
+      {"/a/b", "../../../x", ""},
       {"a/b/", "c", "a/b/c"},
   };
-  for (const Case& c : cases) EXPECT_EQ(FileUtils::joinRelative(c.base, c.rel), c.expected) << c.base << " + " << c.rel;
+  for (const Case& c : cases)
+    EXPECT_EQ(FileUtils::joinRelative(c.base, c.rel), c.expected) << c.base << " + " << c.rel;
   EXPECT_EQ(FileUtils::directoryOf("maps/level1.tmx"), "maps");
   EXPECT_EQ(FileUtils::directoryOf("level1.tmx"), "");
 }

@@ -34,9 +34,10 @@ class TempDir {
 class LogCatcher {
  public:
   LogCatcher() {
-    previous_ = engine::setLogSink([this](engine::LogLevel level, const std::string& tag, const std::string& msg) {
-      if (level >= engine::LogLevel::Warn) lines.push_back(tag + ": " + msg);
-    });
+    previous_ = engine::setLogSink(
+        [this](engine::LogLevel level, const std::string& tag, const std::string& msg) {
+          if (level >= engine::LogLevel::Warn) lines.push_back(tag + ": " + msg);
+        });
   }
   ~LogCatcher() { engine::setLogSink(previous_); }
   bool contains(const std::string& text) const {
@@ -56,6 +57,8 @@ inline void writeText(const std::string& path, const std::string& text) {
   out << text;
 }
 
-inline std::string fixture(const std::string& rel) { return std::string(SPROUT_TEST_FIXTURES) + "/" + rel; }
+inline std::string fixture(const std::string& rel) {
+  return std::string(SPROUT_TEST_FIXTURES) + "/" + rel;
+}
 
 }  // namespace iotest

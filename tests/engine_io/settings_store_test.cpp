@@ -29,7 +29,8 @@ std::string pragmaText(const std::string& path, const char* sql) {
   std::string result = "(cannot open)";
   if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
       result = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
     else
       result = sqlite3_errmsg(db);
@@ -103,11 +104,15 @@ TEST(SettingsStore, ReadingAnotherTypeConverts) {
   store.setStringForKey("textTrue", "true");
   store.setStringForKey("textJunk", "carrot");
 
-  struct Case { const char* key; int asInt; bool asBool; };
+  struct Case {
+    const char* key;
+    int asInt;
+    bool asBool;
+  };
   const Case cases[] = {
-      {"flagTrue", 1, true},   {"flagFalse", 0, false}, {"zero", 0, false},     {"seven", 7, true},
-      {"twoAndHalf", 2, true}, {"textNumber", 12, true}, {"textTrue", 1, true},
-      {"textJunk", -5, true},  // not a number: the caller's default
+      {"flagTrue", 1, true}, {"flagFalse", 0, false}, {"zero", 0, false},
+      {"seven", 7, true},    {"twoAndHalf", 2, true}, {"textNumber", 12, true},
+      {"textTrue", 1, true}, {"textJunk", -5, true},  // not a number: the caller's default
   };
   for (const Case& c : cases) {
     EXPECT_EQ(store.getIntegerForKey(c.key, -5), c.asInt) << c.key;
@@ -160,7 +165,8 @@ TEST(SettingsStore, TruncatedFileKeepsWhatCanStillBeReadAndNeverCrashes) {
   std::string path = dir.file("settings.db");
   SettingsStore& store = SettingsStore::getInstance();
   ASSERT_TRUE(store.open(path));
-  for (int i = 0; i < 400; ++i) store.setStringForKey("level" + std::to_string(i) + "score", std::string(40, 'x'));
+  for (int i = 0; i < 400; ++i)
+    store.setStringForKey("level" + std::to_string(i) + "score", std::string(40, 'x'));
   store.close();  // checkpoints the log into the main file
   auto size = std::filesystem::file_size(path);
   ASSERT_GT(size, 8192u);
@@ -205,7 +211,8 @@ TEST(SettingsStore, BadRowsReadAsDefaultsAndGoodKeysSurvive) {
   EXPECT_EQ(store.getIntegerForKey("gold", 100), 100);
   EXPECT_FALSE(store.hasKey("life"));
   EXPECT_EQ(store.allKeys().size(), 2u);
-  EXPECT_FALSE(std::filesystem::exists(path + ".corrupt-1")) << "a readable store is not moved aside";
+  EXPECT_FALSE(std::filesystem::exists(path + ".corrupt-1"))
+      << "a readable store is not moved aside";
   // A bad row is replaced by the next write.
   store.setIntegerForKey("life", 4);
   EXPECT_EQ(store.getIntegerForKey("life", 5), 4);
@@ -315,7 +322,8 @@ TEST(SettingsStore, SurvivesBeingKilledInTheMiddleOfWrites) {
       std::string text = store.getStringForKey("text" + std::to_string(k), "none");
       if (k == inFlightKey) {
         EXPECT_TRUE(got == expected || got == inFlightRound) << "key" << k << " = " << got;
-        EXPECT_TRUE(text == expectedText || (got == inFlightRound && text == textOf(inFlightRound))) << text;
+        EXPECT_TRUE(text == expectedText || (got == inFlightRound && text == textOf(inFlightRound)))
+            << text;
       } else {
         EXPECT_EQ(got, expected) << "key" << k;
         EXPECT_EQ(text, expectedText) << "text" << k;

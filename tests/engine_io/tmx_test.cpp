@@ -34,7 +34,8 @@ class TmxEncodings : public ::testing::TestWithParam<const char*> {};
 TEST_P(TmxEncodings, GiveTheSameTilesObjectsAndProperties) {
   TmxMap map;
   std::string error;
-  ASSERT_TRUE(engine::parseTmxFile(iotest::fixture(std::string("tmx/level_") + GetParam() + ".tmx"), map, &error))
+  ASSERT_TRUE(engine::parseTmxFile(iotest::fixture(std::string("tmx/level_") + GetParam() + ".tmx"),
+                                   map, &error))
       << error;
   EXPECT_EQ(map.orientation, "orthogonal");
   EXPECT_EQ(map.width, 5);
@@ -78,14 +79,20 @@ TEST_P(TmxEncodings, GiveTheSameTilesObjectsAndProperties) {
   ASSERT_EQ(obj->objects.size(), 5u);
   // Tile objects dropped on cells in Tiled (y at the tile's bottom edge, rows from the top)
   // land in those cells, counted from the bottom, with row = trunc(y) / 78 + 1.
-  struct Cell { const char* name; int column; int row; double y; };
+  struct Cell {
+    const char* name;
+    int column;
+    int row;
+    double y;
+  };
   const Cell cells[] = {
       {"23", 2, 2, 78.0},   // second row from the top of four
       {"1", 0, 3, 156.0},   // top row
       {"-1", 4, 0, -78.0},  // bottom row: y = -78 truncates to row 0
       {"100", 1, 1, 0.0},   // no size in the file: the tile's size is used
   };
-  const engine::TmxObject* byName[4] = {&obj->objects[0], &obj->objects[1], &obj->objects[2], &obj->objects[4]};
+  const engine::TmxObject* byName[4] = {&obj->objects[0], &obj->objects[1], &obj->objects[2],
+                                        &obj->objects[4]};
   for (int i = 0; i < 4; ++i) {
     const engine::ValueMap& p = byName[i]->properties;
     EXPECT_EQ(p.at("name"), Value(cells[i].name));
@@ -108,7 +115,8 @@ TEST_P(TmxEncodings, GiveTheSameTilesObjectsAndProperties) {
   EXPECT_FALSE(marker.properties.count("gid"));
 }
 
-INSTANTIATE_TEST_SUITE_P(AllLayerEncodings, TmxEncodings, ::testing::Values("csv", "base64", "zlib", "gzip"));
+INSTANTIATE_TEST_SUITE_P(AllLayerEncodings, TmxEncodings,
+                         ::testing::Values("csv", "base64", "zlib", "gzip"));
 
 TEST(Tmx, MapsAreFoundThroughTheSearchPathsAndTilesetsNextToThem) {
   auto& fu = engine::FileUtils::getInstance();
@@ -138,12 +146,20 @@ TEST(Tmx, MalformedMapsAreRefusedWithTheReason) {
     std::regex_search(text, m, std::regex("<data[^>]*>([^<]*)</data>"));
     return m[1].str();
   };
-  struct Case { const char* what; std::string text; const char* reason; };
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* reason;
+  };
   const Case cases[] = {
       {"truncated", good.substr(0, good.size() / 2), "XML"},
       {"not a map", "<tileset/>", "<map>"},
-      {"zero width", edit(good, "width=\"5\" height=\"4\" tilewidth", "width=\"0\" height=\"4\" tilewidth"), "width"},
-      {"oversized", edit(good, "width=\"5\" height=\"4\" tilewidth", "width=\"5\" height=\"5000\" tilewidth"), "height"},
+      {"zero width",
+       edit(good, "width=\"5\" height=\"4\" tilewidth", "width=\"0\" height=\"4\" tilewidth"),
+       "width"},
+      {"oversized",
+       edit(good, "width=\"5\" height=\"4\" tilewidth", "width=\"5\" height=\"5000\" tilewidth"),
+       "height"},
       {"bad number", edit(good, "tilewidth=\"78\"", "tilewidth=\"7x8\""), "tilewidth"},
       {"short csv", edit(good, "0,2,1,1073741825,2", "0,2,1"), "18 tiles, expected 20"},
       {"long csv", edit(good, "0,2,1,1073741825,2", "0,2,1,1073741825,2,1"), "longer"},
@@ -152,19 +168,28 @@ TEST(Tmx, MalformedMapsAreRefusedWithTheReason) {
       {"bad base64", edit(zlib, dataOf(zlib), "\n @@@@ \n"), "base64"},
       {"bad zlib", edit(zlib, dataOf(zlib), "AAAAAAAAAAAAAAAA"), "damaged"},
       {"truncated gzip", edit(gzip, dataOf(gzip), dataOf(gzip).substr(0, 24)), "compressed"},
-      {"wrong length base64", edit(fixtureText("level_base64.tmx"), dataOf(fixtureText("level_base64.tmx")), "AQAAAA=="),
+      {"wrong length base64",
+       edit(fixtureText("level_base64.tmx"), dataOf(fixtureText("level_base64.tmx")), "AQAAAA=="),
        "bytes of data"},
       {"unknown encoding", edit(good, "encoding=\"csv\"", "encoding=\"hex\""), "encoding"},
-      {"unknown compression", edit(zlib, "compression=\"zlib\"", "compression=\"zstd\""), "compression"},
-      {"missing tileset", edit(good, "source=\"tiles.tsx\"", "source=\"nowhere.tsx\""), "not found"},
-      {"tileset escapes", edit(good, "source=\"tiles.tsx\"", "source=\"../../../../../../etc/passwd\""), "leaves"},
-      {"absolute tileset", edit(good, "source=\"tiles.tsx\"", "source=\"/etc/passwd\""), "relative"},
-      {"image escapes", edit(good, "source=\"pieces/carrot.png\"", "source=\"../../../../../../x.png\""), "leaves"},
-      {"gid without tileset", edit(good, "<tileset firstgid=\"1\"", "<tileset firstgid=\"5\""), "no tileset"},
-      {"same first gid", edit(good, "<tileset firstgid=\"3\"", "<tileset firstgid=\"1\""), "two tilesets"},
+      {"unknown compression", edit(zlib, "compression=\"zlib\"", "compression=\"zstd\""),
+       "compression"},
+      {"missing tileset", edit(good, "source=\"tiles.tsx\"", "source=\"nowhere.tsx\""),
+       "not found"},
+      {"tileset escapes",
+       edit(good, "source=\"tiles.tsx\"", "source=\"../../../../../../etc/passwd\""), "leaves"},
+      {"absolute tileset", edit(good, "source=\"tiles.tsx\"", "source=\"/etc/passwd\""),
+       "relative"},
+      {"image escapes",
+       edit(good, "source=\"pieces/carrot.png\"", "source=\"../../../../../../x.png\""), "leaves"},
+      {"gid without tileset", edit(good, "<tileset firstgid=\"1\"", "<tileset firstgid=\"5\""),
+       "no tileset"},
+      {"same first gid", edit(good, "<tileset firstgid=\"3\"", "<tileset firstgid=\"1\""),
+       "two tilesets"},
       {"bad object gid", edit(good, "gid=\"3\" x=\"156\"", "gid=\"-3\" x=\"156\""), "gid"},
       {"bad object x", edit(good, "x=\"156\" y=\"156\"", "x=\"lots\" y=\"156\""), "bad x"},
-      {"bad int property", edit(good, "type=\"int\" value=\"25\"", "type=\"int\" value=\"many\""), "moves"},
+      {"bad int property", edit(good, "type=\"int\" value=\"25\"", "type=\"int\" value=\"many\""),
+       "moves"},
       {"infinite", edit(good, "infinite=\"0\"", "infinite=\"1\""), "infinite"},
   };
   for (const Case& c : cases) {
@@ -189,7 +214,8 @@ TEST(Tmx, MissingFileIsReportedWithItsName) {
 
 TEST(Tmx, ObjectCoordinatesKeepTheFileTextAndTruncateTowardZero) {
   // A 3-row map of 78-unit tiles is 234 high; objects of height 0 are flipped to 234 − y.
-  const std::string xml = R"(<map orientation="orthogonal" width="3" height="3" tilewidth="78" tileheight="78">
+  const std::string xml =
+      R"(<map orientation="orthogonal" width="3" height="3" tilewidth="78" tileheight="78">
     <objectgroup name="obj">
       <object name="a" x="78.3" y="156.1"/>
       <object name="b" x="0" y="311.9"/>
@@ -202,7 +228,10 @@ TEST(Tmx, ObjectCoordinatesKeepTheFileTextAndTruncateTowardZero) {
   const auto& objects = map.objectGroup("obj")->objects;
   ASSERT_EQ(objects.size(), 4u);
   EXPECT_EQ(objects[0].properties.at("x").asDouble(), 78.3);
-  struct Expect { double y; int row; };
+  struct Expect {
+    double y;
+    int row;
+  };
   const Expect expected[] = {{234 - 156.1, 1}, {234 - 311.9, 1}, {-78, 0}, {78, 2}};
   for (size_t i = 0; i < 4; ++i) {
     EXPECT_DOUBLE_EQ(objects[i].properties.at("y").asDouble(), expected[i].y) << i;

@@ -37,7 +37,9 @@ class ArmatureTest : public ::testing::Test {
         });
     return a;
   }
-  int count(const std::string& e) const { return static_cast<int>(std::count(events_.begin(), events_.end(), e)); }
+  int count(const std::string& e) const {
+    return static_cast<int>(std::count(events_.begin(), events_.end(), e));
+  }
 
   Harness h_;
   Scene* scene_ = nullptr;
@@ -93,10 +95,11 @@ TEST_F(ArmatureTest, SpeedScaleAndReplayFromTheCallback) {
   Armature* a = addHero();
   a->getAnimation()->setSpeedScale(2);
   int completes = 0;
-  a->getAnimation()->setMovementEventCallFunc([&](Armature* arm, MovementEventType t, const std::string&) {
-    if (t != MovementEventType::COMPLETE) return;
-    if (++completes == 1) arm->getAnimation()->play("wave");  // chained from the callback
-  });
+  a->getAnimation()->setMovementEventCallFunc(
+      [&](Armature* arm, MovementEventType t, const std::string&) {
+        if (t != MovementEventType::COMPLETE) return;
+        if (++completes == 1) arm->getAnimation()->play("wave");  // chained from the callback
+      });
   a->getAnimation()->play("jump");  // 0.3 s at double speed: 0.15 s
   h_.advance(0.17);
   EXPECT_EQ(completes, 1);
@@ -120,7 +123,8 @@ TEST_F(ArmatureTest, UnknownArmatureMovementOrFileIsSafe) {
   EXPECT_GE(log.count("fly"), 1);
 
   std::string bad = ::testing::TempDir() + "/bad.ExportJson";
-  std::ofstream(bad) << "{\"name\": \"bad\", \"animations\": [{\"name\": \"a\", \"fps\": 0, \"frames\": [\"x\"]}]}";
+  std::ofstream(bad) << "{\"name\": \"bad\", \"animations\": [{\"name\": \"a\", \"fps\": 0, "
+                        "\"frames\": [\"x\"]}]}";
   EXPECT_FALSE(ArmatureDataManager::getInstance()->addArmatureFileInfo(bad));
   EXPECT_FALSE(ArmatureDataManager::getInstance()->addArmatureFileInfo("nothing.ExportJson"));
   EXPECT_GE(log.count("fps"), 1);
@@ -198,7 +202,7 @@ TEST_F(ArmatureTest, RadialSweepsClockwiseOrReversedCounterClockwise) {
     for (size_t i = 0; i + 2 < t.size(); i += 3) {
       Vec2 a = t[i], b = t[i + 1], c = t[i + 2];
       float d1 = (b - a).cross(pt - a), d2 = (c - b).cross(pt - b), d3 = (a - c).cross(pt - c);
-      bool neg = d1 < 0 || d2 < 0 || d3 < 0, pos = d1 > 0 || d2 > 0 || d3 > 0;
+      bool neg = d1 < 0 || d2 < 0 || d3<0, pos = d1> 0 || d2 > 0 || d3 > 0;
       if (!(neg && pos)) return true;
     }
     return false;

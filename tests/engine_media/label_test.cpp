@@ -3,8 +3,8 @@
 
 #include <fstream>
 
-#include "engine/scene/label.h"
 #include "engine/render/ttf_fonts.h"
+#include "engine/scene/label.h"
 #include "media_test_support.h"
 
 using namespace engine;
@@ -25,8 +25,8 @@ TEST_F(LabelTest, BitmapLabelSizeFollowsAdvancesKerningAndLines) {
   } cases[] = {
       {"0", Size(12, 24)},
       {"123", Size(36, 24)},
-      {"AV", Size(21, 24)},       // 12 + 12 − 3
-      {"VA", Size(24, 24)},       // no pair that way round
+      {"AV", Size(21, 24)},          // 12 + 12 − 3
+      {"VA", Size(24, 24)},          // no pair that way round
       {"12\n3456\n", Size(48, 72)},  // widest line, three lines
       {"", Size(0, 0)},
   };
@@ -52,7 +52,8 @@ TEST_F(LabelTest, DimensionsFixTheBoxAndWrapAtSpaces) {
 
 TEST_F(LabelTest, MalformedOrMissingFontGivesPlaceholderWithLogLine) {
   std::string bad = ::testing::TempDir() + "/bad_font.fnt";
-  std::ofstream(bad) << "info face=\"x\"\nchar id=65 x=0 y=0 width=300 height=10 xadvance=5 page=9\n";
+  std::ofstream(bad)
+      << "info face=\"x\"\nchar id=65 x=0 y=0 width=300 height=10 xadvance=5 page=9\n";
   for (const std::string& file : {bad, std::string("no_such_font.fnt")}) {
     LogCapture log;
     Ptr<Label> l = Label::createWithBMFont(file, "Hello");

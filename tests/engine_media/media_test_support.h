@@ -20,10 +20,10 @@ inline void useMediaFixtures() {
 class LogCapture {
  public:
   LogCapture() {
-    previous_ = engine::setLogSink([this](engine::LogLevel level, const std::string& tag,
-                                          const std::string& message) {
-      if (level >= engine::LogLevel::Warn) lines_.push_back(tag + ": " + message);
-    });
+    previous_ = engine::setLogSink(
+        [this](engine::LogLevel level, const std::string& tag, const std::string& message) {
+          if (level >= engine::LogLevel::Warn) lines_.push_back(tag + ": " + message);
+        });
   }
   ~LogCapture() { engine::setLogSink(previous_); }
   const std::vector<std::string>& lines() const { return lines_; }

@@ -151,7 +151,8 @@ TEST_F(ParticleTest, EmbeddedPictureIsUnpackedWhenTheFileIsMissing) {
   ASSERT_TRUE(ok);
   uLongf packedSize = compressBound(static_cast<uLong>(png.size()));
   std::string packed(packedSize, '\0');
-  ASSERT_EQ(compress(reinterpret_cast<Bytef*>(&packed[0]), &packedSize, png.data(), static_cast<uLong>(png.size())),
+  ASSERT_EQ(compress(reinterpret_cast<Bytef*>(&packed[0]), &packedSize, png.data(),
+                     static_cast<uLong>(png.size())),
             Z_OK);
   packed.resize(packedSize);
   ValueMap d;
@@ -191,8 +192,9 @@ TEST_F(ParticleTest, ParticlesFlyAlongTheirAngleAndFallWithGravity) {
     d["gravityy"] = Value(c.gravityY);
     d["startParticleSize"] = Value(6);
     d["finishParticleSize"] = Value(6);
-    for (const char* k : {"startColorRed", "startColorGreen", "startColorBlue", "startColorAlpha", "finishColorRed",
-                          "finishColorGreen", "finishColorBlue", "finishColorAlpha"})
+    for (const char* k :
+         {"startColorRed", "startColorGreen", "startColorBlue", "startColorAlpha", "finishColorRed",
+          "finishColorGreen", "finishColorBlue", "finishColorAlpha"})
       d[k] = Value(1.0);
     d["textureFileName"] = Value("spark.png");
     Scene* scene = Scene::create();

@@ -145,7 +145,8 @@ TEST_F(RenderTest, TileLayerDrawsEachTileInItsCellFromTheTopRow) {
       << "<map orientation='orthogonal' width='3' height='2' tilewidth='10' tileheight='10'>"
          "<tileset firstgid='1' name='t' tilewidth='10' tileheight='10' columns='2'>"
          "<image source='tiles.png' width='20' height='10'/></tileset>"
-         "<layer name='g' width='3' height='2'><data encoding='csv'>1,2,0,\n0,1,2</data></layer></map>";
+         "<layer name='g' width='3' height='2'><data "
+         "encoding='csv'>1,2,0,\n0,1,2</data></layer></map>";
   engine::FileUtils::getInstance().addResourceRootFront(dir);
   Ptr<TMXTiledMap> map = TMXTiledMap::create("tiles_map.tmx");
   ASSERT_TRUE(map);
@@ -183,7 +184,8 @@ TEST_F(RenderTest, TrimmedAtlasFrameDrawsAtItsOffsetInsideTheUntrimmedBox) {
   ASSERT_TRUE(SpriteFrameCache::getInstance()->addSpriteFramesWithFile("atlas.plist"));
   // "bud.png": 20 x 20 yellow, cut from x 4..24, y 3..23 (top-down) of a 32 x 32 picture.
   Sprite* s = Sprite::createWithSpriteFrameName("bud.png");
-  s->setPosition(100, 100);  // the whole picture: 84..116 both ways; the yellow x 88..108, y 93..113
+  s->setPosition(100,
+                 100);  // the whole picture: 84..116 both ways; the yellow x 88..108, y 93..113
   root_->addChild(s);
   SDL_Surface* px = render();
   ASSERT_NE(px, nullptr);
@@ -231,7 +233,7 @@ TEST(PlaceholderCaptionTest, LongNamesBreakAfterSeparatorsIntoShortLines) {
   for (const Case& c : cases) {
     std::string out = Sprite::placeholderCaption(c.name);
     size_t start = 0;
-    for (size_t nl = out.find('\n'); ; nl = out.find('\n', start)) {
+    for (size_t nl = out.find('\n');; nl = out.find('\n', start)) {
       EXPECT_LE((nl == std::string::npos ? out.size() : nl) - start, 9u) << c.name;
       if (nl == std::string::npos) break;
       start = nl + 1;
@@ -262,7 +264,10 @@ TEST_F(RenderTest, ScreenshotWritesThePngOfTheFrame) {
   std::string path = ::testing::TempDir() + "/sprout_shot.png";
   std::remove(path.c_str());
   bool done = false, ok = false;
-  renderer_->requestScreenshot(path, [&](bool r) { done = true; ok = r; });
+  renderer_->requestScreenshot(path, [&](bool r) {
+    done = true;
+    ok = r;
+  });
   SDL_Surface* px = render();
   SDL_FreeSurface(px);
   ASSERT_TRUE(done);

@@ -20,8 +20,8 @@ using namespace engine;
 TEST(RunnerArgsTest, ParsesFlagsAndRefusesBadOnes) {
   DesktopOptions o;
   std::string err;
-  ASSERT_TRUE(parseDesktopArgs({"--window", "600x960", "--screenshot", "a.png", "--after", "2.5", "--level=12",
-                                "--sim-video=none", "--headless"},
+  ASSERT_TRUE(parseDesktopArgs({"--window", "600x960", "--screenshot", "a.png", "--after", "2.5",
+                                "--level=12", "--sim-video=none", "--headless"},
                                o, err))
       << err;
   EXPECT_EQ(o.windowWidth, 600);
@@ -39,11 +39,16 @@ TEST(RunnerArgsTest, ParsesFlagsAndRefusesBadOnes) {
   EXPECT_LT(d.after, 0);
 
   const std::vector<std::vector<std::string>> bad = {
-      {"--fullscreen"},          {"--window", "wide"},       {"--window", "10x10"},
-      {"--after", "-1"},         {"--after", "soon"},        {"--level", "0"},
+      {"--fullscreen"},
+      {"--window", "wide"},
+      {"--window", "10x10"},
+      {"--after", "-1"},
+      {"--after", "soon"},
+      {"--level", "0"},
       {"--screenshot", "x.png"},  // no --after
-      {"--headless"},            // no --after
-      {"--window"},              {"stray"},
+      {"--headless"},             // no --after
+      {"--window"},
+      {"stray"},
   };
   for (auto& args : bad) {
     DesktopOptions x;
@@ -84,9 +89,10 @@ TEST(RunnerTest, HeadlessRunTakesScreenshotAfterVirtualTimeAndTearsDown) {
   TinyApp app;
   const std::string shot = ::testing::TempDir() + "/runner_shot.png";
   std::remove(shot.c_str());
-  std::string a0 = "sprout", a1 = "--headless", a2 = "--after", a3 = "3", a4 = "--screenshot", a5 = shot,
-              a6 = "--window", a7 = "225x360";
-  char* argv[] = {a0.data(), a1.data(), a2.data(), a3.data(), a4.data(), a5.data(), a6.data(), a7.data()};
+  std::string a0 = "sprout", a1 = "--headless", a2 = "--after", a3 = "3", a4 = "--screenshot",
+              a5 = shot, a6 = "--window", a7 = "225x360";
+  char* argv[] = {a0.data(), a1.data(), a2.data(), a3.data(),
+                  a4.data(), a5.data(), a6.data(), a7.data()};
   EXPECT_EQ(runDesktop(app, 8, argv), 0);
   EXPECT_EQ(app.launched, 1);
   EXPECT_EQ(app.terminated, 1);
@@ -168,18 +174,20 @@ class InputApp : public Application {
     };
     d->getEventDispatcher()->addListener(touch, s);
     d->getEventDispatcher()->addListener(keys, s);
-    s->scheduleOnce([](float) {
-      pushMouse(SDL_MOUSEBUTTONDOWN, 225, 360);  // the window's centre
-      pushMouse(SDL_MOUSEMOTION, 0, 720);
-      pushMouse(SDL_MOUSEBUTTONUP, 0, 720);      // its bottom-left corner
-      pushKey(SDL_KEYDOWN, SDLK_ESCAPE);
-      pushKey(SDL_KEYUP, SDLK_ESCAPE);
-      pushKey(SDL_KEYDOWN, SDLK_BACKSPACE);
-      pushKey(SDL_KEYUP, SDLK_BACKSPACE);
-      pushWindow(SDL_WINDOWEVENT_MINIMIZED);
-      pushWindow(SDL_WINDOWEVENT_FOCUS_LOST);  // already in the background: no second call
-      pushWindow(SDL_WINDOWEVENT_RESTORED);
-    }, 0.1f, "input");
+    s->scheduleOnce(
+        [](float) {
+          pushMouse(SDL_MOUSEBUTTONDOWN, 225, 360);  // the window's centre
+          pushMouse(SDL_MOUSEMOTION, 0, 720);
+          pushMouse(SDL_MOUSEBUTTONUP, 0, 720);  // its bottom-left corner
+          pushKey(SDL_KEYDOWN, SDLK_ESCAPE);
+          pushKey(SDL_KEYUP, SDLK_ESCAPE);
+          pushKey(SDL_KEYDOWN, SDLK_BACKSPACE);
+          pushKey(SDL_KEYUP, SDLK_BACKSPACE);
+          pushWindow(SDL_WINDOWEVENT_MINIMIZED);
+          pushWindow(SDL_WINDOWEVENT_FOCUS_LOST);  // already in the background: no second call
+          pushWindow(SDL_WINDOWEVENT_RESTORED);
+        },
+        0.1f, "input");
     d->runWithScene(s);
     return true;
   }

@@ -33,7 +33,8 @@ void expectOrderedCompletions(Harness& h) {
                                           "ring.png"};
   std::vector<std::pair<int, bool>> seen;  // (request index, got a texture)
   for (int i = 0; i < 5; ++i)
-    cache->addImageAsync(names[i], [&seen, i](Texture2D* t) { seen.emplace_back(i, t != nullptr); });
+    cache->addImageAsync(names[i],
+                         [&seen, i](Texture2D* t) { seen.emplace_back(i, t != nullptr); });
   EXPECT_TRUE(seen.empty()) << "completions must wait for a frame step";
   // Frames in real time, as in the window (a worker decodes at its own pace).
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -172,7 +173,8 @@ TEST_F(TextureTest, AtlasFramesReadAllFormatsAndRefuseBadFrames) {
 TEST_F(TextureTest, MalformedOrMissingFrameListIsRefusedWithALogLine) {
   LogCapture log;
   EXPECT_FALSE(SpriteFrameCache::getInstance()->addSpriteFramesWithFile("no_such.plist"));
-  EXPECT_FALSE(SpriteFrameCache::getInstance()->addSpriteFramesWithFile("effect.plist"));  // no "frames"
+  EXPECT_FALSE(
+      SpriteFrameCache::getInstance()->addSpriteFramesWithFile("effect.plist"));  // no "frames"
   EXPECT_GE(log.count("no_such.plist"), 1);
   EXPECT_GE(log.count("effect.plist"), 1);
 }

@@ -38,7 +38,8 @@ TEST_F(TileMapTest, EveryEncodingGivesTheSameTilesAndObjects) {
   TMXLayer* bg = reference->getLayer("bg");
   ASSERT_NE(bg, nullptr);
   EXPECT_EQ(bg->getOpacity(), 128);
-  const std::vector<uint32_t> expected = {1, 2, 1, 2, 1, 2, 0, 2, 1, 2, 1, 1, 2, 2, 1, 0, 2, 1, 1, 2};
+  const std::vector<uint32_t> expected = {1, 2, 1, 2, 1, 2, 0, 2, 1, 2,
+                                          1, 1, 2, 2, 1, 0, 2, 1, 1, 2};
   EXPECT_EQ(allTiles(bg), expected);
   EXPECT_EQ(bg->getTileFlagsAt(Vec2(4, 1)), kTmxFlipHorizontal);
   EXPECT_EQ(bg->getPositionAt(Vec2(0, 0)), Vec2(0, 3 * 78));  // the top row
@@ -78,8 +79,9 @@ TEST_F(TileMapTest, ObjectsKeepXAndFlipY) {
 
 TEST_F(TileMapTest, MalformedOrMissingMapIsRefusedWithFileAndReason) {
   std::string broken = ::testing::TempDir() + "/broken_map.tmx";
-  std::ofstream(broken) << "<map width='2' height='2' tilewidth='78' tileheight='78'><layer name='a' width='2' "
-                           "height='2'><data encoding='csv'>1,2,3</data></layer></map>";
+  std::ofstream(broken)
+      << "<map width='2' height='2' tilewidth='78' tileheight='78'><layer name='a' width='2' "
+         "height='2'><data encoding='csv'>1,2,3</data></layer></map>";
   for (const std::string& file : {broken, std::string("no_level.tmx")}) {
     LogCapture log;
     EXPECT_EQ(TMXTiledMap::create(file), nullptr) << file;

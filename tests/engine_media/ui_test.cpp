@@ -1,14 +1,14 @@
 // Menus, buttons and layouts, driven by touches through the harness.
 #include <gtest/gtest.h>
 
+#include "engine/runtime/director.h"
+#include "engine/runtime/events.h"
 #include "engine/scene/button.h"
 #include "engine/scene/label.h"
 #include "engine/scene/layer.h"
 #include "engine/scene/layout_loader.h"
 #include "engine/scene/menu.h"
 #include "engine/scene/scene.h"
-#include "engine/runtime/events.h"
-#include "engine/runtime/director.h"
 #include "engine/testing/harness.h"
 #include "media_test_support.h"
 
@@ -42,8 +42,8 @@ class UiTest : public ::testing::Test {
 
 TEST_F(UiTest, MenuItemShowsPressedImageAndFiresOnReleaseInside) {
   int clicks = 0;
-  auto* item = MenuItemImage::create("button_normal.png", "button_pressed.png", "button_disabled.png",
-                                     [&](Ref*) { ++clicks; });
+  auto* item = MenuItemImage::create("button_normal.png", "button_pressed.png",
+                                     "button_disabled.png", [&](Ref*) { ++clicks; });
   ASSERT_NE(item, nullptr);
   Menu* menu = Menu::create({item});
   menu->setPosition(Vec2::ZERO);
@@ -92,7 +92,8 @@ TEST_F(UiTest, SwitchButtonSwapsItsImages) {
 
 TEST_F(UiTest, CallbackMayRemoveTheMenu) {
   Menu* menu = nullptr;
-  auto* item = MenuItemImage::create("button_normal.png", "", [&](Ref*) { menu->removeFromParent(); });
+  auto* item =
+      MenuItemImage::create("button_normal.png", "", [&](Ref*) { menu->removeFromParent(); });
   menu = Menu::create({item});
   menu->setPosition(Vec2(400, 640));
   scene_->addChild(menu);
@@ -113,7 +114,8 @@ TEST_F(UiTest, ButtonClicksOnlyWhenEnabledAndTouchable) {
   EXPECT_TRUE(b->isHighlighted());
   h_.touchUp(Vec2(410, 410));
   EXPECT_EQ(clicks, 1);
-  EXPECT_EQ(events, (std::vector<Button::TouchEventType>{Button::TouchEventType::BEGAN, Button::TouchEventType::ENDED}));
+  EXPECT_EQ(events, (std::vector<Button::TouchEventType>{Button::TouchEventType::BEGAN,
+                                                         Button::TouchEventType::ENDED}));
   EXPECT_EQ(below_, 0);
 
   b->setTouchEnabled(false);
@@ -192,7 +194,8 @@ TEST_F(UiTest, BrokenOrMissingLayoutIsRefused) {
   EXPECT_GE(log.count("csb/Nothing.csb"), 1);
   // Deep nesting is neither a stack overflow in the reader nor in the builder.
   const int depth = 100000;
-  std::string arrays = "{\"type\": \"Node\", \"children\": " + std::string(depth, '[') + std::string(depth, ']') + "}";
+  std::string arrays = "{\"type\": \"Node\", \"children\": " + std::string(depth, '[') +
+                       std::string(depth, ']') + "}";
   EXPECT_NE(LayoutLoader::loadFromString(arrays, "deep.csb"), nullptr);
   std::string nodes;
   for (int i = 0; i < depth; ++i) nodes += "{\"children\": [";
@@ -202,7 +205,8 @@ TEST_F(UiTest, BrokenOrMissingLayoutIsRefused) {
   ASSERT_TRUE(deepNodes);
   EXPECT_GE(log.count("too deep"), 1);
   // Bad fields are reported but the node is still built.
-  Ptr<Node> n = LayoutLoader::loadFromString(R"({"type": "Node", "position": "here", "children": [7]})", "bad.csb");
+  Ptr<Node> n = LayoutLoader::loadFromString(
+      R"({"type": "Node", "position": "here", "children": [7]})", "bad.csb");
   ASSERT_TRUE(n);
   EXPECT_EQ(n->getPosition(), Vec2::ZERO);
 }

@@ -71,8 +71,8 @@ EffectsRun playEffects(bool fast) {
       },
       0, "refresh", engine::UpdateKind::IdempotentRefresh);
   h.advance(4.0);
-  note("slow frame " + std::to_string(slow->getAnimation()->getCurrentFrameIndex()) + " restarted frame " +
-       std::to_string(restarted->getAnimation()->getCurrentFrameIndex()));
+  note("slow frame " + std::to_string(slow->getAnimation()->getCurrentFrameIndex()) +
+       " restarted frame " + std::to_string(restarted->getAnimation()->getCurrentFrameIndex()));
 
   // Two effects that remove themselves, the second started later by a timer.
   for (const char* file : {"particle/bianshen.plist", "particle/xiaochuxingxing2.plist"}) {

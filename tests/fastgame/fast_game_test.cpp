@@ -82,7 +82,8 @@ Outcome play(int level, long seed, bool fast, int maxMoves) {
   harness.runUntilIdle(60);
   for (int i = 0; i < KernelGame::kCells; ++i) {
     out.pieces.push_back(KernelGame::PepperBox_Arr[i] ? KernelGame::PepperBox_Arr[i]->m_code : -1);
-    out.obstacles.push_back(KernelGame::ObstacleBox_Arr[i] ? KernelGame::ObstacleBox_Arr[i]->m_type : -1);
+    out.obstacles.push_back(KernelGame::ObstacleBox_Arr[i] ? KernelGame::ObstacleBox_Arr[i]->m_type
+                                                           : -1);
   }
   out.score = KernelGame::Game_Score;
   out.movesLeft = KernelGame::Game_Moves;
@@ -120,16 +121,17 @@ TEST_P(FastGame, PlaysTheSameGameSkippingMostFrames) {
   EXPECT_EQ(slow.frames.skipped, 0u);
   EXPECT_GT(fast.frames.skipped, fast.frames.stepped)
       << "stepped " << fast.frames.stepped << ", skipped " << fast.frames.skipped;
-  std::printf("level %d seed %ld: %lu frames, %lu stepped with the fast clock (%.1fx fewer)\n", g.level, g.seed,
-              slow.frames.stepped, fast.frames.stepped,
-              fast.frames.stepped ? double(slow.frames.stepped) / double(fast.frames.stepped) : 0.0);
+  std::printf(
+      "level %d seed %ld: %lu frames, %lu stepped with the fast clock (%.1fx fewer)\n", g.level,
+      g.seed, slow.frames.stepped, fast.frames.stepped,
+      fast.frames.stepped ? double(slow.frames.stepped) / double(fast.frames.stepped) : 0.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, FastGame,
                          // Plain boards, shapes, the thief, stones, ice, chains and covers.
-                         ::testing::Values(Game{3, 1}, Game{3, 2}, Game{14, 1}, Game{14, 5}, Game{30, 1},
-                                           Game{30, 7}, Game{20, 3}, Game{45, 2}, Game{56, 4}, Game{77, 6},
-                                           Game{104, 8}),
+                         ::testing::Values(Game{3, 1}, Game{3, 2}, Game{14, 1}, Game{14, 5},
+                                           Game{30, 1}, Game{30, 7}, Game{20, 3}, Game{45, 2},
+                                           Game{56, 4}, Game{77, 6}, Game{104, 8}),
                          [](const ::testing::TestParamInfo<Game>& info) {
                            return "Level" + std::to_string(info.param.level) + "Seed" +
                                   std::to_string(info.param.seed);

@@ -48,7 +48,8 @@ JNIEnv* startJvm() {
     if (JNI_CreateJavaVM(&vm, reinterpret_cast<void**>(&created), &args) != JNI_OK) return created;
     // The app's start: Java loads the game's library.
     jclass fake = created->FindClass("com/sprout/test/FakeJavaSide");
-    jmethodID load = fake ? created->GetStaticMethodID(fake, "loadGame", "(Ljava/lang/String;)V") : nullptr;
+    jmethodID load =
+        fake ? created->GetStaticMethodID(fake, "loadGame", "(Ljava/lang/String;)V") : nullptr;
     if (!load) return static_cast<JNIEnv*>(nullptr);
     jstring path = created->NewStringUTF(SPROUT_JNI_LIBRARY);
     created->CallStaticVoidMethod(fake, load, path);
@@ -214,10 +215,10 @@ TEST_F(Jvm, RewardedVideoGoesToJavaAndItsRewardIsGranted) {
   EXPECT_EQ(GoldPropSystem::getInstance()->goldNumber, 105);
   EXPECT_EQ(settings::read(settings::kUserGoldNumber), 105);
   ASSERT_EQ(requestCount(), 2);
-  EXPECT_EQ(paramsOf(ascii(request(1)), &method),
-            (std::map<std::string, std::string>{{"to_group", "User_Group"},
-                                                {"eventcode", "bonus"},
-                                                {"info", "coin_video_shop, 1, 5"}}));
+  EXPECT_EQ(
+      paramsOf(ascii(request(1)), &method),
+      (std::map<std::string, std::string>{
+          {"to_group", "User_Group"}, {"eventcode", "bonus"}, {"info", "coin_video_shop, 1, 5"}}));
   EXPECT_EQ(method, "userActions");
 }
 
@@ -248,9 +249,11 @@ TEST_F(Jvm, TextCrossesTheBridgeIntactBothWays) {
   // Java to native: a Java string with characters beyond the basic plane arrives as
   // standard UTF-8 and parses.
   std::vector<std::string> received;
-  NDKHelper::AddSelector("Test_Group", "echo", [&received](std::string msg) { received.push_back(msg); });
+  NDKHelper::AddSelector("Test_Group", "echo",
+                         [&received](std::string msg) { received.push_back(msg); });
   const std::u16string echo =
-      u"{\"to_group\":\"Test_Group\",\"calling_method_name\":\"echo\",\"sku\":\"\u4e2d\U0001F345\"}";
+      u"{\"to_group\":\"Test_Group\",\"calling_method_name\":\"echo\",\"sku\":"
+      u"\"\u4e2d\U0001F345\"}";
   send(echo);
   ASSERT_EQ(received.size(), 1u);
   EXPECT_NE(received[0].find("\"sku\":\"\xE4\xB8\xAD\xF0\x9F\x8D\x85\""), std::string::npos);

@@ -63,10 +63,10 @@ TEST(ShippedLevels, EveryMapParsesAndEveryObjectLandsOnItsBoard) {
 TEST(ShippedLevels, GuideCellsHoldWhatTheGuidesExpect) {
   // (level, code, game row, column): row 0 is the bottom row.
   const std::tuple<int, int, int, int> cells[] = {
-      {1, 1, 1, 2},    {1, 1, 2, 4},    {1, 11, 1, 4},  {1, 102, 1, 4}, {1, 102, 2, 4},
-      {4, 1, 8, 2},    {4, 106, 8, 2},  {4, 31, 0, 0},  {4, 12, 2, 7},  {4, 102, 2, 8},
-      {13, 1, 1, 2},   {13, 103, 2, 2}, {11, 101, 3, 3}, {11, 67, 3, 3},
-      {21, 1, 5, 2},   {21, 101, 5, 2}, {22, 31, 3, 2}, {23, 41, 4, 3},
+      {1, 1, 1, 2},    {1, 1, 2, 4},    {1, 11, 1, 4},   {1, 102, 1, 4}, {1, 102, 2, 4},
+      {4, 1, 8, 2},    {4, 106, 8, 2},  {4, 31, 0, 0},   {4, 12, 2, 7},  {4, 102, 2, 8},
+      {13, 1, 1, 2},   {13, 103, 2, 2}, {11, 101, 3, 3}, {11, 67, 3, 3}, {21, 1, 5, 2},
+      {21, 101, 5, 2}, {22, 31, 3, 2},  {23, 41, 4, 3},
   };
   for (const auto& [level, code, row, col] : cells) {
     engine::TmxMap map = loadLevel(level);
@@ -82,17 +82,17 @@ TEST(ShippedLevels, CatalogueHasEveryLevelWithItsSevenKeysAsStrings) {
   for (int n = 1; n <= 120; ++n) {
     const engine::Value& entry = root[std::to_string(n)];
     ASSERT_TRUE(entry.isMap()) << "level " << n;
-    for (const char* key : {"type", "witch", "conditionnumber", "condition", "move", "show",
-                            "star"}) {
+    for (const char* key :
+         {"type", "witch", "conditionnumber", "condition", "move", "show", "star"}) {
       EXPECT_TRUE(entry[key].isString()) << "level " << n << " key " << key;
     }
     EXPECT_GT(entry["move"].asInt(), 0) << "level " << n;
   }
   // The guide levels' targets as their guides describe them.
-  EXPECT_EQ(root["4"]["condition"].asString(), "16:4");   // four grade-6 onions
-  EXPECT_EQ(root["7"]["move"].asString(), "20");          // "in 20 moves"
-  EXPECT_EQ(root["7"]["condition"].asString(), "60:4");   // any grade-6 vegetable
-  EXPECT_NE(root["12"]["type"].asInt(), 1);               // shape target
+  EXPECT_EQ(root["4"]["condition"].asString(), "16:4");              // four grade-6 onions
+  EXPECT_EQ(root["7"]["move"].asString(), "20");                     // "in 20 moves"
+  EXPECT_EQ(root["7"]["condition"].asString(), "60:4");              // any grade-6 vegetable
+  EXPECT_NE(root["12"]["type"].asInt(), 1);                          // shape target
   EXPECT_EQ(root["13"]["condition"].asString().substr(0, 2), "50");  // an L of tomatoes first
   EXPECT_TRUE(root["18"]["witch"].asBool());
   EXPECT_TRUE(root["19"]["witch"].asBool());

@@ -77,12 +77,12 @@ TEST_F(AudioSystemTest, InitPreloadsMusicThenEffectsInOrderWhateverTheSwitches) 
   AudioSystem::Init();
   const std::vector<std::string> music = {"Game_bg.mp3", "Level_bg.mp3", "GameWin_Bg.mp3"};
   const std::vector<std::string> effects = {
-      "witch_dizziness.mp3", "MoveWinAction1.mp3", "10Bomb_1.mp3",      "10Bomb_2.mp3",
-      "10Bomb_3.mp3",        "10Bomb_4.mp3",       "Btn_click.mp3",     "CollectTarget.mp3",
-      "FormTarget.mp3",      "Matchsuc.mp3",       "PepperBomb.mp3",    "PepperLevelAdd.mp3",
-      "PowerWff.mp3",        "PropCollect.mp3",    "ShackleBroken.mp3", "StealPepper.mp3",
-      "StoneBroken.mp3",     "Swap.mp3",           "Victory.mp3",       "eat.mp3",
-      "event_level_fail.mp3", "switch.mp3",        "five_erase.mp3"};
+      "witch_dizziness.mp3",  "MoveWinAction1.mp3", "10Bomb_1.mp3",      "10Bomb_2.mp3",
+      "10Bomb_3.mp3",         "10Bomb_4.mp3",       "Btn_click.mp3",     "CollectTarget.mp3",
+      "FormTarget.mp3",       "Matchsuc.mp3",       "PepperBomb.mp3",    "PepperLevelAdd.mp3",
+      "PowerWff.mp3",         "PropCollect.mp3",    "ShackleBroken.mp3", "StealPepper.mp3",
+      "StoneBroken.mp3",      "Swap.mp3",           "Victory.mp3",       "eat.mp3",
+      "event_level_fail.mp3", "switch.mp3",         "five_erase.mp3"};
   EXPECT_EQ(files(AudioEvent::PreloadMusic), music);
   EXPECT_EQ(files(AudioEvent::PreloadEffect), effects);
   // Music first: the three music preloads are the first three requests.
@@ -161,10 +161,17 @@ TEST_F(AudioSystemTest, BombChainPicksItsFileByChainLength) {
     int n;
     const char* file;
   };
-  const Case cases[] = {{INT_MIN, "10Bomb_1.mp3"}, {-3, "10Bomb_1.mp3"}, {0, "10Bomb_1.mp3"},
-                        {1, "10Bomb_1.mp3"},       {6, "10Bomb_1.mp3"},  {7, "10Bomb_2.mp3"},
-                        {8, "10Bomb_3.mp3"},       {9, "10Bomb_4.mp3"},  {10, "10Bomb_5.mp3"},
-                        {405, "10Bomb_400.mp3"},   {INT_MAX, "10Bomb_2147483642.mp3"}};
+  const Case cases[] = {{INT_MIN, "10Bomb_1.mp3"},
+                        {-3, "10Bomb_1.mp3"},
+                        {0, "10Bomb_1.mp3"},
+                        {1, "10Bomb_1.mp3"},
+                        {6, "10Bomb_1.mp3"},
+                        {7, "10Bomb_2.mp3"},
+                        {8, "10Bomb_3.mp3"},
+                        {9, "10Bomb_4.mp3"},
+                        {10, "10Bomb_5.mp3"},
+                        {405, "10Bomb_400.mp3"},
+                        {INT_MAX, "10Bomb_2147483642.mp3"}};
   for (const Case& c : cases) {
     log_->clear();
     AudioSystem::PlaySound_10Bomb(c.n);

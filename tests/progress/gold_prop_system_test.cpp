@@ -78,11 +78,16 @@ TEST_F(GoldPropSystemTest, SaveWritesTheTenKeysInOrderThenFlushes) {
   settings::setWriteObserver(nullptr);
 
   const std::vector<std::pair<std::string, engine::Value>> expected = {
-      {"User_goldNumber", engine::Value(68)},       {"User_hammerNumber", engine::Value(1)},
-      {"User_bombNumber", engine::Value(7)},        {"User_CollectNumber", engine::Value(4)},
-      {"User_magicwandNumber", engine::Value(2)},   {"User_gamecatalystNumber", engine::Value(5)},
-      {"User_mapcatalystNumber", engine::Value(6)}, {"User_CrossProwerNumber", engine::Value(8)},
-      {"User_LifeBottleNumber", engine::Value(9)},  {"User_LifeXin", engine::Value(10)},
+      {"User_goldNumber", engine::Value(68)},
+      {"User_hammerNumber", engine::Value(1)},
+      {"User_bombNumber", engine::Value(7)},
+      {"User_CollectNumber", engine::Value(4)},
+      {"User_magicwandNumber", engine::Value(2)},
+      {"User_gamecatalystNumber", engine::Value(5)},
+      {"User_mapcatalystNumber", engine::Value(6)},
+      {"User_CrossProwerNumber", engine::Value(8)},
+      {"User_LifeBottleNumber", engine::Value(9)},
+      {"User_LifeXin", engine::Value(10)},
       {"", engine::Value()}};  // the flush
   ASSERT_EQ(seen.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) {

@@ -21,8 +21,8 @@ TEST_F(LivesTest, FirstLaunchStoresFiveButCapsAtEightAndTheTickRefillsToEight) {
   EXPECT_TRUE(lives->istimeone);
   EXPECT_EQ(lives->timenow, 0);
   EXPECT_FALSE(store().getBoolForKey("isFirstPlayGame", true));
-  EXPECT_TRUE(engine::Director::getInstance()->getScheduler()->isScheduled(LifeSystem::kTickKey,
-                                                                          lives));
+  EXPECT_TRUE(
+      engine::Director::getInstance()->getScheduler()->isScheduled(LifeSystem::kTickKey, lives));
 
   lives->addLife(-1);
   ASSERT_EQ(lives->getLife(), 4);
@@ -82,14 +82,14 @@ TEST_F(LivesTest, LivesRegenerateWhileTheAppIsClosed) {
   runEarlierLaunch([](engine::Harness& h) {
     h.clock().setNow(epochOf({2024, 5, 20, 9, 0, 0}));
     LifeSystem* lives = LifeSystem::getInstance();
-    lives->addLife(-5);              // five levels started with the first launch's 5 lives
+    lives->addLife(-5);  // five levels started with the first launch's 5 lives
     ASSERT_EQ(lives->getLife(), 0);
-    h.advance(100);                  // 100 s into the next life
-    lives->setEndTime();             // the app goes to the background at 09:01:40
+    h.advance(100);       // 100 s into the next life
+    lives->setEndTime();  // the app goes to the background at 09:01:40
   });
   setNow({2024, 5, 20, 9, 13, 20});  // back 700 s later
   LifeSystem* lives = LifeSystem::getInstance();
-  EXPECT_EQ(storedLife(), 2);        // 800 s counted
+  EXPECT_EQ(storedLife(), 2);  // 800 s counted
   EXPECT_EQ(lives->timenow, 200);
   EXPECT_EQ(store().getIntegerForKey("timenow", -1), 200);
   EXPECT_EQ(store().getIntegerForKey("min", -1), 13) << "the catch-up saves the time it ran";

@@ -18,7 +18,9 @@ class TimeRecorderTest : public TempStoreTest {
     engine::Clock::set(std::move(previous_));
     TempStoreTest::TearDown();
   }
-  void setToday(int year, int month, int day) { clock_->setNow(epochOf({year, month, day, 12, 0, 0})); }
+  void setToday(int year, int month, int day) {
+    clock_->setNow(epochOf({year, month, day, 12, 0, 0}));
+  }
 
   engine::FakeClock* clock_ = nullptr;
   std::unique_ptr<engine::Clock> previous_;
@@ -75,16 +77,15 @@ TEST_F(TimeRecorderTest, ContinuousRecordAcrossTheYearEnd) {
     bool continuous;
   };
   const Case cases[] = {
-      {2023365, 2024, 1, 1, true},    // 31 December of a common year, then 1 January
-      {2023365, 2024, 1, 2, false},
-      {2023364, 2024, 1, 1, false},   // 30 December
-      {2024366, 2025, 1, 1, true},    // 31 December of a leap year
-      {2024365, 2025, 1, 1, false},   // 30 December of a leap year
-      {2022365, 2024, 1, 1, false},   // two years back
-      {2024060, 2024, 3, 1, true},    // 29 February, then 1 March
-      {2025001, 2024, 12, 31, false}, // a record from the future
-      {1000000, 1001, 1, 1, false},   // the never-written default
-      {-5, 2024, 1, 1, false},        // a damaged value
+      {2023365, 2024, 1, 1, true},  // 31 December of a common year, then 1 January
+      {2023365, 2024, 1, 2, false},   {2023364, 2024, 1, 1, false},  // 30 December
+      {2024366, 2025, 1, 1, true},                                   // 31 December of a leap year
+      {2024365, 2025, 1, 1, false},                                  // 30 December of a leap year
+      {2022365, 2024, 1, 1, false},                                  // two years back
+      {2024060, 2024, 3, 1, true},                                   // 29 February, then 1 March
+      {2025001, 2024, 12, 31, false},                                // a record from the future
+      {1000000, 1001, 1, 1, false},                                  // the never-written default
+      {-5, 2024, 1, 1, false},                                       // a damaged value
   };
   for (const Case& c : cases) {
     store().setIntegerForKey("k", c.stored);

@@ -137,10 +137,14 @@ namespace {
 json_t* toJansson(const engine::Value& value) {
   using Type = engine::Value::Type;
   switch (value.type()) {
-    case Type::Null: return json_null();
-    case Type::Bool: return json_boolean(value.asBool());
-    case Type::Int: return json_integer(value.asInt64());
-    case Type::Float: return json_real(value.asDouble());
+    case Type::Null:
+      return json_null();
+    case Type::Bool:
+      return json_boolean(value.asBool());
+    case Type::Int:
+      return json_integer(value.asInt64());
+    case Type::Float:
+      return json_real(value.asDouble());
     case Type::String: {
       const std::string text = value.asString();
       json_t* s = json_stringn(text.data(), text.size());

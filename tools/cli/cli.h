@@ -67,7 +67,7 @@ std::string toJsonObject(const std::vector<std::pair<std::string, engine::Value>
 
 }  // namespace cli
 
-#define SPROUT_CLI_COMMAND(fn, name, usage)                                          \
-  static int fn(::cli::Args& args);                                                  \
-  static const bool fn##_registered_ = ::cli::registerCommand({name, usage, &fn});   \
+#define SPROUT_CLI_COMMAND(fn, name, usage)                                        \
+  static int fn(::cli::Args& args);                                                \
+  static const bool fn##_registered_ = ::cli::registerCommand({name, usage, &fn}); \
   static int fn(::cli::Args& args)

@@ -53,7 +53,7 @@
 
 namespace {
 
-constexpr int kProgressFrom = 20;      // games in a run from which the progress bar shows
+constexpr int kProgressFrom = 20;           // games in a run from which the progress bar shows
 constexpr unsigned kGameWallSeconds = 300;  // wall-clock seconds one game may take at most
 
 // A folder for the games' own settings stores, removed with this object.
@@ -85,8 +85,10 @@ class Progress {
     if (!shown_) return;
     const int width = 40;
     const int filled = total_ ? done_ * width / total_ : width;
-    std::fprintf(stderr, "\r[%s%s] %d/%d %s   ", std::string(static_cast<size_t>(filled), '#').c_str(),
-                 std::string(static_cast<size_t>(width - filled), '.').c_str(), done_, total_, label.c_str());
+    std::fprintf(stderr, "\r[%s%s] %d/%d %s   ",
+                 std::string(static_cast<size_t>(filled), '#').c_str(),
+                 std::string(static_cast<size_t>(width - filled), '.').c_str(), done_, total_,
+                 label.c_str());
     if (done_ == total_) std::fputc('\n', stderr);
     std::fflush(stderr);
   }
@@ -105,10 +107,10 @@ struct LevelStats {
   int failed = 0;   // could not be started
   int crashed = 0;  // the game's process died (a fault in the game: see its log)
   double scoreMean = 0, scoreQ1 = 0, scoreMedian = 0, scoreQ3 = 0;
-  double starsMean = 0;      // over wins
+  double starsMean = 0;  // over wins
   double starsQ1 = 0, starsMedian = 0, starsQ3 = 0;
   int starWins[3] = {0, 0, 0};  // wins with one, two and three stars
-  double movesLeftMean = 0;  // over wins
+  double movesLeftMean = 0;     // over wins
   double movesLeftQ1 = 0, movesLeftMedian = 0, movesLeftQ3 = 0;
   double movesPlayedMean = 0;
   double itemsUsedMean = 0;
@@ -130,8 +132,8 @@ double mean(const std::vector<int>& v) {
 }
 
 std::uint64_t botSeed(int seed, int level, int game) {
-  return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(seed)) << 20) ^ (0x9E3779B97F4A7C15ull * level) ^
-         (0xC2B2AE3D27D4EB4Full * (game + 1));
+  return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(seed)) << 20) ^
+         (0x9E3779B97F4A7C15ull * level) ^ (0xC2B2AE3D27D4EB4Full * (game + 1));
 }
 long gameSeed(int seed, int level, int game) {
   return 1700000000L + static_cast<long>(seed % 100000) * 1000003L + level * 1009L + game;
@@ -154,10 +156,18 @@ bool openGameStore(const StartProgress& start, const std::string& path, int leve
   if (!store.open(path)) return false;
   for (const auto& [key, value] : start.keys) {
     switch (value.type()) {
-      case engine::Value::Type::Bool: store.setBoolForKey(key, value.asBool()); break;
-      case engine::Value::Type::Int: store.setIntegerForKey(key, value.asInt()); break;
-      case engine::Value::Type::Float: store.setFloatForKey(key, value.asFloat()); break;
-      default: store.setStringForKey(key, value.asString()); break;
+      case engine::Value::Type::Bool:
+        store.setBoolForKey(key, value.asBool());
+        break;
+      case engine::Value::Type::Int:
+        store.setIntegerForKey(key, value.asInt());
+        break;
+      case engine::Value::Type::Float:
+        store.setFloatForKey(key, value.asFloat());
+        break;
+      default:
+        store.setStringForKey(key, value.asString());
+        break;
     }
   }
   if (settings::read(settings::kMaxLevel) < level) settings::write(settings::kMaxLevel, level);
@@ -179,7 +189,8 @@ struct Task {
 // Starts one game in a child process, so that a fault of the game in one game (a crash, a
 // stack overflow) is counted against its level and the run goes on. The child writes its
 // result into the pipe whose read end is returned in *readEnd; -1 when it could not start.
-pid_t startGame(const Task& t, int seed, const bot::Options& options, const StartProgress& start, int* readEnd) {
+pid_t startGame(const Task& t, int seed, const bot::Options& options, const StartProgress& start,
+                int* readEnd) {
   int fds[2];
   if (pipe(fds) != 0) return -1;
   std::fflush(stdout);
@@ -214,8 +225,8 @@ pid_t startGame(const Task& t, int seed, const bot::Options& options, const Star
 
 // Plays every task, `jobs` games at a time (each game is seeded on its own, so the order in
 // which they finish changes nothing).
-void playAll(std::vector<Task>& tasks, int jobs, int seed, const bot::Options& options, const StartProgress& start,
-             Progress& progress) {
+void playAll(std::vector<Task>& tasks, int jobs, int seed, const bot::Options& options,
+             const StartProgress& start, Progress& progress) {
   struct Running {
     pid_t pid;
     int readEnd;
@@ -229,8 +240,8 @@ void playAll(std::vector<Task>& tasks, int jobs, int seed, const bot::Options& o
       const pid_t pid = startGame(tasks[next], seed, options, start, &readEnd);
       if (pid < 0) {
         // Counted as a game that died: it never said how it went.
-        std::fprintf(stderr, "sprout-cli: bot: cannot start a game of level %d: %s\n", tasks[next].level,
-                     std::strerror(errno));
+        std::fprintf(stderr, "sprout-cli: bot: cannot start a game of level %d: %s\n",
+                     tasks[next].level, std::strerror(errno));
         progress.tick("level " + std::to_string(tasks[next].level));
       } else {
         running.push_back({pid, readEnd, next});
@@ -244,7 +255,8 @@ void playAll(std::vector<Task>& tasks, int jobs, int seed, const bot::Options& o
       if (errno == EINTR) continue;
       break;  // no children left to wait for (should not happen)
     }
-    auto it = std::find_if(running.begin(), running.end(), [done](const Running& r) { return r.pid == done; });
+    auto it = std::find_if(running.begin(), running.end(),
+                           [done](const Running& r) { return r.pid == done; });
     if (it == running.end()) continue;
     Task& t = tasks[it->task];
     // The result is far smaller than a pipe's buffer: it is all there once the child is gone.
@@ -259,8 +271,9 @@ void playAll(std::vector<Task>& tasks, int jobs, int seed, const bot::Options& o
     t.finished = got == sizeof t.result && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     if (!t.finished)
       std::fprintf(stderr, "\nsprout-cli: bot: game %d of level %d %s\n", t.game + 1, t.level,
-                   WIFSIGNALED(status) ? (std::string("died of signal ") + strsignal(WTERMSIG(status))).c_str()
-                                       : "ended without a result");
+                   WIFSIGNALED(status)
+                       ? (std::string("died of signal ") + strsignal(WTERMSIG(status))).c_str()
+                       : "ended without a result");
     progress.tick("level " + std::to_string(t.level));
     running.erase(it);
   }
@@ -329,29 +342,35 @@ std::string fixed(double v, int digits = 1) {
 std::string jsonLine(const LevelStats& s, int seed, bool items) {
   std::ostringstream o;
   o << "{\"level\":" << s.level << ",\"games\":" << s.games << ",\"seed\":" << seed
-    << ",\"items\":" << (items ? "true" : "false") << ",\"wins\":" << s.wins << ",\"win_rate\":" << fixed(s.winRate(), 3)
-    << ",\"stuck\":" << s.stuck << ",\"crashed\":" << s.crashed << ",\"not_started\":" << s.failed << ",\"score\":{\"mean\":" << fixed(s.scoreMean)
-    << ",\"q1\":" << fixed(s.scoreQ1) << ",\"median\":" << fixed(s.scoreMedian) << ",\"q3\":" << fixed(s.scoreQ3)
-    << "},\"stars_mean\":" << fixed(s.starsMean, 2) << ",\"stars\":{\"mean\":" << fixed(s.starsMean, 2)
-    << ",\"q1\":" << fixed(s.starsQ1, 2) << ",\"median\":" << fixed(s.starsMedian, 2) << ",\"q3\":" << fixed(s.starsQ3, 2)
-    << "},\"star_wins\":[" << s.starWins[0] << ',' << s.starWins[1]
-    << ',' << s.starWins[2] << "],\"moves_left\":{\"mean\":" << fixed(s.movesLeftMean)
-    << ",\"q1\":" << fixed(s.movesLeftQ1) << ",\"median\":" << fixed(s.movesLeftMedian) << ",\"q3\":"
-    << fixed(s.movesLeftQ3) << "},\"moves_played_mean\":" << fixed(s.movesPlayedMean)
+    << ",\"items\":" << (items ? "true" : "false") << ",\"wins\":" << s.wins
+    << ",\"win_rate\":" << fixed(s.winRate(), 3) << ",\"stuck\":" << s.stuck
+    << ",\"crashed\":" << s.crashed << ",\"not_started\":" << s.failed
+    << ",\"score\":{\"mean\":" << fixed(s.scoreMean) << ",\"q1\":" << fixed(s.scoreQ1)
+    << ",\"median\":" << fixed(s.scoreMedian) << ",\"q3\":" << fixed(s.scoreQ3)
+    << "},\"stars_mean\":" << fixed(s.starsMean, 2)
+    << ",\"stars\":{\"mean\":" << fixed(s.starsMean, 2) << ",\"q1\":" << fixed(s.starsQ1, 2)
+    << ",\"median\":" << fixed(s.starsMedian, 2) << ",\"q3\":" << fixed(s.starsQ3, 2)
+    << "},\"star_wins\":[" << s.starWins[0] << ',' << s.starWins[1] << ',' << s.starWins[2]
+    << "],\"moves_left\":{\"mean\":" << fixed(s.movesLeftMean) << ",\"q1\":" << fixed(s.movesLeftQ1)
+    << ",\"median\":" << fixed(s.movesLeftMedian) << ",\"q3\":" << fixed(s.movesLeftQ3)
+    << "},\"moves_played_mean\":" << fixed(s.movesPlayedMean)
     << ",\"items_used_mean\":" << fixed(s.itemsUsedMean, 2) << "}";
   return o.str();
 }
 
 const char* kCsvHeader =
-    "level,games,wins,win_rate,stuck,crashed,not_started,score_mean,score_q1,score_median,score_q3,stars_mean,"
-    "moves_left_mean,moves_left_median,moves_played_mean,wins_1_star,wins_2_stars,wins_3_stars,items_used_mean";
+    "level,games,wins,win_rate,stuck,crashed,not_started,score_mean,score_q1,score_median,score_q3,"
+    "stars_mean,"
+    "moves_left_mean,moves_left_median,moves_played_mean,wins_1_star,wins_2_stars,wins_3_stars,"
+    "items_used_mean";
 
 std::string csvRow(const LevelStats& s) {
   std::ostringstream o;
-  o << s.level << ',' << s.games << ',' << s.wins << ',' << fixed(s.winRate(), 3) << ',' << s.stuck << ',' << s.crashed << ',' << s.failed
-    << ',' << fixed(s.scoreMean) << ',' << fixed(s.scoreQ1) << ',' << fixed(s.scoreMedian) << ',' << fixed(s.scoreQ3)
-    << ',' << fixed(s.starsMean, 2) << ',' << fixed(s.movesLeftMean) << ',' << fixed(s.movesLeftMedian) << ','
-    << fixed(s.movesPlayedMean) << ',' << s.starWins[0] << ',' << s.starWins[1] << ',' << s.starWins[2] << ','
+  o << s.level << ',' << s.games << ',' << s.wins << ',' << fixed(s.winRate(), 3) << ',' << s.stuck
+    << ',' << s.crashed << ',' << s.failed << ',' << fixed(s.scoreMean) << ',' << fixed(s.scoreQ1)
+    << ',' << fixed(s.scoreMedian) << ',' << fixed(s.scoreQ3) << ',' << fixed(s.starsMean, 2) << ','
+    << fixed(s.movesLeftMean) << ',' << fixed(s.movesLeftMedian) << ',' << fixed(s.movesPlayedMean)
+    << ',' << s.starWins[0] << ',' << s.starWins[1] << ',' << s.starWins[2] << ','
     << fixed(s.itemsUsedMean, 2);
   return o.str();
 }
@@ -359,9 +378,11 @@ std::string csvRow(const LevelStats& s) {
 std::string markdown(const std::vector<LevelStats>& all, int games, int seed, bool items) {
   std::ostringstream o;
   o << "# Level difficulty report\n\n"
-    << "Written by `sprout-cli bot --all --games " << games << " --seed " << seed << (items ? " --items" : "")
-    << "`: the greedy bot (game/bot/bot_player.h) played each level " << games
-    << " times. Win rate is the share of games won; moves left are counted when the win was decided, "
+    << "Written by `sprout-cli bot --all --games " << games << " --seed " << seed
+    << (items ? " --items" : "") << "`: the greedy bot (game/bot/bot_player.h) played each level "
+    << games
+    << " times. Win rate is the share of games won; moves left are counted when the win was "
+       "decided, "
        "over the games won; a stuck game ended neither won nor out of moves.\n\n";
   int unwinnable = 0, stuckLevels = 0, crashLevels = 0;
   for (const LevelStats& s : all) {
@@ -370,10 +391,11 @@ std::string markdown(const std::vector<LevelStats>& all, int games, int seed, bo
     if (s.crashed > 0) ++crashLevels;
   }
   o << "Levels never won: " << unwinnable << ". Levels with stuck games: " << stuckLevels
-    << ". Levels with crashed games (a fault in the game, each game runs in a process of its own): " << crashLevels
-    << ".\n\n";
+    << ". Levels with crashed games (a fault in the game, each game runs in a process of its own): "
+    << crashLevels << ".\n\n";
   // The curve at a glance: each block of ten levels, its mean and its hardest level.
-  o << "## By ten levels\n\n| levels | mean win rate | hardest | easiest | wins with 1 / 2 / 3 stars |\n"
+  o << "## By ten levels\n\n| levels | mean win rate | hardest | easiest | wins with 1 / 2 / 3 "
+       "stars |\n"
     << "|---|---:|---|---|---|\n";
   for (size_t from = 0; from < all.size(); from += 10) {
     const size_t to = std::min(all.size(), from + 10);
@@ -388,19 +410,22 @@ std::string markdown(const std::vector<LevelStats>& all, int games, int seed, bo
       if (all[i].winRate() > easiest->winRate()) easiest = &all[i];
     }
     const double meanRate = sum / static_cast<double>(to - from);
-    o << "| " << all[from].level << "–" << all[to - 1].level << " | " << fixed(100 * meanRate, 0) << "% "
-      << std::string(static_cast<size_t>(meanRate * 20 + 0.5), '#') << " | " << hardest->level << " ("
-      << fixed(100 * hardest->winRate(), 0) << "%) | " << easiest->level << " (" << fixed(100 * easiest->winRate(), 0)
-      << "%) | " << stars[0] << " / " << stars[1] << " / " << stars[2] << " |\n";
+    o << "| " << all[from].level << "–" << all[to - 1].level << " | " << fixed(100 * meanRate, 0)
+      << "% " << std::string(static_cast<size_t>(meanRate * 20 + 0.5), '#') << " | "
+      << hardest->level << " (" << fixed(100 * hardest->winRate(), 0) << "%) | " << easiest->level
+      << " (" << fixed(100 * easiest->winRate(), 0) << "%) | " << stars[0] << " / " << stars[1]
+      << " / " << stars[2] << " |\n";
   }
   o << "\n## Every level\n\n";
-  o << "| level | win rate | stuck | crashed | score median (q1–q3) | stars | wins with 1 / 2 / 3 stars | moves left | moves played |\n"
+  o << "| level | win rate | stuck | crashed | score median (q1–q3) | stars | wins with 1 / 2 / 3 "
+       "stars | moves left | moves played |\n"
     << "|---:|---:|---:|---:|---|---:|---|---:|---:|\n";
   for (const LevelStats& s : all) {
-    o << "| " << s.level << " | " << fixed(100 * s.winRate(), 0) << "% | " << s.stuck << " | " << s.crashed << " | "
-      << fixed(s.scoreMedian, 0) << " (" << fixed(s.scoreQ1, 0) << "–" << fixed(s.scoreQ3, 0) << ") | "
-      << fixed(s.starsMean, 2) << " | " << s.starWins[0] << " / " << s.starWins[1] << " / " << s.starWins[2] << " | "
-      << fixed(s.movesLeftMean) << " | " << fixed(s.movesPlayedMean) << " |\n";
+    o << "| " << s.level << " | " << fixed(100 * s.winRate(), 0) << "% | " << s.stuck << " | "
+      << s.crashed << " | " << fixed(s.scoreMedian, 0) << " (" << fixed(s.scoreQ1, 0) << "–"
+      << fixed(s.scoreQ3, 0) << ") | " << fixed(s.starsMean, 2) << " | " << s.starWins[0] << " / "
+      << s.starWins[1] << " / " << s.starWins[2] << " | " << fixed(s.movesLeftMean) << " | "
+      << fixed(s.movesPlayedMean) << " |\n";
   }
   return o.str();
 }
@@ -413,29 +438,39 @@ bool writeFile(const std::string& path, const std::string& text) {
 
 }  // namespace
 
-SPROUT_CLI_COMMAND(runBot, "bot",
-                   "bot (--level N | --all [--csv FILE] [--md FILE]) [--games K] [--seed S] [--items] [--jobs J] "
-                   "[--data DIR] [--store FILE]   a greedy bot plays levels; win rate, score, stars, moves left") {
+SPROUT_CLI_COMMAND(
+    runBot, "bot",
+    "bot (--level N | --all [--csv FILE] [--md FILE]) [--games K] [--seed S] [--items] [--jobs J] "
+    "[--data DIR] [--store FILE]   a greedy bot plays levels; win rate, score, stars, moves left") {
   std::string levelText, gamesText, seedText, dataDir, storeFile, csvPath, mdPath, error;
   bool missing = false;
   if (cli::takeFlag(args, "help")) {
     std::printf(
-        "usage: sprout-cli bot (--level N | --all [--csv FILE] [--md FILE]) [--games K] [--seed S] [--items]\n"
+        "usage: sprout-cli bot (--level N | --all [--csv FILE] [--md FILE]) [--games K] [--seed S] "
+        "[--items]\n"
         "                      [--jobs J] [--data DIR] [--store FILE]\n\n"
         "Plays levels headless through the game's own touch handlers and prints how they went.\n\n"
-        "Policy: on the board at rest every legal swap (two neighbouring vegetables the touch rules\n"
+        "Policy: on the board at rest every legal swap (two neighbouring vegetables the touch "
+        "rules\n"
         "let move) is scored without playing it: the two pieces are swapped in the board arrays,\n"
         "each swapped cell's line shape is asked of the matching rules, and the pieces go back. A\n"
         "line is worth its effect (plain 10, row/column 30, T/L 45, five 60), plus 2 per grade it\n"
         "merges, 15 when it merges a kind the target wants and 6 per obstacle it hits; a potion\n"
         "swap is worth 25. The best swap is played (ties broken by the bot's own generator seeded\n"
-        "from --seed); swaps the board refuses are struck off until one goes ahead, and a game whose\n"
-        "swaps are all refused counts as stuck. A lesson over the board (a hand pointing at a button,\n"
-        "as level 19's thief lesson) gets that button tapped; a layer that takes every touch for a\n"
-        "moment (the stunned thief) is waited out. With --items, before a swap, the hammer (else the\n"
-        "torch) goes on an obstacle the collect target counts, the glass jar on the wanted kind with\n"
-        "the most free vegetables (5 or more), the magic wand on a kind for grade-6 targets. Every\n"
-        "game ends: at most 400 swaps and 200 refusals. Each game runs in a process of its own, from\n"
+        "from --seed); swaps the board refuses are struck off until one goes ahead, and a game "
+        "whose\n"
+        "swaps are all refused counts as stuck. A lesson over the board (a hand pointing at a "
+        "button,\n"
+        "as level 19's thief lesson) gets that button tapped; a layer that takes every touch for "
+        "a\n"
+        "moment (the stunned thief) is waited out. With --items, before a swap, the hammer (else "
+        "the\n"
+        "torch) goes on an obstacle the collect target counts, the glass jar on the wanted kind "
+        "with\n"
+        "the most free vegetables (5 or more), the magic wand on a kind for grade-6 targets. "
+        "Every\n"
+        "game ends: at most 400 swaps and 200 refusals. Each game runs in a process of its own, "
+        "from\n"
         "the same progress; one that dies is counted as crashed and the run goes on.\n\n"
         "--level N   one level; prints one JSON line\n"
         "--all       levels 1..120; writes --csv (default assets/levels/report.csv) and --md\n"
@@ -465,11 +500,14 @@ SPROUT_CLI_COMMAND(runBot, "bot",
   if (!args.empty()) return cli::fail("bot: unexpected argument \"" + args.front() + "\"");
   if (all == haveLevel) return cli::fail("bot: give either --level N or --all");
   int level = 0, games = 20, seed = 1;
-  if (haveLevel && (!cli::parseInt(levelText, level) || level < 1 || level > CheckPointScene::kLevelCount))
-    return cli::fail("bot: --level must be a level number 1.." + std::to_string(CheckPointScene::kLevelCount));
+  if (haveLevel &&
+      (!cli::parseInt(levelText, level) || level < 1 || level > CheckPointScene::kLevelCount))
+    return cli::fail("bot: --level must be a level number 1.." +
+                     std::to_string(CheckPointScene::kLevelCount));
   if (!gamesText.empty() && (!cli::parseInt(gamesText, games) || games < 1 || games > 100000))
     return cli::fail("bot: --games must be a number 1..100000");
-  if (!seedText.empty() && !cli::parseInt(seedText, seed)) return cli::fail("bot: --seed must be an integer");
+  if (!seedText.empty() && !cli::parseInt(seedText, seed))
+    return cli::fail("bot: --seed must be an integer");
   int jobs = 1;
   if (!jobsText.empty() && (!cli::parseInt(jobsText, jobs) || jobs < 1 || jobs > 256))
     return cli::fail("bot: --jobs must be a number 1..256");
@@ -478,11 +516,13 @@ SPROUT_CLI_COMMAND(runBot, "bot",
 
   if (!dataDir.empty()) {
     std::error_code ec;
-    if (!std::filesystem::is_directory(dataDir, ec)) return cli::fail("bot: --data " + dataDir + " is not a folder");
+    if (!std::filesystem::is_directory(dataDir, ec))
+      return cli::fail("bot: --data " + dataDir + " is not a folder");
     engine::FileUtils::getInstance().addResourceRootFront(dataDir);
   }
   TempFolder tempFolder;
-  if (!tempFolder.create()) return cli::fail("bot: cannot make a folder for the games' settings stores");
+  if (!tempFolder.create())
+    return cli::fail("bot: cannot make a folder for the games' settings stores");
   StartProgress start;
   start.dir = tempFolder.dir();
   if (!storeFile.empty()) {
@@ -514,7 +554,8 @@ SPROUT_CLI_COMMAND(runBot, "bot",
 
   if (haveLevel) {
     const LevelStats s = summarise(level, tasks);
-    if (s.games == 0 && s.crashed == 0) return cli::fail("bot: level " + std::to_string(level) + " cannot be started (see the log)");
+    if (s.games == 0 && s.crashed == 0)
+      return cli::fail("bot: level " + std::to_string(level) + " cannot be started (see the log)");
     std::printf("%s\n", jsonLine(s, seed, items).c_str());
     return 0;
   }
@@ -523,7 +564,8 @@ SPROUT_CLI_COMMAND(runBot, "bot",
   std::string csv = std::string(kCsvHeader) + "\n";
   for (const LevelStats& s : table) csv += csvRow(s) + "\n";
   if (!writeFile(csvPath, csv)) return cli::fail("bot: cannot write " + csvPath);
-  if (!writeFile(mdPath, markdown(table, games, seed, items))) return cli::fail("bot: cannot write " + mdPath);
+  if (!writeFile(mdPath, markdown(table, games, seed, items)))
+    return cli::fail("bot: cannot write " + mdPath);
   std::printf("wrote %s and %s\n", csvPath.c_str(), mdPath.c_str());
   return 0;
 }

@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
+#include "engine/io/settings_store.h"
 #include "engine/runtime/clock.h"
 #include "engine/runtime/director.h"
-#include "engine/io/settings_store.h"
 #include "engine/testing/fake_clock.h"
 #include "game/progress/life_system.h"
 #include "game/progress/settings_keys.h"
@@ -39,8 +39,8 @@ std::time_t epochOf(int year, int month, int day, int hour, int minute, int seco
 // "YYYY-MM-DD hh:mm:ss", a real date and time of day; false otherwise.
 bool parseLocalTime(const std::string& text, std::time_t& out) {
   int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, used = 0;
-  if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != ' ' ||
-      text[13] != ':' || text[16] != ':')
+  if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != ' ' || text[13] != ':' ||
+      text[16] != ':')
     return false;
   for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18})
     if (text[i] < '0' || text[i] > '9') return false;
@@ -70,7 +70,8 @@ SPROUT_CLI_COMMAND(runLives, "lives",
   if (nowGiven) {
     std::time_t at = 0;
     if (!parseLocalTime(now, at))
-      return cli::fail("--now wants a real local time \"YYYY-MM-DD hh:mm:ss\", not \"" + now + "\"");
+      return cli::fail("--now wants a real local time \"YYYY-MM-DD hh:mm:ss\", not \"" + now +
+                       "\"");
     engine::Clock::set(std::make_unique<engine::FakeClock>(at));  // UTC offset 0: local = given
   }
   if (!cli::openStore(path, false, error)) return cli::fail(error);
@@ -82,12 +83,14 @@ SPROUT_CLI_COMMAND(runLives, "lives",
   lives->timeAndTime();
   engine::SettingsStore::getInstance().flush();
 
-  std::printf("%s\n", cli::toJsonObject({
-                          {"life", engine::Value(settings::read(settings::kLife))},
-                          {"maxlife", engine::Value(settings::read(settings::kMaxLife))},
-                          {"maxLife", engine::Value(lives->getMaxLife())},
-                          {"timenow", engine::Value(lives->timenow)},
-                          {"istimeone", engine::Value(lives->istimeone)},
-                      }).c_str());
+  std::printf("%s\n",
+              cli::toJsonObject({
+                                    {"life", engine::Value(settings::read(settings::kLife))},
+                                    {"maxlife", engine::Value(settings::read(settings::kMaxLife))},
+                                    {"maxLife", engine::Value(lives->getMaxLife())},
+                                    {"timenow", engine::Value(lives->timenow)},
+                                    {"istimeone", engine::Value(lives->istimeone)},
+                                })
+                  .c_str());
   return 0;
 }

@@ -87,9 +87,11 @@ bool parseMoves(const std::string& text, std::vector<Move>& moves, std::string& 
     const std::vector<std::string> parts = split(entry, ',');
     Move m;
     const std::string d = parts.size() == 3 ? trim(parts[2]) : std::string();
-    if (parts.size() != 3 || !cli::parseInt(trim(parts[0]), m.row) || !cli::parseInt(trim(parts[1]), m.col) ||
-        d.size() != 1 || std::string("wasd").find(d[0]) == std::string::npos) {
-      error = "move " + std::to_string(i + 1) + " \"" + entry + "\" is not ROW,COLUMN,DIRECTION with a direction of wasd";
+    if (parts.size() != 3 || !cli::parseInt(trim(parts[0]), m.row) ||
+        !cli::parseInt(trim(parts[1]), m.col) || d.size() != 1 ||
+        std::string("wasd").find(d[0]) == std::string::npos) {
+      error = "move " + std::to_string(i + 1) + " \"" + entry +
+              "\" is not ROW,COLUMN,DIRECTION with a direction of wasd";
       return false;
     }
     m.direction = d[0];
@@ -133,8 +135,10 @@ std::string moveLine(int index, bool accepted, const std::vector<std::string>& s
   for (const std::string& s : sounds) json_array_append_new(list, json_string(s.c_str()));
   json_object_set_new(root, "sounds", list);
   const KernelGame* board = KernelGame::MyKernelGame;
-  json_object_set_new(root, "reshuffled", json_boolean(accepted && board && board->m_reshuffledThisMove));
-  json_object_set_new(root, "cascades", json_integer(accepted && board ? board->m_cascadeCount : 0));
+  json_object_set_new(root, "reshuffled",
+                      json_boolean(accepted && board && board->m_reshuffledThisMove));
+  json_object_set_new(root, "cascades",
+                      json_integer(accepted && board ? board->m_cascadeCount : 0));
   json_object_set_new(root, "state", json_string(board ? board->levelStateName() : "playing"));
   char* text = json_dumps(root, JSON_COMPACT | JSON_PRESERVE_ORDER);
   std::string out = text ? text : "{}";
@@ -146,12 +150,14 @@ std::string moveLine(int index, bool accepted, const std::vector<std::string>& s
 }  // namespace
 
 SPROUT_CLI_COMMAND(runPlay, "play",
-                   "play --level N [--seed S] [--data DIR] [--store FILE] [--every-frame] --moves \"r,c,d;...\"   play swaps through the touch handlers") {
+                   "play --level N [--seed S] [--data DIR] [--store FILE] [--every-frame] --moves "
+                   "\"r,c,d;...\"   play swaps through the touch handlers") {
   std::string levelText, seedText, dataDir, movesText, storeFile, error;
   bool missing = false;
   if (!cli::takeStorePath(args, storeFile, error)) return cli::fail("play: " + error);
   const bool everyFrame = cli::takeFlag(args, "every-frame");
-  if (!cli::takeOption(args, "level", levelText, &missing) && !missing) return cli::fail("play: --level N is required");
+  if (!cli::takeOption(args, "level", levelText, &missing) && !missing)
+    return cli::fail("play: --level N is required");
   cli::takeOption(args, "seed", seedText, &missing);
   cli::takeOption(args, "data", dataDir, &missing);
   const bool haveMoves = cli::takeOption(args, "moves", movesText, &missing);
@@ -160,15 +166,18 @@ SPROUT_CLI_COMMAND(runPlay, "play",
   if (!args.empty()) return cli::fail("play: unexpected argument \"" + args.front() + "\"");
   int level = 0;
   if (!cli::parseInt(levelText, level) || level < 1 || level > CheckPointScene::kLevelCount)
-    return cli::fail("play: --level must be a level number 1.." + std::to_string(CheckPointScene::kLevelCount));
+    return cli::fail("play: --level must be a level number 1.." +
+                     std::to_string(CheckPointScene::kLevelCount));
   int seed = 0;
-  if (!seedText.empty() && !cli::parseInt(seedText, seed)) return cli::fail("play: --seed must be an integer");
+  if (!seedText.empty() && !cli::parseInt(seedText, seed))
+    return cli::fail("play: --seed must be an integer");
   std::vector<Move> moves;
   if (!parseMoves(movesText, moves, error)) return cli::fail("play: " + error);
 
   if (!dataDir.empty()) {
     std::error_code ec;
-    if (!std::filesystem::is_directory(dataDir, ec)) return cli::fail("play: --data " + dataDir + " is not a folder");
+    if (!std::filesystem::is_directory(dataDir, ec))
+      return cli::fail("play: --data " + dataDir + " is not a folder");
     engine::FileUtils::getInstance().addResourceRootFront(dataDir);
   }
   TempStore tempStore;
@@ -185,31 +194,40 @@ SPROUT_CLI_COMMAND(runPlay, "play",
   AppDelegate::preloadGameResources();
   AppDelegate::loadAudioSwitches();
   if (!CheckPointScene::getLevel(level))
-    return cli::fail("play: level " + std::to_string(level) + " has no usable entry in " +
-                     engine::FileUtils::getInstance().fullPathForFilename(CheckPointScene::kCatalogueFile) +
-                     " (see the log line above)");
+    return cli::fail(
+        "play: level " + std::to_string(level) + " has no usable entry in " +
+        engine::FileUtils::getInstance().fullPathForFilename(CheckPointScene::kCatalogueFile) +
+        " (see the log line above)");
   KernelGame::curr_Level = level;
   engine::Scene* scene = GameScene::createScene();
-  if (!scene) return cli::fail("play: level " + std::to_string(level) + " cannot be loaded (see the log line above)");
+  if (!scene)
+    return cli::fail("play: level " + std::to_string(level) +
+                     " cannot be loaded (see the log line above)");
   harness.runScene(scene);
-  if (!KernelGame::MyKernelGame) return cli::fail("play: level " + std::to_string(level) + " has no board");
+  if (!KernelGame::MyKernelGame)
+    return cli::fail("play: level " + std::to_string(level) + " has no board");
   // Swaps that went ahead so far on the live board (0 once the level's scene has gone).
-  auto swapsAccepted = [] { return KernelGame::MyKernelGame ? KernelGame::MyKernelGame->m_swapsAccepted : 0; };
+  auto swapsAccepted = [] {
+    return KernelGame::MyKernelGame ? KernelGame::MyKernelGame->m_swapsAccepted : 0;
+  };
   for (size_t i = 0; i < moves.size(); ++i) {
     if (!KernelGame::isInsideBoard(moves[i].row, moves[i].col))
-      return cli::fail("play: move " + std::to_string(i + 1) + " names row " + std::to_string(moves[i].row) +
-                       ", column " + std::to_string(moves[i].col) + ", outside the " +
-                       std::to_string(KernelGame::Row_InMap) + " x " + std::to_string(KernelGame::Col_InMap) +
-                       " board");
+      return cli::fail("play: move " + std::to_string(i + 1) + " names row " +
+                       std::to_string(moves[i].row) + ", column " + std::to_string(moves[i].col) +
+                       ", outside the " + std::to_string(KernelGame::Row_InMap) + " x " +
+                       std::to_string(KernelGame::Col_InMap) + " board");
   }
 
   // The target overlay stays up for delayTime seconds; the guides start when it has gone.
   // The wait for the overlay is a wait of a given length (the fast clock checks a condition
   // only in the frames in which something happens), then the wait for touches.
   harness.advance(KernelGame::delayTime);
-  if (!harness.advanceUntil([] { return KernelGame::ControlTouch; }, kStartupLimit - KernelGame::delayTime))
-    SPROUT_LOGW("play", "level %d: touches are still locked %.0f s after the start; playing the moves anyway", level,
-                kStartupLimit);
+  if (!harness.advanceUntil([] { return KernelGame::ControlTouch; },
+                            kStartupLimit - KernelGame::delayTime))
+    SPROUT_LOGW(
+        "play",
+        "level %d: touches are still locked %.0f s after the start; playing the moves anyway",
+        level, kStartupLimit);
 
   engine::RecordingAudioBackend& audio = harness.audio();
   audio.clear();
@@ -224,7 +242,8 @@ SPROUT_CLI_COMMAND(runPlay, "play",
     for (const engine::AudioRecord& r : audio.records())
       if (r.kind == engine::AudioEvent::PlayEffect) sounds.push_back(r.file);
     audio.clear();
-    const std::string line = moveLine(static_cast<int>(i + 1), swapsAccepted() > swapsBefore, sounds);
+    const std::string line =
+        moveLine(static_cast<int>(i + 1), swapsAccepted() > swapsBefore, sounds);
     std::fputs(line.c_str(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);

@@ -12,9 +12,9 @@
 // also draws the scene off-screen (800 x 1280) after SECONDS (default 0.5) and writes it.
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include "engine/core/log.h"
@@ -33,11 +33,13 @@
 #include "tools/cli/cli.h"
 
 SPROUT_CLI_COMMAND(runShow, "show",
-                   "show --level N [--seed S] [--data DIR] [--store FILE] [--text] [--png FILE [--after S]]   print a level's starting board") {
+                   "show --level N [--seed S] [--data DIR] [--store FILE] [--text] [--png FILE "
+                   "[--after S]]   print a level's starting board") {
   std::string levelText, seedText, dataDir, storeFile, pngFile, afterText;
   bool missing = false;
   const bool text = cli::takeFlag(args, "text");
-  if (!cli::takeOption(args, "level", levelText, &missing)) return cli::fail("show: --level N is required");
+  if (!cli::takeOption(args, "level", levelText, &missing))
+    return cli::fail("show: --level N is required");
   cli::takeOption(args, "seed", seedText, &missing);
   cli::takeOption(args, "data", dataDir, &missing);
   cli::takeOption(args, "store", storeFile, &missing);
@@ -47,13 +49,16 @@ SPROUT_CLI_COMMAND(runShow, "show",
   if (!args.empty()) return cli::fail("show: unexpected argument \"" + args.front() + "\"");
   int level = 0;
   if (!cli::parseInt(levelText, level) || level < 1 || level > CheckPointScene::kLevelCount)
-    return cli::fail("show: --level must be a level number 1.." + std::to_string(CheckPointScene::kLevelCount));
+    return cli::fail("show: --level must be a level number 1.." +
+                     std::to_string(CheckPointScene::kLevelCount));
   int seed = 0;
-  if (!seedText.empty() && !cli::parseInt(seedText, seed)) return cli::fail("show: --seed must be an integer");
+  if (!seedText.empty() && !cli::parseInt(seedText, seed))
+    return cli::fail("show: --seed must be an integer");
 
   if (!dataDir.empty()) {
     std::error_code ec;
-    if (!std::filesystem::is_directory(dataDir, ec)) return cli::fail("show: --data " + dataDir + " is not a folder");
+    if (!std::filesystem::is_directory(dataDir, ec))
+      return cli::fail("show: --data " + dataDir + " is not a folder");
     engine::FileUtils::getInstance().addResourceRootFront(dataDir);
   }
   if (!storeFile.empty()) engine::SettingsStore::getInstance().setPath(storeFile);
@@ -77,12 +82,15 @@ SPROUT_CLI_COMMAND(runShow, "show",
   AppDelegate::loadAudioSwitches();
 
   if (!CheckPointScene::getLevel(level))
-    return cli::fail("show: level " + std::to_string(level) + " has no usable entry in " +
-                     engine::FileUtils::getInstance().fullPathForFilename(CheckPointScene::kCatalogueFile) +
-                     " (see the log line above)");
+    return cli::fail(
+        "show: level " + std::to_string(level) + " has no usable entry in " +
+        engine::FileUtils::getInstance().fullPathForFilename(CheckPointScene::kCatalogueFile) +
+        " (see the log line above)");
   KernelGame::curr_Level = level;
   engine::Scene* scene = GameScene::createScene();
-  if (!scene) return cli::fail("show: level " + std::to_string(level) + " cannot be loaded (see the log line above)");
+  if (!scene)
+    return cli::fail("show: level " + std::to_string(level) +
+                     " cannot be loaded (see the log line above)");
   harness.runScene(scene);
   if (renderer) {
     harness.advance(after);

@@ -11,7 +11,8 @@
 
 namespace {
 
-constexpr const char* kUsage = "usage: sprout-cli store [--store FILE] list | get KEY | set KEY VALUE";
+constexpr const char* kUsage =
+    "usage: sprout-cli store [--store FILE] list | get KEY | set KEY VALUE";
 
 int storeList(const cli::Args& args) {
   if (!args.empty()) return cli::fail("store list takes no arguments");
@@ -49,8 +50,9 @@ int storeSet(const cli::Args& args) {
 
 }  // namespace
 
-SPROUT_CLI_COMMAND(runStore, "store",
-                   "store [--store FILE] list | get KEY | set KEY VALUE   read or edit saved progress") {
+SPROUT_CLI_COMMAND(
+    runStore, "store",
+    "store [--store FILE] list | get KEY | set KEY VALUE   read or edit saved progress") {
   std::string path, error;
   if (!cli::takeStorePath(args, path, error)) return cli::fail(error);
   if (args.empty()) return cli::fail(kUsage);

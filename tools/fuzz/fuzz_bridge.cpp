@@ -26,7 +26,9 @@ class FuzzApi : public SDKApi {
   size_t seen = 0;
 
  private:
-  void touch(const std::string& sku, int code) { seen += sku.size() + static_cast<size_t>(code & 1); }
+  void touch(const std::string& sku, int code) {
+    seen += sku.size() + static_cast<size_t>(code & 1);
+  }
 };
 
 std::string wrap(const char* selector, const std::string& fields) {

@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (error.empty() || map.width != 0 || !map.layers.empty()) std::abort();
     return 0;
   }
-  if (map.width < 1 || map.height < 1 || map.width > engine::kTmxMaxTiles || map.height > engine::kTmxMaxTiles)
+  if (map.width < 1 || map.height < 1 || map.width > engine::kTmxMaxTiles ||
+      map.height > engine::kTmxMaxTiles)
     std::abort();
   for (const auto& layer : map.layers) {
     if (layer.gids.size() != static_cast<size_t>(layer.width) * layer.height) std::abort();
