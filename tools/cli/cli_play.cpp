@@ -45,7 +45,7 @@
 #include "game/board/board_state.h"
 #include "game/board/check_point_scene.h"
 #include "game/board/kernel_game.h"
-#include "game/bot/touch_play.h"
+#include "tools/bot/touch_play.h"
 #include "tools/cli/cli.h"
 
 namespace {

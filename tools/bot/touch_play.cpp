@@ -1,4 +1,4 @@
-#include "game/bot/touch_play.h"
+#include "tools/bot/touch_play.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "game/bot/bot_player.h"
+#include "tools/bot/bot_player.h"
 
 #include <algorithm>
 #include <string>
@@ -18,7 +18,7 @@
 #include "game/board/kernel_game.h"
 #include "game/board/obstacle_box.h"
 #include "game/board/pepper_box.h"
-#include "game/bot/touch_play.h"
+#include "tools/bot/touch_play.h"
 #include "game/scenes/swallow_layer.h"
 
 namespace bot {
