@@ -13,6 +13,7 @@
 #include "game/progress/gold_prop_system.h"
 #include "game/progress/life_system.h"
 #include "game/progress/settings_keys.h"
+#include "game/scenes/flow.h"
 // The daily reward state is saved with the rest once its system is part of the game.
 #if __has_include("game/progress/daily_reward_system.h")
 #include "game/progress/daily_reward_system.h"
@@ -86,22 +87,6 @@ void AppDelegate::loadAudioSwitches() {
   AudioSystem::sound = settings::read(settings::kSound);
 }
 
-bool AppDelegate::startLevel(int level) {
-  const int previous = KernelGame::curr_Level;
-  KernelGame::curr_Level = level;
-  engine::Scene* scene = GameScene::createScene();
-  if (!scene) {
-    KernelGame::curr_Level = previous;
-    return false;
-  }
-  engine::Director* director = engine::Director::getInstance();
-  if (director->getRunningScene())
-    director->replaceScene(scene);
-  else
-    director->runWithScene(scene);
-  return true;
-}
-
 bool AppDelegate::applicationDidFinishLaunching() {
   setWindowTitle("My Game");
   applySearchPaths();
@@ -109,12 +94,9 @@ bool AppDelegate::applicationDidFinishLaunching() {
   director->setDesignResolution(800, 1280);
   director->setDisplayStats(false);
   director->setAnimationInterval(1.0 / 60);
-  // Stands in for the loading scene: warm the caches, then start the level.
-  preloadGameResources();
-  loadAudioSwitches();
-  lifeClockCatchUp();
-  if (!startLevel(m_startLevel)) {
-    SPROUT_LOGE(kTag, "level %d cannot be started; showing an empty scene", m_startLevel);
+  // The first scene: loading, then level 1 on the very first launch or the hub.
+  if (!flow::launch(m_startLevel)) {
+    SPROUT_LOGE(kTag, "the first scene cannot be shown; showing an empty scene");
     director->runWithScene(engine::Scene::create());
   }
   return true;

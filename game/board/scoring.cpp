@@ -15,9 +15,8 @@
 // bonus is over, the celebration.
 //
 // Level-end layers. The out-of-moves offer, the level complete banner and the celebration
-// come with the level end dialogs. Until then each is opened by one marked function below
-// (openOutOfMove, openLevelComplete, openYouAreSoCool) that logs, records the opening in
-// m_levelEndOpened and puts a stand-in layer where the real one goes, keeping its timing.
+// open through the screen seam (game/scenes/flow.h); the board records each opening in
+// m_levelEndOpened.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -41,7 +40,7 @@
 #include "game/board/pepper_box.h"
 #include "game/platform/audio_system.h"
 #include "game/progress/gold_prop_system.h"
-#include "game/scenes/swallow_layer.h"
+#include "game/scenes/flow.h"
 
 namespace {
 const char* kTag = "scoring";
@@ -70,8 +69,6 @@ constexpr int kZChainWord = 106;
 constexpr int kZPraise = 1999;
 constexpr int kZStarEffect = 9999;
 constexpr int kZLeft5 = 30;
-constexpr int kZOutOfMove = 10001;
-constexpr int kZLevelEnd = 1111111;
 
 constexpr int kLeft5Price = 32;
 constexpr int kLeft5Moves = 5;
@@ -697,51 +694,31 @@ const char* KernelGame::levelStateName() const {
   return "playing";
 }
 
-// ---- Level-end layers (stand-ins until the level end dialogs exist) ---------------------------
+// ---- Level-end layers ------------------------------------------------------------------------
+// Each opens through the screen seam; the board records what it opened in m_levelEndOpened.
 void KernelGame::openOutOfMove() {
-  // OutOfMove::outOfMoveLevel = curr_Level; the offer joins the board at z 10001 and decides
-  // how play goes on (buying moves calls RefreshMoveLab and gives touch back).
   SPROUT_LOGI(kTag, "level %d: out of moves with the target not met", curr_Level);
   m_levelEndOpened.push_back(LevelEndLayer::OutOfMove);
   m_outOfMovesOpen = true;
-  if (SwallowLayer* layer = SwallowLayer::create()) {
-    layer->setOpacity(150);
-    layer->setName("OutOfMove");
-    addChild(layer, kZOutOfMove);
-  }
+  flow::openOutOfMove(this, curr_Level, flow::place::kOutOfMove);
 }
 
 void KernelGame::openLevelComplete() {
-  // LevelComplete joins the board at z 1111111; one second later it removes itself and
-  // starts the win sequence.
   SPROUT_LOGI(kTag, "level %d: won with %d moves left", curr_Level, Game_Moves);
   m_levelEndOpened.push_back(LevelEndLayer::LevelComplete);
-  SwallowLayer* layer = SwallowLayer::create();
-  if (!layer) {
+  // The banner starts the win sequence one second later; without it the board keeps the time.
+  if (!flow::openLevelComplete(this, flow::place::kLevelComplete))
     after(this, 1.0f, []() { GameScene::MasjingAction(); });
-    return;
-  }
-  layer->setOpacity(0);
-  layer->setName("LevelComplete");
-  addChild(layer, kZLevelEnd);
-  layer->runAction(
-      engine::Sequence::create({engine::DelayTime::create(1.0f),
-                                engine::CallFunc::create([]() { GameScene::MasjingAction(); }),
-                                engine::RemoveSelf::create()}));
 }
 
 void KernelGame::openYouAreSoCool() {
-  // YouAreSoCool(curr_Level, Game_Score, GetStarNumber) joins the board at z 1111111 and leads
-  // to the won dialog.
-  if (getChildByName("YouAreSoCool")) return;
+  // One celebration a level, however often the board comes to rest after the bonus.
+  for (LevelEndLayer opened : m_levelEndOpened)
+    if (opened == LevelEndLayer::YouAreSoCool) return;
   SPROUT_LOGI(kTag, "level %d: celebration with score %d and %d stars", curr_Level, Game_Score,
               GetStarNumber);
   m_levelEndOpened.push_back(LevelEndLayer::YouAreSoCool);
-  if (SwallowLayer* layer = SwallowLayer::create()) {
-    layer->setOpacity(0);
-    layer->setName("YouAreSoCool");
-    addChild(layer, kZLevelEnd);
-  }
+  flow::openCelebration(this, curr_Level, Game_Score, GetStarNumber, flow::place::kCelebration);
 }
 
 // ---- The end-of-level bonus and the final explosion ------------------------------------------

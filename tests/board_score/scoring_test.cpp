@@ -10,6 +10,7 @@
 #include "engine/scene/progress_timer.h"
 #include "game/progress/gold_prop_system.h"
 #include "game/progress/settings_keys.h"
+#include "game/scenes/flow.h"
 #include "tests/board_score/score_fixture.h"
 
 using score_test::at;
@@ -53,6 +54,16 @@ int bombSounds(ScoreBoard& b) {
   int n = 0;
   for (int i = 1; i <= 4; ++i) n += b.effects("10Bomb_" + std::to_string(i) + ".mp3");
   return n;
+}
+
+// The board asked the screen seam for this layer, on itself, at z.
+void expectRequested(const std::string& screen, const std::string& parent, int z) {
+  const flow::Request* found = nullptr;
+  for (const flow::Request& r : flow::requests())
+    if (r.screen == screen) found = &r;
+  ASSERT_NE(found, nullptr) << screen << " was never asked for";
+  EXPECT_EQ(found->parent, parent);
+  EXPECT_EQ(found->z, z);
 }
 }  // namespace
 
@@ -346,9 +357,7 @@ TEST(Rest, OutOfMovesWithTheTargetUnmetOpensTheOffer) {
   k->doDownActionKernel();
   ASSERT_EQ(k->m_levelEndOpened.size(), 1u);
   EXPECT_EQ(k->m_levelEndOpened[0], KernelGame::LevelEndLayer::OutOfMove);
-  engine::Node* offer = k->getChildByName("OutOfMove");
-  ASSERT_NE(offer, nullptr);
-  EXPECT_EQ(offer->getLocalZOrder(), 10001);
+  expectRequested("OutOfMove", "KernelGame", 10001);
   EXPECT_EQ(b.effects("event_level_fail.mp3"), 1);
   EXPECT_FALSE(KernelGame::ControlTouch);  // the offer decides how play goes on
   EXPECT_STREQ(k->levelStateName(), "out_of_moves");
@@ -399,9 +408,7 @@ TEST(Rest, WinningWithMovesLeftShowsTheBannerThenTheBonus) {
   EXPECT_FALSE(k->m_levelOpen);
   ASSERT_EQ(k->m_levelEndOpened.size(), 1u);
   EXPECT_EQ(k->m_levelEndOpened[0], KernelGame::LevelEndLayer::LevelComplete);
-  engine::Node* banner = k->getChildByName("LevelComplete");
-  ASSERT_NE(banner, nullptr);
-  EXPECT_EQ(banner->getLocalZOrder(), 1111111);
+  expectRequested("LevelComplete", "KernelGame", 1111111);
   EXPECT_EQ(b.fixture().audio().count(engine::AudioEvent::PlayMusic, "GameWin_Bg.mp3"), 1);
   EXPECT_TRUE(b.scene()->m_menuEnabled);
   ASSERT_NE(KernelGame::good_person, nullptr);
@@ -409,7 +416,6 @@ TEST(Rest, WinningWithMovesLeftShowsTheBannerThenTheBonus) {
   ASSERT_NE(k->m_personShadow, nullptr);
   EXPECT_FALSE(k->m_personShadow->isVisible());
   b.harness().advance(1.02);
-  EXPECT_EQ(k->getChildByName("LevelComplete"), nullptr);
   EXPECT_FALSE(b.scene()->m_menuEnabled);  // the win sequence has started
   b.harness().advance(1.95);
   EXPECT_EQ(KernelGame::Game_Moves, 3);
@@ -428,8 +434,10 @@ TEST(Rest, TheBoardAtRestAfterTheBonusOpensTheCelebrationOnce) {
   k->doDownActionKernel();
   ASSERT_EQ(k->m_levelEndOpened.size(), 1u);
   EXPECT_EQ(k->m_levelEndOpened[0], KernelGame::LevelEndLayer::YouAreSoCool);
-  ASSERT_NE(k->getChildByName("YouAreSoCool"), nullptr);
-  EXPECT_EQ(k->getChildByName("YouAreSoCool")->getLocalZOrder(), 1111111);
+  int celebrations = 0;
+  for (const flow::Request& r : flow::requests()) celebrations += r.screen == "YouAreSoCool";
+  EXPECT_EQ(celebrations, 1);
+  expectRequested("YouAreSoCool", "KernelGame", 1111111);
 }
 
 // ---- The bomb chain -----------------------------------------------------------------------
