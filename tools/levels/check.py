@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Sprout level checker: refuses level files the game cannot load, fill, guide or win.
 
-  check.py ASSETS_DIR        check ASSETS_DIR/target.plist and ASSETS_DIR/maps/level1..120.tmx
+  check.py ASSETS_DIR        check ASSETS_DIR/target.plist, ASSETS_DIR/maps/level1..120.tmx and the
+                             guides' own boards (GameMapTip11_*.tmx, GameMapTip180.tmx)
   check.py FILE...           check the given maps (.tmx) and catalogues (.plist) on their own
   check.py --self-test       every broken fixture in tools/levels/testdata must be refused
 
@@ -115,6 +116,14 @@ def check_small_maps(maps_dir, level13, problems):
         problems.extend(mine)
         if level13 is not None and not mine:
             guide.check_level13_map(level13, small, step, shape, problems, path)
+    for name in guide.TIP_BOARDS:
+        path = os.path.join(maps_dir, name + ".tmx")
+        if not os.path.exists(path):
+            problems.append("%s: missing (a tip board the guides show)" % path)
+            continue
+        tilemap = load_map(path, problems)
+        if tilemap is not None:
+            guide.check_tip_board(L.level_from_map(0, tilemap), problems, path)
 
 
 def check_assets(assets, problems):
@@ -146,6 +155,10 @@ def check_files(paths, problems):
     for path in paths:
         if path.endswith(".plist"):
             check_catalogue(path, problems)
+        elif path.endswith(".tmx") and os.path.basename(path).startswith(guide.TIP_BOARDS):
+            tilemap = load_map(path, problems)
+            if tilemap is not None:
+                guide.check_tip_board(L.level_from_map(0, tilemap), problems, path)
         elif path.endswith(".tmx"):
             check_level_map(path, level_number(path), None, problems)
         else:
