@@ -165,6 +165,7 @@ struct PanelLook {
   Who who = Who::Bear;
   const char* background = "btn/guideBG.png";
   float textSize = kTextSize;
+  float extraHeight = 0;  // room for what `decorate` adds between the text and the button
   std::function<void(engine::Node* holder, const engine::Size& size)> decorate;
 };
 
@@ -191,7 +192,8 @@ engine::Node* makePanel(const PanelLook& look, const engine::Vec2& at,
   const engine::Size ts = text ? text->getContentSize() : engine::Size(300, 40);
   const float left = look.who == Who::Nobody ? 40.f : 150.f;
   const float w = std::max(waits ? 560.f : 420.f, ts.width + left + 50.f);
-  const float h = std::max(waits ? 230.f : 130.f, ts.height + (waits ? 130.f : 60.f));
+  const float h =
+      std::max(waits ? 230.f : 130.f, ts.height + (waits ? 130.f : 60.f)) + look.extraHeight;
   if (engine::Sprite* bg = board_art::makeSprite(look.background)) {
     const engine::Size bs = bg->getContentSize();
     if (bs.width > 0 && bs.height > 0) bg->setScale(w / bs.width, h / bs.height);
@@ -345,9 +347,10 @@ engine::Node* showStepPanel(KernelGame* k, const PanelLook& look, const engine::
   return holder;
 }
 
-// Where a step's text stands: above the board when the step's cells lie in its lower half,
-// below it otherwise, so that the text never hides them.
-engine::Vec2 stepPanelPoint(const KernelGame* k) {
+// Where a step's text stands: over the masked part of the board, at the end away from the
+// step's cells (the top rows when they lie in its lower half, the bottom rows otherwise), so
+// that it hides neither them, their arrow, nor the bar and buttons around the board.
+engine::Vec2 stepPanelPoint(const KernelGame* k, float panelHeight = 130.f) {
   const int step = k->m_guideLevel % 10;
   const engine::Size vs = visibleSize();
   const float boardCentre = vs.height / 2 - 100.f;
@@ -362,8 +365,9 @@ engine::Vec2 stepPanelPoint(const KernelGame* k) {
       y = sum / cells.size();
     }
   }
-  if (y <= boardCentre) return engine::Vec2(vs.width / 2, boardCentre + half + 85.f);
-  return engine::Vec2(vs.width / 2, boardCentre - half - 85.f);
+  const float inset = panelHeight / 2;
+  if (y <= boardCentre) return engine::Vec2(vs.width / 2, boardCentre + half - inset);
+  return engine::Vec2(vs.width / 2, boardCentre - half + inset);
 }
 
 void raise(KernelGame* k, engine::Node* node, int z) {
@@ -416,12 +420,15 @@ void restorePieceOrders() {
   }
 }
 
-// The six grades of carrot, grades 5 and 6 with their looks, in a row over a panel.
+// The six grades of carrot, grades 5 and 6 with their looks, in a row on the panel, between
+// its text and its button.
+constexpr float kSixGradesHeight = 90.f;
 void addSixGrades(engine::Node* panel, const engine::Size& size) {
   for (int g = 1; g <= 6; ++g) {
     PepperBox* p = PepperBox::create(20 + g, g, -1, -1);
     if (!p) continue;
-    p->setPosition((g - 3.5f) * 86.f, size.height / 2 + 56.f);
+    p->setScale(0.9f);
+    p->setPosition(-size.width / 2 + 150.f + (g - 0.5f) * 76.f, -size.height / 2 + 135.f);
     panel->addChild(p, 4);
     const engine::Size ps = p->getContentSize();
     if (g == 6) {
@@ -539,7 +546,10 @@ void KernelGame::showNewComerGuideCenter() {
   if (paw) paw->setLocalZOrder(paw->getLocalZOrder() + kPawRaise);
   PanelLook look;
   look.text = "Thief Slacker is coming \nfor stealing vegetables.";
-  dark->addChild(makePanel(look, screenCentre() + engine::Vec2(0, 40), nullptr));
+  // The panel belongs to the dark layer but stands beside it: a child would take on the
+  // layer's own translucency.
+  addChild(makePanel(look, screenCentre() + engine::Vec2(0, 40), nullptr), kZTipDarkLayer + 1,
+           kGuidePanelTag);
   m_guideStage = GuideStage::Panel;
 
   engine::WeakPtr<engine::LayerColor> weakDark(dark);
@@ -551,6 +561,7 @@ void KernelGame::showNewComerGuideCenter() {
     *used = true;
     if (paw && paw->getParent()) paw->setLocalZOrder(paw->getLocalZOrder() - kPawRaise);
     if (engine::LayerColor* d = weakDark.get()) d->removeAllChildren();
+    closePanels(this);
     showNewComerGuideLayer();
     return true;
   };
@@ -611,6 +622,7 @@ void KernelGame::InitNew_ShowtipCenter() {
     case 4:
       bear.text = "There are 6 grades of vegetable\n just as the following.";
       bear.decorate = addSixGrades;
+      bear.extraHeight = kSixGradesHeight;
       showWaitingPanel(this, bear, centre, [this, centre]() {
         PanelLook seeds;
         seeds.text = "The grade depends on \nits seeds number.";
@@ -656,6 +668,7 @@ void KernelGame::InitNew_ShowtipCenter() {
         lowerRaised(this);
         ControlTouch = true;
         initNewComerGuideWithLevel();
+        if (m_guideStage != GuideStage::Step) return;
         PanelLook form;
         form.text = "Form it!";
         showStepPanel(this, form, stepPanelPoint(this));
@@ -687,6 +700,14 @@ void KernelGame::initNewComerGuideWithLevel() {
   const int step = m_guideLevel % 10;
   if (step < 1) return;
   const int i = step - 1;
+  if (m_guideCells[i].empty()) {
+    // The level's map has no cells for this step (a map without the guide's markers): no
+    // move can be shown, and a mask over a board that lifts nothing would lock it.
+    SPROUT_LOGW(kTag, "level %d: the map has no guide cells for step %d; the guide ends here",
+                curr_Level, step);
+    endNewComerGuide();
+    return;
+  }
   m_guideStage = GuideStage::Step;
 
   // 1. the step's picture: the first of its points that is set
@@ -779,6 +800,7 @@ void KernelGame::New_ShowtipUse() {
       if (t == 0) {
         addMask(this, m_guideLevel - 1);
         initNewComerGuideWithLevel();
+        if (m_guideStage != GuideStage::Step) return;
         look.text = "Form 3 kinds of vegetable\n and make them grow.";
         const engine::Vec2 at = stepPanelPoint(this);
         engine::Node* holder = showStepPanel(this, look, at + engine::Vec2(250, 0));
@@ -799,6 +821,7 @@ void KernelGame::New_ShowtipUse() {
         ControlTouch = true;
         addMask(this, m_guideLevel - 1);
         initNewComerGuideWithLevel();
+        if (m_guideStage != GuideStage::Step) return;
         look.text = m_guideLevel == 105   ? "Form 4 kinds of vegetable,\n the entire line's Grade +1"
                     : m_guideLevel == 104 ? "Form L &T type of vegetable,\nthe cross range's Grade +1."
                                           : " Form 5, the vegetable of \nthe same kinds all Grade +1.";
@@ -808,8 +831,9 @@ void KernelGame::New_ShowtipUse() {
       if (m_guideLevel == 102) {
         addMask(this, m_guideLevel - 1);
         initNewComerGuideWithLevel();
+        if (m_guideStage != GuideStage::Step) return;
         look.text = "Collect when vegetable upgrade \nto 6th and the same kinds all \nGrade +1.";
-        showWaitingPanel(this, look, stepPanelPoint(this), [this]() {
+        showWaitingPanel(this, look, stepPanelPoint(this, 230.f), [this]() {
           closePanels(this);
           m_guideStage = GuideStage::Step;
           ControlTouch = true;
@@ -830,8 +854,10 @@ void KernelGame::New_ShowtipUse() {
       if (m_guideLevel == 102) {
         ControlTouch = false;
         removeAllByTag(this, kGuideMaskTag);
-        // The mask and its panel are one node here: the panel takes the mask's tag.
-        engine::LayerColor* mask = makeMask();
+        // The mask and its panel go together here: one node with the mask's tag holds both
+        // (side by side, so that the panel does not take on the mask's translucency).
+        engine::Node* mask = engine::Node::create();
+        mask->addChild(makeMask());
         look.text = "Form a T type of any kind.";
         mask->addChild(makePanel(look, centre, [this]() {
           removeAllByTag(this, kGuideMaskTag);
@@ -860,7 +886,7 @@ void KernelGame::New_ShowtipUse() {
       addChild(panel, kZItemPanel, kGuideMaskTag);
       setGuideKey(level);
       initNewComerGuideWithLevel();
-      m_guideStage = GuideStage::LocateItem;
+      if (m_guideStage == GuideStage::Step) m_guideStage = GuideStage::LocateItem;
       return;
     }
     default:

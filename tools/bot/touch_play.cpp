@@ -85,11 +85,11 @@ bool guideTap(engine::Vec2& where) {
     }
   }
   engine::Node* dark = board->getChildByTag(KernelGame::kTipDarkLayerTag);
-  if (dark && dark->getChildrenCount() > 0 && !board->getChildByTag(KernelGame::kTipBoardTag)) {
+  engine::Node* panel = board->getChildByTag(KernelGame::kGuidePanelTag);
+  if (dark && panel && !board->getChildByTag(KernelGame::kTipBoardTag)) {
     // The thief's introduction: a touch anywhere goes on; a player taps its panel.
-    const engine::Node* holder = dark->getChildren().front().get();
-    where = holder->getChildren().empty() ? worldCentre(dark)
-                                          : worldCentre(holder->getChildren().front().get());
+    where = panel->getChildren().empty() ? worldCentre(dark)
+                                         : worldCentre(panel->getChildren().front().get());
     return true;
   }
   if (engine::MenuItem* next = buttonShowing(board, "btn/contitnue.png")) {
