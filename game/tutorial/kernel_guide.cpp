@@ -444,6 +444,24 @@ void addSixGrades(engine::Node* panel, const engine::Size& size) {
   }
 }
 
+// Whether a step's move can still be played: a swap of two vegetables that makes a line
+// (a catalyst swap always goes ahead); a step of one cell (an item's) always can.
+bool stepMoveStillPlays(KernelGame* k, const CellList& move) {
+  if (move.size() != 2) return true;
+  PepperBox* a = KernelGame::getPepperItem(move[0].row, move[0].col);
+  PepperBox* b = KernelGame::getPepperItem(move[1].row, move[1].col);
+  if (!a || !b) return false;
+  if (a->m_code == 9 || b->m_code == 9) return KernelGame::canSwapCatalyst(a, b);
+  if (KernelGame::getObstacleItem(a->m_row, a->m_col) ||
+      KernelGame::getObstacleItem(b->m_row, b->m_col))
+    return false;
+  k->ChangeBoxWithBox(a, b);
+  const bool line =
+      k->ValidationItem(a->m_row, a->m_col, false) || k->ValidationItem(b->m_row, b->m_col, false);
+  k->ChangeBoxWithBox(a, b);  // and back
+  return line;
+}
+
 }  // namespace
 
 // ---- Ending, counting down ------------------------------------------------------------------
@@ -704,6 +722,14 @@ void KernelGame::initNewComerGuideWithLevel() {
     // The level's map has no cells for this step (a map without the guide's markers): no
     // move can be shown, and a mask over a board that lifts nothing would lock it.
     SPROUT_LOGW(kTag, "level %d: the map has no guide cells for step %d; the guide ends here",
+                curr_Level, step);
+    endNewComerGuide();
+    return;
+  }
+  if (!stepMoveStillPlays(this, m_guideStepCells[i])) {
+    // What fell in since the map was laid out has changed the step's cells: its move would
+    // swing back, and a board that lets nothing else through would be locked for good.
+    SPROUT_LOGW(kTag, "level %d: guide step %d's swap no longer makes a line; the guide ends here",
                 curr_Level, step);
     endNewComerGuide();
     return;

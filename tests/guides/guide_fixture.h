@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/io/file_utils.h"
 #include "engine/io/settings_store.h"
 #include "engine/scene/label.h"
 #include "engine/scene/menu.h"
@@ -43,6 +44,9 @@ class GuideGame {
     const char* dir = mkdtemp(pattern);
     root_ = dir ? dir : "/tmp";
     engine::SettingsStore::getInstance().open(root_ + "/settings.db");
+    // The shipped levels and the generated art, whatever an earlier test pointed the files at.
+    engine::FileUtils::getInstance().setResourceRoots({SPROUT_GENERATED_ASSETS, SPROUT_AUTHORED_ASSETS});
+    CheckPointScene::releaseLevels();
     harness_ = std::make_unique<engine::Harness>();
     AppDelegate::applySearchPaths();
     AppDelegate::preloadGameResources();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/guides/guide_fixture.h"
+#include "tools/bot/bot_player.h"
 
 namespace {
 
@@ -67,6 +68,7 @@ void play(int level, int startGuide, const std::string& startText,
     EXPECT_EQ(g.text(), a.text);
     EXPECT_EQ(GuideGame::key(keyLevel), a.key);
   }
+  if (then) then(g);
   // Whatever the guide did, it leaves a board the player can play.
   if (g.guide() == 0) {
     EXPECT_FALSE(g.node(KernelGame::kGuideMaskTag));
@@ -81,7 +83,6 @@ void play(int level, int startGuide, const std::string& startText,
         }
       }
   }
-  if (then) then(g);
 }
 
 TEST(GuideLevels, Level1) {
@@ -162,7 +163,25 @@ TEST(GuideLevels, BoosterLevels) {
 }
 
 TEST(GuideLevels, Level18) {
-  play(18, 0, "Thief Slacker is coming \nfor stealing vegetables.", {tap(0, "", true), tap(0, "", true)});
+  play(18, 0, "Thief Slacker is coming \nfor stealing vegetables.", {tap(0, "", true)}, 0,
+       [](GuideGame& g) {
+         // The tip board: its panel and caption, no swap while it shows, the same scene every
+         // three seconds.
+         EXPECT_TRUE(g.shows("Gamtip_bg.png"));
+         EXPECT_TRUE(g.shows("Game_txtMode180.png"));
+         EXPECT_TRUE(g.node(KernelGame::kTipBoardTag));
+         EXPECT_TRUE(g.node(KernelGame::kTipDarkLayerTag));
+         const std::vector<bot::Swap> moves = bot::Player::candidates();
+         ASSERT_FALSE(moves.empty());
+         const bot::Swap m = moves.front();
+         EXPECT_FALSE(g.swap(m.row, m.col, m.direction));
+         // The play button takes the tip board and the dark layer away; the board plays.
+         ASSERT_TRUE(g.tapGuide());
+         EXPECT_FALSE(g.node(KernelGame::kTipBoardTag));
+         EXPECT_FALSE(g.node(KernelGame::kTipDarkLayerTag));
+         EXPECT_EQ(g.k()->m_guideStage, KernelGame::GuideStage::None);
+         EXPECT_TRUE(g.swap(m.row, m.col, m.direction));
+       });
 }
 
 }  // namespace
