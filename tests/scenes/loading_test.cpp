@@ -130,9 +130,14 @@ TEST_P(LoadingLaunch, KeysEventsAndTheNextScene) {
   } else {
     EXPECT_EQ(events, c.events);
     EXPECT_EQ(GameScene::mySelf, nullptr);
-    // the hub fades in: the loading picture stays until 0.5 s have passed
-    f.harness().advance(0.45);
+    // the hub fades in: the loading picture stays until 0.5 s have passed, and taps and
+    // the Back key meanwhile do nothing
+    f.harness().pressBack();
+    f.harness().tap({400, 640});
+    f.harness().advance(0.4);
     EXPECT_NE(f.harness().scene(), InterFaceScene::myScene);
+    EXPECT_TRUE(f.takeSentOf("ADmeng").empty());
+    EXPECT_EQ(f.startDialog(), nullptr);
     f.harness().advance(0.1);
     ASSERT_NE(InterFaceScene::myScene, nullptr);
     EXPECT_EQ(f.harness().scene(), InterFaceScene::myScene);
