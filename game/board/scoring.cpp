@@ -212,12 +212,13 @@ void KernelGame::AddGameScoreAction(int points) {
 }
 
 void KernelGame::RefreshMoveLab() {
-  if (Game_Moves > 0) m_outOfMovesOpen = false;  // moves were bought: play goes on
+  if (Game_Moves > 0 && m_phase == LevelPhase::OutOfMoves)
+    setPhase(LevelPhase::Playing);  // moves were bought: play goes on
   m_reshuffledThisMove = false;
   if (m_movesLabel) m_movesLabel->setString(std::to_string(Game_Moves));
-  if (Game_Moves == 5 && m_levelOpen)
+  if (Game_Moves == 5 && levelOpen())
     ShowLeft5Moves();
-  else if (Game_Moves <= 4 && m_levelOpen)
+  else if (Game_Moves <= 4 && levelOpen())
     RemoveLeft5Moves();
   if (m_movesLabel) {
     m_movesLabel->stopActionByTag(kMovesPulseTag);
@@ -275,7 +276,7 @@ void KernelGame::slideLeft5Away() {
 
 void KernelGame::RemoveLeft5Moves() {
   if (!m_left5Button) return;
-  if (Game_Moves >= 1 && Game_Moves <= 4 && m_levelOpen) {
+  if (Game_Moves >= 1 && Game_Moves <= 4 && levelOpen()) {
     if (auto* label = m_left5Button->getChildByTag<engine::Label>(kLeft5LabelTag))
       label->setString(std::to_string(Game_Moves));
     return;
@@ -638,11 +639,11 @@ void KernelGame::doDownActionKernel() {
   }
   const bool won = isWin();
   // 3. the moves are used up
-  if (Game_Moves <= 0 && m_levelOpen) {
+  if (Game_Moves <= 0 && levelOpen()) {
     if (won) {
       celebrateWin();
       GameScene::MasjingAction();
-      m_levelOpen = false;
+      setPhase(LevelPhase::Won);
     } else {
       GoodPersonAni(3, -1);
       AudioSystem::PlaySound_Fuhuo();
@@ -671,8 +672,8 @@ void KernelGame::doDownActionKernel() {
     return;
   }
   // 5. won with moves left
-  if (m_levelOpen) {
-    m_levelOpen = false;
+  if (levelOpen()) {
+    setPhase(LevelPhase::Won);
     if (bad_person)  // a thief level (also once the thief has been driven away)
       bad_person->getAnimation()->playWithIndex(2, 0);
     else
@@ -688,10 +689,48 @@ void KernelGame::doDownActionKernel() {
 
 void KernelGame::Person_GameWinShowAni() { openYouAreSoCool(); }
 
-const char* KernelGame::levelStateName() const {
-  if (!m_levelOpen) return "won";
-  if (m_outOfMovesOpen) return "out_of_moves";
+const char* KernelGame::phaseName(LevelPhase phase) {
+  switch (phase) {
+    case LevelPhase::Playing:
+      return "playing";
+    case LevelPhase::OutOfMoves:
+      return "out_of_moves";
+    case LevelPhase::Won:
+      return "won";
+    case LevelPhase::Celebrating:
+      return "celebrating";
+    case LevelPhase::Ended:
+      return "ended";
+  }
   return "playing";
+}
+
+const char* KernelGame::levelStateName() const { return phaseName(m_phase); }
+
+void KernelGame::setPhase(LevelPhase phase) {
+  if (phase == m_phase) return;
+  // The win, once decided, is never taken back, and an ended level stays ended.
+  const bool backToPlay = phase == LevelPhase::Playing || phase == LevelPhase::OutOfMoves;
+  if (m_phase == LevelPhase::Ended || (!levelOpen() && backToPlay)) {
+    SPROUT_LOGW(kTag, "level %d: the level stays %s (asked for %s)", curr_Level, phaseName(m_phase),
+                phaseName(phase));
+    return;
+  }
+  m_phase = phase;
+}
+
+bool KernelGame::isLevelWon() const {
+  switch (m_phase) {
+    case LevelPhase::Won:
+    case LevelPhase::Celebrating:
+      return true;
+    case LevelPhase::Ended:
+      for (LevelEndLayer opened : m_levelEndOpened)
+        if (opened == LevelEndLayer::YouAreSoCool) return true;
+      return false;
+    default:
+      return false;
+  }
 }
 
 // ---- Level-end layers ------------------------------------------------------------------------
@@ -699,7 +738,7 @@ const char* KernelGame::levelStateName() const {
 void KernelGame::openOutOfMove() {
   SPROUT_LOGI(kTag, "level %d: out of moves with the target not met", curr_Level);
   m_levelEndOpened.push_back(LevelEndLayer::OutOfMove);
-  m_outOfMovesOpen = true;
+  setPhase(LevelPhase::OutOfMoves);
   flow::openOutOfMove(this, curr_Level, flow::place::kOutOfMove);
 }
 
@@ -718,6 +757,7 @@ void KernelGame::openYouAreSoCool() {
   SPROUT_LOGI(kTag, "level %d: celebration with score %d and %d stars", curr_Level, Game_Score,
               GetStarNumber);
   m_levelEndOpened.push_back(LevelEndLayer::YouAreSoCool);
+  setPhase(LevelPhase::Celebrating);
   flow::openCelebration(this, curr_Level, Game_Score, GetStarNumber, flow::place::kCelebration);
 }
 

@@ -262,7 +262,7 @@ TEST(Moves, NoOfferOnceTheWinIsDecided) {
   ScoreBoard b(kBoard, entryWith("0:99", "6"));
   ASSERT_TRUE(b.ok());
   KernelGame* k = b.board();
-  k->m_levelOpen = false;
+  k->setPhase(KernelGame::LevelPhase::Won);
   KernelGame::Game_Moves = 5;
   k->RefreshMoveLab();
   EXPECT_EQ(k->m_left5Button, nullptr);
@@ -392,7 +392,7 @@ TEST(Rest, WinningOnTheLastMoveGoesStraightToTheWinSequence) {
   KernelGame::MycollectTag[0].count = 0;
   KernelGame::Game_Moves = 0;
   k->doDownActionKernel();
-  EXPECT_FALSE(k->m_levelOpen);
+  EXPECT_FALSE(k->levelOpen());
   EXPECT_TRUE(k->m_levelEndOpened.empty());  // no banner
   EXPECT_FALSE(b.scene()->m_menuEnabled);    // the scene's controls fade
   EXPECT_STREQ(k->levelStateName(), "won");
@@ -405,7 +405,7 @@ TEST(Rest, WinningWithMovesLeftShowsTheBannerThenTheBonus) {
   KernelGame::MycollectTag[0].count = 0;
   KernelGame::Game_Moves = 3;
   k->doDownActionKernel();
-  EXPECT_FALSE(k->m_levelOpen);
+  EXPECT_FALSE(k->levelOpen());
   ASSERT_EQ(k->m_levelEndOpened.size(), 1u);
   EXPECT_EQ(k->m_levelEndOpened[0], KernelGame::LevelEndLayer::LevelComplete);
   expectRequested("LevelComplete", "KernelGame", 1111111);
@@ -429,7 +429,7 @@ TEST(Rest, TheBoardAtRestAfterTheBonusOpensTheCelebrationOnce) {
   KernelGame* k = b.board();
   KernelGame::MycollectTag[0].count = 0;
   KernelGame::Game_Moves = 0;
-  k->m_levelOpen = false;
+  k->setPhase(KernelGame::LevelPhase::Won);
   k->doDownActionKernel();
   k->doDownActionKernel();
   ASSERT_EQ(k->m_levelEndOpened.size(), 1u);
@@ -496,7 +496,7 @@ TEST(Bonus, ThreeMovesLeftBecomeThreeBombsThenTheFinalExplosion) {
   ASSERT_TRUE(b.ok());
   KernelGame* k = b.board();
   KernelGame::MycollectTag[0].count = 0;
-  k->m_levelOpen = false;
+  k->setPhase(KernelGame::LevelPhase::Won);
   KernelGame::Game_Moves = 3;
   const int swaps = b.effects("Swap.mp3");
   k->ShowGameWin_MoveReward();
@@ -521,7 +521,7 @@ TEST(Bonus, MoreMovesThanVegetablesStillEnds) {
   ASSERT_TRUE(b.ok());
   KernelGame* k = b.board();
   KernelGame::MycollectTag[0].count = 0;
-  k->m_levelOpen = false;
+  k->setPhase(KernelGame::LevelPhase::Won);
   KernelGame::Game_Moves = 12;
   k->ShowGameWin_MoveReward();
   b.harness().advance(2.9);
@@ -537,7 +537,7 @@ TEST(Bonus, NoMovesLeftGoesStraightToTheFinalRefill) {
   ASSERT_TRUE(b.ok());
   KernelGame* k = b.board();
   KernelGame::MycollectTag[0].count = 0;
-  k->m_levelOpen = false;
+  k->setPhase(KernelGame::LevelPhase::Won);
   KernelGame::Game_Moves = 0;
   k->ShowGameWin_MoveReward();
   b.harness().advance(1.0);
@@ -549,14 +549,14 @@ TEST(FinalExplosion, ScoresByGradeAndSoundsOnce) {
   ScoreBoard b({"06 12 13", "24 35/86 01", "46/71 55 21"}, entryWith("0:99"));
   ASSERT_TRUE(b.ok());
   KernelGame* k = b.board();
-  k->m_levelOpen = false;
+  k->setPhase(KernelGame::LevelPhase::Won);
   k->doFinalBigBombAction();
   // Grade 6 on a free cell and under ice: 2000 each at once; the others after their jump.
   EXPECT_EQ(KernelGame::Game_Score, 4000);
   b.harness().advance(0.55);
   // 12: 200, 13: 400, 24: 600, 55: 800; the chained 35 stays; grade 1 gives nothing.
   EXPECT_EQ(KernelGame::Game_Score, 4000 + 200 + 400 + 600 + 800);
-  EXPECT_LE(b.effects("PepperBomb.mp3"), 1);
+  EXPECT_EQ(b.effects("PepperBomb.mp3"), 1) << "one pepper-bomb sound for the whole explosion";
   EXPECT_EQ(k->m_bombChain, 0);
 }
 
@@ -577,7 +577,8 @@ TEST(LevelEnd, FromTheWinningRestToTheCelebration) {
   EXPECT_EQ(KernelGame::Game_Moves, 0);
   EXPECT_EQ(k->m_movesLabel->getString(), "0");
   EXPECT_GE(KernelGame::Game_Score, 2 * 2000);
-  EXPECT_STREQ(k->levelStateName(), "won");
+  EXPECT_STREQ(k->levelStateName(), "celebrating");
+  EXPECT_TRUE(k->isLevelWon());
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 3; ++c) EXPECT_NE(at(r, c), nullptr) << "the board is full again";
 }

@@ -20,9 +20,10 @@
 // "accepted" (false when the swap was refused or swung back, or the item was not spent),
 // "reason" (why an item was refused), "sounds" (the sound files played for this move, in
 // order), "reshuffled" (the board was reshuffled after this move), "cascades" (the move's
-// cascade count) and "state" ("playing", "out_of_moves" or "won"); see play_moves.h.
-// --boosters starts the level as if those boosters had been chosen in the level start
-// dialog; the first line then also has "boosters": the cell each one landed on.
+// cascade count) and "state", the level's phase: "playing", "out_of_moves" (the offer is
+// open), "won" (the win is decided; the bonus runs), "celebrating" or "ended"; see
+// play_moves.h. --boosters starts the level as if those boosters had been chosen in the level
+// start dialog; the first line then also has "boosters": the cell each one landed on.
 //
 // --seed, --data as for show. The settings store is a fresh temporary one, removed at the
 // end, unless --store FILE names one (a player's progress, e.g. guides already seen).

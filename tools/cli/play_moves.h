@@ -11,8 +11,8 @@
 // What is printed for a move: the members of `show` (board_state) followed by "move" (its
 // index from 1), "item" (for an item move), "accepted" (false when the swap was refused or
 // swung back, or the item was not spent), "reason" (why an item was refused), "sounds" (the
-// sound files played for this move, in order), "reshuffled", "cascades" and "state"
-// ("playing", "out_of_moves" or "won").
+// sound files played for this move, in order), "reshuffled", "cascades" and "state" (the
+// level's phase: "playing", "out_of_moves", "won", "celebrating" or "ended").
 //
 // Boosters: "catalyst,bomb,cross" (any of them, in any order) start a level as if they had
 // been chosen in the level start dialog; where they landed is read back off the board.
