@@ -222,10 +222,11 @@ bool SceneView::select(const std::string& selector, const NodeInfo*& out,
 }
 
 std::vector<std::string> SceneView::texts() const {
+  const engine::Size screen = engine::Director::getInstance()->getVisibleSize();
   std::vector<const NodeInfo*> shown;
   for (const NodeInfo& n : nodes_) {
     auto* label = dynamic_cast<const engine::Label*>(n.node);
-    if (label && n.visible && n.opacity > 0 && !label->getString().empty()) shown.push_back(&n);
+    if (label && n.onScreen(screen) && !label->getString().empty()) shown.push_back(&n);
   }
   std::stable_sort(shown.begin(), shown.end(), [](const NodeInfo* a, const NodeInfo* b) {
     const engine::Vec2 ca = a->centre(), cb = b->centre();

@@ -73,7 +73,8 @@ class SceneView {
   // the picture. False (with the reason) for a selector that cannot be read.
   bool select(const std::string& selector, const NodeInfo*& out, std::string& error) const;
 
-  // The visible labels' texts, top to bottom, then left to right.
+  // The texts of the labels a player sees (visible, not transparent, on the screen), top to
+  // bottom, then left to right.
   std::vector<std::string> texts() const;
   // The open dialog layers, topmost first: visible nodes named after a screen of the dialog
   // table, or after their own class (as flow::present and the board's own layers name them).

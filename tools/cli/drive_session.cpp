@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <regex>
 
 #include "engine/audio/recording_audio.h"
 #include "engine/core/log.h"
@@ -462,6 +463,12 @@ std::string Session::cmdIdle(const Args& a, json_t* out) {
     return "usage: idle [SECONDS]";
   const bool idle = harness_->runUntilIdle(std::min(s, remaining()));
   json_object_set_new(out, "idle", json_boolean(idle));
+  if (!idle) {
+    // What keeps it busy, without the addresses of the objects (they differ run to run).
+    static const std::regex address("0x[0-9a-fA-F]+");
+    json_object_set_new(out, "pending",
+                        jsonText(std::regex_replace(harness_->nextEvent(), address, "0x…")));
+  }
   return "";
 }
 
@@ -616,11 +623,12 @@ std::string Session::cmdKey(const Args& a, json_t*) {
 std::string Session::cmdScene(const Args& a, json_t* out) {
   if (!a.empty()) return "usage: scene";
   engine::Scene* scene = harness_->scene();
+  // The scene's own name (the hub's), else its class, else the class of the layer a plain
+  // engine scene was made for (GameScene, LoadingScene).
   std::string name = "none";
   if (scene) {
-    name = className(scene);
-    // A plain engine scene stands for the layer it was made for (GameScene, the hub...).
-    if (name == "Scene")
+    name = scene->getName().empty() ? className(scene) : scene->getName();
+    if (name == "Scene" || name.find("::") != std::string::npos)
       for (const auto& child : scene->getChildren()) {
         const std::string c = className(child.get());
         if (c.find("::") == std::string::npos && c != "Layer" && c != "LayerColor") {
