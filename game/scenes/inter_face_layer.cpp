@@ -221,6 +221,7 @@ void InterFaceLayer::buildSettingsPanel() {
   auto* listener = engine::EventListenerTouchOneByOne::create();
   listener->setSwallowTouches(true);
   listener->onTouchBegan = [this](engine::Touch*, engine::Event*) { return m_settingsOpen; };
+  listener->claimsAt = [this](const engine::Vec2&) { return m_settingsOpen; };
   listener->onTouchEnded = [this](engine::Touch*, engine::Event*) { setSettingsOpen(false); };
   engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
       listener, m_dimPanel);
