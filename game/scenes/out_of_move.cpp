@@ -37,7 +37,8 @@ const engine::Vec2 kCaption(310, 392);
 const engine::Vec2 kWords(310, 318);
 const engine::Vec2 kSummary(310, 215);
 const engine::Vec2 kClose(590, 410);
-constexpr float kBuyRowY = 62.f;
+constexpr float kBuyRowY = 72.f;
+constexpr float kBuyOffsetX = 200.f;  // the two buttons either side of the middle
 constexpr float kIdleHintSeconds = 6.0f;
 constexpr float kSlideSeconds = 0.5f;
 
@@ -117,8 +118,8 @@ void OutOfMove::layOut() {
   m_fifteenButton = engine::MenuItemImage::create("15moves01.png", "15moves02.png",
                                                   [this](engine::Ref*) { onBuy(kFifteenMoves); });
   if (m_giveUpButton) m_giveUpButton->setPosition(kClose);
-  if (m_fiveButton) m_fiveButton->setPosition(ps.width / 2 - 200.f, kBuyRowY);
-  if (m_fifteenButton) m_fifteenButton->setPosition(ps.width / 2 + 200.f, kBuyRowY);
+  if (m_fiveButton) m_fiveButton->setPosition(ps.width / 2 - kBuyOffsetX, kBuyRowY);
+  if (m_fifteenButton) m_fifteenButton->setPosition(ps.width / 2 + kBuyOffsetX, kBuyRowY);
   if (engine::Menu* menu = level_end::menuWith({m_giveUpButton, m_fiveButton, m_fifteenButton}))
     panel->addChild(menu, kZButtons);
 
@@ -173,7 +174,7 @@ void OutOfMove::addTargetSummary(engine::Node* panel, const engine::Vec2& at) {
     label->setPosition(counterAt - engine::Vec2(0, 8.f));
     panel->addChild(label, kZPart + 1);
   }
-  addPicture(panel, "tick_error.png", counterAt + engine::Vec2(60.f, -40.f), kZPart + 2);
+  addPicture(panel, "tick_error.png", counterAt + engine::Vec2(68.f, 44.f), kZPart + 2);
   if (lastShape) {
     if (engine::Node* shape = KernelGame::CreateFormShape(KernelGame::FormTargetTag[completed])) {
       shape->setPosition(at + engine::Vec2(130.f, 0));
