@@ -5,6 +5,7 @@
 #include "game/platform/sdk_util.h"
 #include "game/progress/gold_prop_system.h"
 #include "game/scenes/inter_face_fail.h"
+#include "game/scenes/inter_face_scene.h"
 #include "tests/scenes_end/end_fixture.h"
 
 using end_test::EndGame;
@@ -134,20 +135,24 @@ TEST(FailedDialog, RetryOpensTheSameLevelsStartDialogCloseAndBackLeaveTheHubAsIt
     const char* hub;
   } cases[] = {{"retry", 7, "next level 7, pop"},
                {"retry", 500, "next level 120, pop"},  // never beyond the last level
-               {"close", 7, ""},
-               {"back", 7, ""}};
+               {"close", 7, "next level 33"},          // as the hub had it
+               {"back", 7, "next level 33"}};
   for (const Case& c : cases) {
     EndGame g;
     ASSERT_TRUE(g.ok());
     settings::write(settings::kMaxLevel, 8);
     settings::write(settings::kCarLevel, c.carLevel);
+    InterFaceScene::NextLevel = 33;
+    InterFaceScene::IsPopBegin = false;
     InterFaceFail* d = openFailed(g);
     ASSERT_NE(d, nullptr);
+    const engine::Ptr<InterFaceFail> keep(d);  // the hub replaces the scene under it
     const std::string how = c.how;
     if (how == "back") {
-      g.harness().advance(0.3);  // before the panel has even landed
+      g.harness().advance(0.3);                      // before the panel has even landed
+      const engine::Ptr<GameScene> game(g.scene());  // the hub replaces it
       g.harness().pressBack();
-      EXPECT_FALSE(g.scene()->m_settingOpen) << "the settings bar heard the key";
+      EXPECT_FALSE(game->m_settingOpen) << "the settings bar heard the key";
     } else {
       g.harness().advance(1.1);
       g.tap(how == "retry" ? static_cast<engine::Node*>(d->m_retryButton)

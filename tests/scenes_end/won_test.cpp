@@ -170,12 +170,14 @@ TEST(WonDialog, ContinueCloseAndBackChooseTheHubsNextLevel) {
     settings::write(settings::kMaxLevel, 8);
     InterFaceEndGame* d = openWon(g, c.level, 2, 5000);
     ASSERT_NE(d, nullptr);
+    const engine::Ptr<InterFaceEndGame> keep(d);  // the hub replaces the scene under it
     const std::string how = c.how;
     if (how == "back") {
       g.harness().advance(0.5);  // Back is Close at any moment, also before Continue
-      const bool settingOpen = g.scene()->m_settingOpen;
+      const engine::Ptr<GameScene> game(g.scene());  // the hub replaces it
+      const bool settingOpen = game->m_settingOpen;
       g.harness().pressBack();
-      EXPECT_EQ(g.scene()->m_settingOpen, settingOpen) << "the settings bar heard the key";
+      EXPECT_EQ(game->m_settingOpen, settingOpen) << "the settings bar heard the key";
     } else {
       g.harness().advance(1.6);
       g.tap(how == "continue" ? static_cast<engine::Node*>(d->m_continueButton)
@@ -320,6 +322,7 @@ TEST(WonDialog, LeavingWhileTheCoinFliesGivesTheGoldAtOnce) {
   ASSERT_TRUE(g.ok());
   InterFaceEndGame* d = openWon(g, 7, 1, 800);
   ASSERT_NE(d, nullptr);
+  const engine::Ptr<InterFaceEndGame> keep(d);  // the hub replaces the scene under it
   const int gold = GoldPropSystem::getInstance()->goldNumber;
   d->videoResult();
   g.harness().advance(0.2);
