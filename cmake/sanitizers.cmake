@@ -15,13 +15,17 @@ endif()
 
 set(sprout_sanitize_flags -fsanitize=address,undefined -fno-sanitize-recover=all
     -fno-omit-frame-pointer)
-# Optimised a little so the suite runs at a useful speed; still every check.
-add_compile_options(${sprout_sanitize_flags} -O1 -g)
-add_link_options(${sprout_sanitize_flags})
-if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  # Third-party headers with known, harmless undefined behaviour (see the file).
+  list(APPEND sprout_sanitize_flags
+       -fsanitize-ignorelist=${CMAKE_CURRENT_LIST_DIR}/sanitizer_ignore.txt)
+elseif(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # GCC's flow warnings see the sanitizers' own checks as code paths and warn on them.
   add_compile_options(-Wno-maybe-uninitialized)
 endif()
+# Optimised a little so the suite runs at a useful speed; still every check.
+add_compile_options(${sprout_sanitize_flags} -O1 -g)
+add_link_options(${sprout_sanitize_flags})
 
 add_library(sprout_sanitizer_defaults OBJECT ${CMAKE_CURRENT_LIST_DIR}/sanitizer_defaults.cpp)
 target_compile_definitions(sprout_sanitizer_defaults PRIVATE
