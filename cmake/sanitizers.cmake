@@ -19,6 +19,8 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   # Third-party headers with known, harmless undefined behaviour (see the file).
   list(APPEND sprout_sanitize_flags
        -fsanitize-ignorelist=${CMAKE_CURRENT_LIST_DIR}/sanitizer_ignore.txt)
+  # The engine's create()/init(args) pattern hides the base init() on purpose.
+  add_compile_options(-Wno-overloaded-virtual)
 elseif(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # GCC's flow warnings see the sanitizers' own checks as code paths and warn on them.
   add_compile_options(-Wno-maybe-uninitialized)
