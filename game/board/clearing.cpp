@@ -25,6 +25,7 @@
 #include "engine/core/log.h"
 #include "engine/scene/animation.h"
 #include "engine/scene/sprite.h"
+#include "game/board/beam_art.h"
 #include "game/board/board_art.h"
 #include "game/board/kernel_game.h"
 #include "game/board/obstacle_box.h"
@@ -315,13 +316,13 @@ void KernelGame::doClearPeppAcion(PepperBox* box, bool clear, bool count, float 
     if (it != m_pendingBombs.end()) m_pendingBombs.erase(it);
     GetBombPepperArounddoStoneClear(V.get());
     playOnce(this, at, "Remove_Eff%d.png", 1, 6, 0.08f, 1, 5);
-    bool sound = (m_levelOpen || m_bombSoundCount < 1) && m_bombSoundState == 0;
+    bool sound = (levelOpen() || m_bombSoundCount < 1) && m_bombSoundState == 0;
     if (m_bombSoundState == 999) {
       sound = true;
       m_bombSoundState = 1000;
     }
     if (sound) AudioSystem::PlaySound_PepperBomb();
-    if (!m_levelOpen) m_bombSoundCount += 1;
+    if (!levelOpen()) m_bombSoundCount += 1;
   }
   // 5. boosters fire when they are cleared
   if (V->m_code % 10 == 7) doToolsCenterWithId(5, row, col);
@@ -429,41 +430,25 @@ void KernelGame::doCrossEffAction(PepperBox* centre) {
   showCrossEff(centre, len[0], len[1], len[2], len[3]);
 }
 
+// The beams and the ring are drawn over the pieces, with their flashes at the beams' last cells.
 namespace {
-// One beam picture: a "null.png" sprite anchored at its foot on the centre, turned along
-// the direction and stretched over the cells passed, with a flash at its last cell.
-void showBeam(KernelGame* board, const engine::Vec2& from, float degrees, const engine::Vec2& step,
-              int length) {
-  engine::Sprite* beam = board_art::makeSprite("null.png");
-  if (beam) {
-    beam->setAnchorPoint(engine::Vec2(0.5f, 0.f));
-    beam->setPosition(from);
-    beam->setRotation(degrees);
-    beam->setScaleY((length + 0.5f) / 10.f);
-    board->addChild(beam, 5);
-    beam->runAction(
-        engine::Sequence::create({board_art::frameAnimation("Line_Eff%d.png", 1, 6, 0.08f, 1),
-                                  engine::RemoveSelf::create()}));
-  }
-  if (length > 0)
-    playOnce(board, from + step * static_cast<float>(length), "Edge_Eff%d.png", 1, 3, 0.1f, 2, 5);
+constexpr beam_art::Depths kBeamDepths{5, 5, 5, 6};
+
+beam_art::Centre beamCentre(PepperBox* centre) {
+  return beam_art::Centre{centre->m_row, centre->m_col, centre->getPosition()};
 }
 }  // namespace
 
 void KernelGame::showRowEff(PepperBox* centre, int oneWay, int otherWay) {
   if (!centre) return;
-  const engine::Vec2 at = centre->getPosition();
-  showBeam(this, at, -90.f, engine::Vec2(-kCellSize, 0), oneWay);  // left
-  showBeam(this, at, 90.f, engine::Vec2(kCellSize, 0), otherWay);  // right
-  showCircleEff(at);
+  beam_art::showRow(this, &KernelGame::getPoint, beamCentre(centre), oneWay, otherWay,
+                    kBeamDepths);
 }
 
 void KernelGame::showColEff(PepperBox* centre, int oneWay, int otherWay) {
   if (!centre) return;
-  const engine::Vec2 at = centre->getPosition();
-  showBeam(this, at, 180.f, engine::Vec2(0, -kCellSize), oneWay);  // down
-  showBeam(this, at, 0.f, engine::Vec2(0, kCellSize), otherWay);   // up
-  showCircleEff(at);
+  beam_art::showColumn(this, &KernelGame::getPoint, beamCentre(centre), oneWay, otherWay,
+                       kBeamDepths);
 }
 
 void KernelGame::showCrossEff(PepperBox* centre, int right, int left, int down, int up) {
@@ -472,7 +457,7 @@ void KernelGame::showCrossEff(PepperBox* centre, int right, int left, int down, 
 }
 
 void KernelGame::showCircleEff(engine::Vec2 point) {
-  playOnce(this, point, "Circle_Eff%d.png", 1, 6, 0.1f, 1, 6);
+  beam_art::showCircle(this, point, kBeamDepths.circle);
 }
 
 void KernelGame::doFiveEffAction(PepperBox* centre) {
