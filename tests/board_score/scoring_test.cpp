@@ -540,7 +540,7 @@ TEST(Bonus, ManyMovesLeftCostNoMoreThanTheBoardHoldsVegetables) {
   ASSERT_TRUE(b.ok());
   KernelGame* k = b.board();
   KernelGame::MycollectTag[0].count = 0;
-  k->m_levelOpen = false;
+  k->setPhase(KernelGame::LevelPhase::Won);
   const int before = k->getNumberOfRunningActions();
   KernelGame::Game_Moves = 100000;
   k->ShowGameWin_MoveReward();
