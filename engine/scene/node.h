@@ -205,6 +205,10 @@ class Node : public Ref {
 
   // A readable one-line description for logs and test failures.
   virtual std::string describe() const;
+  // The picture file or atlas frame name the node shows now ("" for none), for tools and
+  // tests that look for what is on screen: a sprite's picture, the picture of the state a
+  // button or an image item shows, an armature's current frame.
+  virtual std::string getShownPicture() const { return ""; }
 
  protected:
   Node();

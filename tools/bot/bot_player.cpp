@@ -320,13 +320,8 @@ bool Player::useItem(engine::Harness& harness) {
   if (!board || !KernelGame::ControlTouch || GameScene::m_tool_index != -1) return false;
   int item = -1, row = 0, col = 0;
   if (!pickItem(item, row, col)) return false;
-  engine::Sprite* icon = KernelGame::tools_Arr[item];
-  const int stock = KernelGame::toolCount(item);
-  harness.tap(board->convertToWorldSpace(icon->getPosition()));
-  harness.tap(board->convertToWorldSpace(KernelGame::getPoint(row, col)));
-  harness.advanceUntil(touch_play::atRest, options_.restLimit);
-  if (GameScene::m_tool_index != -1) board->cancelToolSelection();
-  return KernelGame::toolCount(item) < stock;
+  // The same taps as sprout-cli play's and drive's item moves.
+  return touch_play::useItem(harness, item, row, col, options_.restLimit).accepted;
 }
 
 bool Player::tapLesson(engine::Harness& harness, GameResult& result) {
