@@ -29,8 +29,8 @@ class AppDelegate : public engine::Application {
   static const std::vector<std::string>& searchPaths();
   // Sets them on FileUtils (also used by the headless tools and tests).
   static void applySearchPaths();
-  // Registers the texture atlases and armatures the board draws from (what the loading
-  // scene warms up); synchronous. Safe to call more than once.
+  // For the tools and tests that skip the loading scene: registers the atlases and
+  // armatures of its tables synchronously. Safe to call more than once.
   static void preloadGameResources();
   // What the loading scene does for the sound catalogue: preload it and read the two
   // switches from the settings store.

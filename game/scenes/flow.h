@@ -99,6 +99,8 @@ bool launch(int startLevel);
 bool enterLevel(int level);
 // Replaces the running scene with a new hub.
 void goToHub();
+// The same through a fade of the given length (the loading scene's way in).
+void fadeToHub(float seconds);
 // The same, with the level the map presents next and whether its start dialog pops up.
 void goToHub(int nextLevel, bool popBegin);
 

@@ -4,26 +4,35 @@
 #include "engine/core/log.h"
 #include "engine/runtime/director.h"
 #include "engine/scene/scene.h"
-#include "game/app/app_delegate.h"
 #include "game/app/game_scene.h"
+#include "game/app/loading_scene.h"
 #include "game/board/kernel_game.h"
 #include "game/progress/life_system.h"
 #include "game/scenes/flow.h"
+#include "game/scenes/inter_face_scene.h"
 
 namespace flow {
 namespace {
-const char* kTag = "flow";
+
+void runOrReplace(engine::Scene* scene, float fadeSeconds) {
+  engine::Director* director = engine::Director::getInstance();
+  if (director->getRunningScene())
+    director->replaceScene(scene, fadeSeconds);
+  else
+    director->runWithScene(scene);
+}
+
 }  // namespace
 
-// Stand-in until the loading scene is part of the game: the caches are warmed at once and
-// the level is entered straight away (level 1, as the first launch does).
 bool launch(int startLevel) {
-  AppDelegate::preloadGameResources();
-  AppDelegate::loadAudioSwitches();
+  // The loading scene first, then the lives clock catches up, then the scene runs.
+  engine::Scene* scene = LoadingScene::createScene(startLevel);
   LifeSystem::getInstance()->timeAndTime();
-  const int level = startLevel > 0 ? startLevel : 1;
-  recordScene("LoadingScene", "stand-in: level " + std::to_string(level), false);
-  return enterLevel(level);
+  recordScene("LoadingScene", startLevel > 0 ? "then level " + std::to_string(startLevel) : "",
+              scene != nullptr);
+  if (!scene) return false;
+  runOrReplace(scene, 0);
+  return true;
 }
 
 bool enterLevel(int level) {
@@ -35,26 +44,25 @@ bool enterLevel(int level) {
     KernelGame::curr_Level = previous;
     return false;
   }
-  engine::Director* director = engine::Director::getInstance();
-  if (director->getRunningScene())
-    director->replaceScene(scene);
-  else
-    director->runWithScene(scene);
+  runOrReplace(scene, 0);
   return true;
 }
 
-// Stand-in until the hub is part of the game: the running scene stays.
-void goToHub() {
-  SPROUT_LOGI(kTag, "InterFaceScene is not in the game yet; the running scene stays");
-  recordScene("InterFaceScene", "", false);
+void goToHub() { fadeToHub(0); }
+
+void fadeToHub(float seconds) {
+  engine::Scene* scene = InterFaceScene::createScene();
+  recordScene("InterFaceScene",
+              "next level " + std::to_string(InterFaceScene::NextLevel) +
+                  (InterFaceScene::IsPopBegin ? ", pop" : ""),
+              scene != nullptr);
+  runOrReplace(scene, seconds);
 }
 
 void goToHub(int nextLevel, bool popBegin) {
-  SPROUT_LOGI(kTag,
-              "InterFaceScene (next level %d%s) is not in the game yet; the running scene stays",
-              nextLevel, popBegin ? ", its start dialog popping up" : "");
-  recordScene("InterFaceScene",
-              "next level " + std::to_string(nextLevel) + (popBegin ? ", pop" : ""), false);
+  InterFaceScene::NextLevel = nextLevel;
+  InterFaceScene::IsPopBegin = popBegin;
+  goToHub();
 }
 
 }  // namespace flow

@@ -438,8 +438,11 @@ void addSixGrades(engine::Node* panel, const engine::Size& size) {
         p->addChild(fire, 1);
       }
     } else if (g == 5) {
-      board_art::addParticle(p, "particle/shangshengxingxing.plist", engine::Vec2(35, 0), 1.5f, -1,
-                             false);
+      board_art::ParticleOptions rising;
+      rising.scale = 1.5f;
+      rising.z = -1;
+      rising.autoRemove = false;
+      board_art::addParticle(p, "particle/shangshengxingxing.plist", engine::Vec2(35, 0), rising);
     }
   }
 }
@@ -597,6 +600,16 @@ void KernelGame::InitNew_ShowtipCenter() {
   // the key it has just written must not undo it.
   if (!isNewTipLevel(level)) return;
   if (guideKeySet(level)) {
+    m_guideLevel = 0;
+    return;
+  }
+  const bool mapHasCells = std::any_of(m_guideCells.begin(), m_guideCells.end(),
+                                       [](const CellList& cells) { return !cells.empty(); });
+  if (!mapHasCells && level != 6 && level != 7) {
+    // The guide shows its steps on cells its map marks; a map without any (a designer's own
+    // board for this level) gets no guide rather than panels that lead nowhere.
+    SPROUT_LOGI(kTag, "level %d: the map marks no guide cells; the level starts without its guide",
+                level);
     m_guideLevel = 0;
     return;
   }

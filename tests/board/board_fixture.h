@@ -41,6 +41,7 @@
 #include "game/board/obstacle_box.h"
 #include "game/board/pepper_box.h"
 #include "game/progress/settings_keys.h"
+#include "tests/temp_dir.h"
 
 namespace board_test {
 
@@ -220,10 +221,7 @@ inline PepperBox* placePieceAt(int row, int col, int code) {
 
 class BoardFixture {
  public:
-  BoardFixture() {
-    char pattern[] = "/tmp/sprout-board-XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    root_ = dir ? dir : "/tmp";
+  BoardFixture() : root_(folder_.path()) {
     std::filesystem::create_directories(root_ + "/maps");
     engine::SettingsStore::getInstance().open(root_ + "/settings.db");
     markGuidesSeen();
@@ -240,8 +238,6 @@ class BoardFixture {
   ~BoardFixture() {
     harness_.reset();
     engine::SettingsStore::getInstance().close();
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
   }
 
   // The board rules are played as by a player who has seen the newcomer guides: a level of
@@ -295,6 +291,7 @@ class BoardFixture {
   }
 
  private:
+  test_support::TempDir folder_{"sprout-board"};  // removed last, with all the test wrote
   std::string root_;
   std::unique_ptr<engine::Harness> harness_;
   engine::RecordingAudioBackend* audio_ = nullptr;
