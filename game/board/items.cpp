@@ -336,6 +336,8 @@ void KernelGame::cancelToolSelection() {
   }
   while (engine::Node* dim = getChildByTag(kToolDimTag)) dim->removeFromParent();
   GameScene::m_tool_index = -1;
+  // An item tip whose item goes back on the bar unused cannot show its cell any more.
+  if (m_guideStage == GuideStage::LocateItem) endNewComerGuide();
 }
 
 // ---- Boosters on the board -----------------------------------------------------------------

@@ -210,6 +210,22 @@ TEST(GuideStart, Level9WithNothingForItsLastStepEndsTheGuide) {
   EXPECT_TRUE(KernelGame::ControlTouch);
 }
 
+TEST(GuideStart, Level22sBombSitsInItsStepsLineAndOnlyTheStepsSwapGoesAhead) {
+  GuideGame g;
+  KernelGame::Buy_BombPrower = true;  // ticked in the level start dialog
+  ASSERT_TRUE(g.start(22));
+  PepperBox* bomb = KernelGame::getPepperItem(3, 2);
+  ASSERT_NE(bomb, nullptr);
+  EXPECT_EQ(bomb->m_code, 37);  // the cabbage's bomb
+  EXPECT_EQ(bomb->getLocalZOrder(), g.guide());  // lifted with its line, above the mask
+  EXPECT_EQ(g.guide(), 101);
+  EXPECT_FALSE(g.swap(3, 3, 'd'));
+  EXPECT_FALSE(g.swap(4, 4, 'd'));
+  EXPECT_TRUE(g.swap(4, 4, 's'));
+  EXPECT_EQ(g.text(), "Grade +1 for the vegetable \naround the Bomb.");
+  EXPECT_FALSE(settings::read(settings::tip212223(22)));
+}
+
 TEST(ItemTip, WithNoneOfTheItemTheTapOpensThePurchaseAndTheGuideEnds) {
   GuideGame g;
   settings::write(settings::kUserHammerNumber, 0);
@@ -254,6 +270,24 @@ TEST(ItemTip, ATouchBesideTheMarkedCellKeepsTheItemInHand) {
   EXPECT_EQ(GoldPropSystem::getInstance()->hammerNumber, 2);
   EXPECT_EQ(KernelGame::Contingent_IronNumber, stones);
   EXPECT_EQ(KernelGame::getObstacleItem(3, 3), nullptr);  // the stone is gone
+}
+
+TEST(ItemTip, AnItemPutBackBeforeItsUseEndsTheTip) {
+  // A tool's item move on the wrong cell takes the item back off the bar's selection while
+  // the tip shows where to use it: the tip cannot show its cell any more and ends, the board
+  // free.
+  GuideGame g;
+  ASSERT_TRUE(g.start(11));
+  ASSERT_TRUE(g.tapGuide());
+  const touch_play::ItemUse use = touch_play::useItem(g.h(), 0, 0, 0, 60);
+  EXPECT_FALSE(use.accepted);
+  EXPECT_EQ(GameScene::m_tool_index, -1);
+  EXPECT_EQ(g.guide(), 0);
+  EXPECT_EQ(g.text(), "");
+  EXPECT_FALSE(g.node(KernelGame::kGuideMaskTag));
+  EXPECT_FALSE(g.node(KernelGame::kGuideHandTag));
+  EXPECT_TRUE(KernelGame::ControlTouch);
+  EXPECT_EQ(KernelGame::tools_Arr[0]->getLocalZOrder(), 10);
 }
 
 TEST(Level13Boards, AMissingOrShortSmallBoardNeverLeavesASlotOnARemovedVegetable) {
