@@ -313,6 +313,9 @@ void JavaSim::answerLater(const std::string& text, const std::string& what) {
   const std::string key = "java_sim_answer_" + std::to_string(nextAnswer_++);
   // A one-shot timer: the answer arrives on the main thread in a later frame, as the app's
   // Java side posts it to the GL thread.
+  engine::Scheduler::TimerOptions once;
+  once.repeat = 0;
+  once.delay = static_cast<float>(options_.answerDelay);
   director->getScheduler()->schedule(
       [self, text](float) {
         auto sim = self.lock();
@@ -320,8 +323,7 @@ void JavaSim::answerLater(const std::string& text, const std::string& what) {
         --sim->pending_;
         CPPNativeCallHandler(text);
       },
-      static_cast<const void*>(this), 0.0f, 0, static_cast<float>(options_.answerDelay), false,
-      key);
+      static_cast<const void*>(this), 0.0f, key, once);
 }
 
 void JavaSim::appendAnalytics(const std::string& eventcode, const std::string& info) {

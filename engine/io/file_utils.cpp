@@ -31,7 +31,9 @@ std::string stripTrailingSlashes(std::string s) {
   return s;
 }
 
-void makeDirs(const std::string& dir) {
+}  // namespace
+
+void FileUtils::makeDirs(const std::string& dir) {
   std::string partial;
   size_t pos = 0;
   while (pos <= dir.size()) {
@@ -42,8 +44,6 @@ void makeDirs(const std::string& dir) {
     pos = next + 1;
   }
 }
-
-}  // namespace
 
 FileUtils& FileUtils::getInstance() {
   static FileUtils instance;

@@ -81,6 +81,8 @@ class FileUtils {
   static std::string joinRelative(const std::string& base, const std::string& rel);
   // True for a relative name without "..", empty components are fine ("a//b").
   static bool isSafeRelativeName(const std::string& name);
+  // Makes every missing folder of `dir` (like mkdir -p); what cannot be made is left.
+  static void makeDirs(const std::string& dir);
   // Reads a file from disk by its full path (no lookup); false when unreadable.
   static bool readFile(const std::string& fullPath, std::string& out);
   // Writes atomically (temp file + rename); false on failure.

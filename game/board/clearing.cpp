@@ -34,14 +34,6 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
-
-// Runs fn on the board after `seconds`.
-void after(KernelGame* board, float seconds, std::function<void()> fn) {
-  board->runAction(engine::Sequence::create(
-      {engine::DelayTime::create(seconds), engine::CallFunc::create(std::move(fn))}));
-}
-
 // A "null.png" sprite on the board that plays the frames pattern(first..last) `loops` times
 // and removes itself.
 engine::Sprite* playOnce(KernelGame* board, const engine::Vec2& at, const char* pattern, int first,
@@ -97,14 +89,14 @@ float launchMeteor(KernelGame* board, PepperBox* source, PepperBox* target,
   const float seconds = distance / 1200.f;
   engine::Sprite* meteor = board_art::makeSprite(board_art::format("Moteor%d.png", source->kind()));
   if (!meteor) {
-    after(board, seconds, std::move(arrive));
+    board_art::after(board, seconds, std::move(arrive));
     return seconds;
   }
   // The meteor's tail points back at where it came from: its anchor leads.
   float degrees = 0;
   if (distance > 0) {
     const float dx = (to.x - from.x) / distance, dy = (to.y - from.y) / distance;
-    degrees = dy != 0 ? std::atan(dx / dy) * 180.f / kPi : (dx > 0 ? 90.f : -90.f);
+    degrees = dy != 0 ? engine::radiansToDegrees(std::atan(dx / dy)) : (dx > 0 ? 90.f : -90.f);
   }
   if (target->m_row >= source->m_row) degrees += 180.f;
   meteor->setAnchorPoint(engine::Vec2(0.5f, 0.f));
@@ -241,7 +233,10 @@ void KernelGame::doPepperActionWithEff(int row, int col, const PepperList& list,
     }
     doClearPeppAcion(P.get(), true, true, d);
     if (!isOnBoard(P.get())) partnerLeft = true;
-    board_art::addParticle(this, "particle/bianshen.plist", at, 1.5f, 1, true);
+    board_art::ParticleOptions change;
+    change.scale = 1.5f;
+    change.z = 1;
+    board_art::addParticle(this, "particle/bianshen.plist", at, change);
   }
   // 6. the new grade; above 5 the centre becomes a bomb
   const int n = S - 1;
@@ -341,7 +336,7 @@ bool KernelGame::doEffActioncenter(PepperBox* centre, int effect, int kind, cons
   const bool made = shapeCells(effect, kind, cells, shape);
   if (!act || !centre) return made;
   engine::Ptr<PepperBox> M(centre);
-  after(this, delay + 0.25f, [this, M, effect]() {
+  board_art::after(this, delay + 0.25f, [this, M, effect]() {
     switch (effect) {
       case 3:
       case 5:
@@ -505,7 +500,7 @@ void KernelGame::doBombPepperAction(PepperBox* bomb) {
   if (!isOnBoard(B.get())) {
     // The bomb left the board while it waited (a thief, an item): the chain goes on.
     dequeue();
-    after(this, 0.5f, [this]() { FillPepper(); });
+    board_art::after(this, 0.5f, [this]() { FillPepper(); });
     return;
   }
   // 1. meteors to every other vegetable of the kind
@@ -558,7 +553,7 @@ void KernelGame::doBombPepperAction(PepperBox* bomb) {
   nudge(row, col - 1, -10);
   nudge(row, col + 1, 10);
   // 5. lines made by the meteors merge; otherwise the board refills
-  after(this, m + 0.35f, [this]() {
+  board_art::after(this, m + 0.35f, [this]() {
     if (!ValidationAll(false) || !mergeBoardLines()) FillPepper();
   });
 }

@@ -24,7 +24,7 @@ bool Help::init() {
   engine::Director* director = engine::Director::getInstance();
   const engine::Size window = director->getVisibleSize();
   // 1. the backdrop, which takes every touch so nothing below reacts
-  if (!initWithColor(engine::Color4B(0, 0, 0, kAlpha), window.width, window.height)) return false;
+  if (!initWithColor(engine::Color4B(0, 0, 0, 255), window.width, window.height)) return false;
   setPosition(director->getVisibleOrigin());
   auto* touches = engine::EventListenerTouchOneByOne::create();
   touches->setSwallowTouches(true);
@@ -78,6 +78,10 @@ bool Help::init() {
   nextMenu->setPosition(0, 0);
   addChild(nextMenu);
   return true;
+}
+
+void Help::draw(engine::Renderer& renderer, const engine::AffineTransform& world, uint8_t opacity) {
+  engine::LayerColor::draw(renderer, world, static_cast<uint8_t>(opacity * kAlpha / 255));
 }
 
 engine::Sprite* Help::page(int p) const {

@@ -8,6 +8,10 @@
 // the back button is disabled ("help/helpback02.png"), at page 6 the next button
 // ("help/next02.png"). Each page carries its own close button, which removes the layer.
 //
+// The backdrop is the layer's own colour, black at alpha 150. Opacity cascades to children in
+// this engine, so the layer keeps its node opacity at 255 and applies the backdrop's alpha only
+// where it draws itself: the pages and buttons on it stay fully opaque.
+//
 // The game scene adds the layer at z 1000 from its help button; the hub adds it to its bar
 // layer (tag 10005, z 100), where its Back key removes it.
 #include "engine/scene/layer.h"
@@ -27,6 +31,10 @@ class Help : public engine::LayerColor {
   // Null when the colour layer cannot be initialised.
   static Help* create();
   bool init() override;
+
+  // The backdrop at kAlpha (times any opacity the layer is given).
+  void draw(engine::Renderer& renderer, const engine::AffineTransform& world,
+            uint8_t opacity) override;
 
   void menuNextCallBack(engine::Ref* sender);
   void menuBackCallBack(engine::Ref* sender);

@@ -311,10 +311,13 @@ void ShopPropGifLayer::addMergeCopies(PepperBox* of, Cell at, Cell to) {
     PepperBox* copy = PepperBox::create(of);
     if (!copy) continue;
     copy->setPosition(getPoint(at.row, at.col));
+    // Under the pieces, and hidden until it flies: the pieces' pictures do not fill their
+    // cells and would show it around the vegetable on top.
+    copy->setVisible(false);
     addChild(copy, kZCopy);
     copy->runAction(engine::Sequence::create(
-        {engine::DelayTime::create(0.7f), engine::MoveTo::create(0.2f, getPoint(to.row, to.col)),
-         engine::RemoveSelf::create()}));
+        {engine::DelayTime::create(0.7f), engine::Show::create(),
+         engine::MoveTo::create(0.2f, getPoint(to.row, to.col)), engine::RemoveSelf::create()}));
   }
 }
 
@@ -391,10 +394,11 @@ void ShopPropGifLayer::CreateSignWithPos(engine::Vec2 point, int kind) {
 // ---- The scripts ---------------------------------------------------------------------------
 // Script times count from the end of the pop-in.
 
-// The bomb: swapped into a line of its kind, it goes off and the vegetables around it grow.
+// The bomb: a swap lines it up with two vegetables of its kind, it goes off and the vegetables
+// around it grow.
 void ShopPropGifLayer::showTipGif_MapBomb() {
   addMergeCopies(needVegetable(2, 0, "the bomb's merge copies"), {2, 2}, {2, 0});
-  hopAndExchange({2, 0}, {2, 1}, "the bomb's swap");
+  hopAndExchange({2, 0}, {2, 1}, "the swap beside the bomb");
   at(0.9f, [this]() {
     if (PepperBox* p = needVegetable(2, 1, "the bomb's merge")) p->ResetPeppType_WithLevel(3);
   });

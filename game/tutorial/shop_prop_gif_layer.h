@@ -149,7 +149,7 @@ class ShopPropGifLayer : public engine::Sprite {
   void refillColumnsTwoAndThree();
   // The item's icon at the board's lower right corner, on its way to a cell.
   engine::Sprite* addIcon(const char* frame, int z);
-  // Two copies of a vegetable under the pieces at `at`, flying to `to` at 0.7 s.
+  // Two copies of a vegetable under the pieces at `at`, shown and flying to `to` at 0.7 s.
   void addMergeCopies(PepperBox* of, Cell at, Cell to);
   // The stone crack on a cell.
   void playStoneCrack(Cell cell);

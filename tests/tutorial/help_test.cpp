@@ -2,6 +2,7 @@
 // game scene (touches swallowed, the Back key, the item demonstration before a level).
 #include <gtest/gtest.h>
 
+#include "engine/render/headless_renderer.h"
 #include "engine/scene/menu.h"
 #include "game/board/interface_target.h"
 #include "game/progress/settings_keys.h"
@@ -45,8 +46,21 @@ TEST(Help, BuildsSixPagesOneWindowApartWithTheirArt) {
   Help* help = Help::create();
   ASSERT_NE(help, nullptr);
   host.layer()->addChild(help);
-  EXPECT_EQ(help->getOpacity(), 150);
-  EXPECT_EQ(help->getColor(), engine::Color3B(0, 0, 0));
+  // A black backdrop at alpha 150 under fully opaque pages.
+  struct Backdrop : engine::HeadlessRenderer {
+    void fillRect(const engine::Rect&, const engine::AffineTransform&,
+                  const engine::Color4B& c) override {
+      colors.push_back(c);
+    }
+    std::vector<engine::Color4B> colors;
+  } backdrop;
+  help->draw(backdrop, help->getNodeToWorldTransform(), help->getDisplayedOpacity());
+  ASSERT_EQ(backdrop.colors.size(), 1u);
+  EXPECT_EQ(backdrop.colors[0].a, 150);
+  EXPECT_EQ(engine::Color3B(backdrop.colors[0].r, backdrop.colors[0].g, backdrop.colors[0].b),
+            engine::Color3B(0, 0, 0));
+  EXPECT_EQ(help->getContentSize(), engine::Director::getInstance()->getVisibleSize());
+  EXPECT_EQ(help->page(1)->getDisplayedOpacity(), 255);
   EXPECT_EQ(help->m_pageNumber, 1);
   const engine::Size vs = engine::Director::getInstance()->getVisibleSize();
   const char* pictures[] = {"help/pipei2.png",  "help/chengzhang2.png", "help/hanglie2.png",

@@ -116,8 +116,20 @@ TEST(ItemDemonstration, BombAndCrossRefillColumnsTwoAndThreeAtOneSecond) {
     DemoHost host;
     ShopPropGifLayer* demo = host.show(number);
     ASSERT_NE(demo, nullptr);
-    const std::vector<std::string> start = codes(demo);
     engine::Ptr<PepperBox> above2(demo->pepperAt(3, 2)), above3(demo->pepperAt(3, 3));
+    // The two copies that fly into the merge wait unseen under the pieces until 0.7 s.
+    auto copiesShown = [demo]() {
+      int n = 0;
+      for (const auto& child : demo->getChildren())
+        if (dynamic_cast<PepperBox*>(child.get()) &&
+            child->getLocalZOrder() == ShopPropGifLayer::kZCopy && child->isVisible())
+          ++n;
+      return n;
+    };
+    host.toScriptTime(0.5);
+    EXPECT_EQ(copiesShown(), 0) << number;
+    host.toScriptTime(0.8);
+    EXPECT_EQ(copiesShown(), 2) << number;
     host.toScriptTime(0.95);
     EXPECT_EQ(demo->pepperAt(3, 2), above2.get()) << number;
     EXPECT_EQ(demo->pepperAt(2, 2), nullptr) << number << ": the line is gone at 0.7 s";
@@ -183,10 +195,11 @@ TEST(ItemDemonstration, HammerBreaksTheStoneAtOneFiftyFiveAndPlaysEveryRun) {
 
 TEST(ItemDemonstration, AHammerReloadLeavesOneAlreadyPlayingAlone) {
   DemoHost host;
-  ShopPropGifLayer* first = host.show(5);
+  // Held, so they can still be asked for their parent once they have taken themselves away.
+  engine::Ptr<ShopPropGifLayer> first(host.show(5));
   ASSERT_NE(first, nullptr);
   host.h().advance(0.1);
-  ShopPropGifLayer* second = host.show(5);
+  engine::Ptr<ShopPropGifLayer> second(host.show(5));
   ASSERT_NE(second, nullptr);
   host.h().advance(0.55);  // 0.65 s: the first hammer swings (from 0.6 s)
   ASSERT_EQ(hammers(first).size(), 1u);

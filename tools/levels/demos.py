@@ -6,9 +6,9 @@ pieces on fixed cells, so a board must hold the right piece there, of a kind tha
 script show what the item does. The rules below are the scripts' needs; `check_board`
 refuses a board that misses one. Rows count from the bottom (row 0), as the game counts them.
 
-  1 bomb       a bomb booster (code k7) on (2, 0) that the swap with (2, 1) lines up with
-               two vegetables of its kind on (2, 2) and (2, 3); grade-1 vegetables around
-               (2, 2) for the blast to grow
+  1 bomb       a bomb booster (code k7) on (2, 2), between (2, 1) and (2, 3); the swap of
+               (2, 0) and (2, 1) brings a vegetable of its kind next to it, in a line with
+               (2, 3); grade-1 vegetables around (2, 2) for the blast to grow
   2 potion     the catalyst (code 9) on (2, 2) swapped with an onion on (3, 2); more onions
                elsewhere, which the potion grows
   3 cross      a cross booster (code k8) on (2, 2) that the swap of (3, 1) and (2, 1) lines
@@ -80,15 +80,15 @@ def _kind_checks(number, level, say):
                 % (at_least, cell[0], cell[1], len(others)))
 
     if number == 1:
-        bomb = veg(2, 0)
+        bomb = veg(2, 2)
         if bomb is not None and bomb % 10 != 7:
-            say("row 2, column 0 must hold a bomb booster (code k7), not %d" % bomb)
+            say("row 2, column 2 must hold a bomb booster (code k7), not %d" % bomb)
         elif bomb is not None:
-            for c in (2, 3):
+            for c in (0, 3):
                 v = veg(2, c)
                 if v is not None and (_kind(v) != _kind(bomb) or not 1 <= v % 10 <= 6):
-                    say("row 2, column %d must hold a vegetable of the bomb's kind %d, which the "
-                        "swap lines up with the bomb" % (c, _kind(bomb)))
+                    say("row 2, column %d must hold a vegetable of the bomb's kind %d: the swap "
+                        "lines it up with the bomb" % (c, _kind(bomb)))
             v = veg(2, 1)
             if v is not None and _kind(v) == _kind(bomb):
                 say("row 2, column 1 must not be of the bomb's kind: the row would be a line "
