@@ -236,7 +236,9 @@ Session::Session() = default;
 Session::~Session() {
   if (started_) {
     engine::Director::getInstance()->getEventDispatcher()->setTouchObserver(nullptr);
-    app_->applicationWillTerminate();
+    // What the app saves as it is torn down goes to a store of the player's own; a temporary
+    // one is removed right after, so it is not written for nothing.
+    if (!temporaryStore_) app_->applicationWillTerminate();
   }
   NDKHelper::setJavaSide(nullptr);
   sim_.reset();
@@ -257,8 +259,9 @@ bool Session::start(const Options& options, std::string& error) {
     return false;
   }
   engine::SettingsStore& store = engine::SettingsStore::getInstance();
+  temporaryStore_ = options.storeFile.empty();
   if (options.storeFile.empty()) {
-    if (!store.open(tempDir_ + "/settings.db")) {
+    if (!store.openScratch(tempDir_ + "/settings.db")) {
       error = "cannot make a temporary settings store";
       return false;
     }
