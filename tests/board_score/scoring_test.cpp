@@ -536,6 +536,27 @@ TEST(Bonus, MoreMovesThanVegetablesStillEnds) {
   EXPECT_EQ(KernelGame::Game_Score, 9 * 2000);
 }
 
+TEST(Bonus, ManyMovesLeftCostNoMoreThanTheBoardHoldsVegetables) {
+  // Moves bought again and again (or a catalogue that allowed too many) must not make the
+  // bonus schedule one step per move: 100000 moves start the 9 flights of the 3 x 3 board and
+  // one timer for the rest, which go at the same 0.15 s beat.
+  ScoreBoard b(kBoard, entryWith("0:1", "20"));
+  ASSERT_TRUE(b.ok());
+  KernelGame* k = b.board();
+  KernelGame::MycollectTag[0].count = 0;
+  k->setPhase(KernelGame::LevelPhase::Won);
+  const int before = k->getNumberOfRunningActions();
+  KernelGame::Game_Moves = 100000;
+  k->ShowGameWin_MoveReward();
+  EXPECT_LE(k->getNumberOfRunningActions() - before, 9 + 1);
+  EXPECT_TRUE(k->isScheduled("bonus_spare_moves"));
+  b.harness().advance(3.0);  // 9 cells from 0 to 1.2 s, then one spare move every 0.15 s
+  EXPECT_GE(KernelGame::Game_Moves, 100000 - 21);
+  EXPECT_LE(KernelGame::Game_Moves, 100000 - 20);
+  EXPECT_EQ(countGrade(6), 9);
+  EXPECT_EQ(KernelGame::Game_Score, 0) << "the explosion waits for the last move";
+}
+
 TEST(Bonus, NoMovesLeftGoesStraightToTheFinalRefill) {
   ScoreBoard b(kBoard, entryWith("0:1", "20"));
   ASSERT_TRUE(b.ok());
