@@ -15,6 +15,7 @@
 
 #include "engine/io/plist.h"
 #include "tests/board/board_fixture.h"
+#include "tests/emulator.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ struct PlayRun {
 
 PlayRun play(const std::string& args) {
   PlayRun r;
-  FILE* p = popen((cliPath() + " play " + args + " 2>/dev/null").c_str(), "r");
+  FILE* p = popen((test_emulator::command(cliPath()) + " play " + args + " 2>/dev/null").c_str(), "r");
   if (!p) return r;
   std::string out;
   std::array<char, 4096> buf;
