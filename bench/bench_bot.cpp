@@ -29,7 +29,7 @@
 #include "game/board/check_point_scene.h"
 #include "game/board/kernel_game.h"
 #include "game/board/pepper_box.h"
-#include "game/bot/bot_player.h"
+#include "tools/bot/bot_player.h"
 
 namespace {
 

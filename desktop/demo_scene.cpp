@@ -133,8 +133,6 @@ Scene* createDemoScene() {
   return scene;
 }
 
-DemoApp::DemoApp() { setWindowTitle("Sprout — engine demo"); }
-
 bool DemoApp::applicationDidFinishLaunching() {
   Director* d = Director::getInstance();
   d->setDesignResolution(800, 1280);

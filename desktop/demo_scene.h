@@ -10,6 +10,5 @@ engine::Scene* createDemoScene();
 // An application that shows the demo scene.
 class DemoApp : public engine::Application {
  public:
-  DemoApp();
   bool applicationDidFinishLaunching() override;
 };

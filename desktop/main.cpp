@@ -10,7 +10,8 @@
 int main(int argc, char** argv) {
   if (engine::hasDesktopFlag(argc, argv, "--demo")) {
     DemoApp demo;
-    return engine::runDesktop(demo, argc, argv);
+    return engine::runDesktop(demo, argc, argv,
+                              [](engine::DesktopOptions& o) { o.title = "Sprout — engine demo"; });
   }
   AppDelegate app;
   std::shared_ptr<JavaSim> javaSide;

@@ -1,6 +1,7 @@
 #include "engine/io/tmx.h"
 
 #include <zlib.h>
+#include <zstd.h>
 
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <pugixml.hpp>
@@ -22,6 +24,21 @@ namespace engine {
 namespace {
 
 const char* kTag = "tmx";
+
+// A name from a file, fit for a log line: bytes that are not printable ASCII as \xNN.
+std::string printable(const std::string& text) {
+  std::string out;
+  for (unsigned char c : text) {
+    if (c >= 0x20 && c < 0x7f) {
+      out += static_cast<char>(c);
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      out += hex;
+    }
+  }
+  return out;
+}
 constexpr size_t kMaxTotalCells = static_cast<size_t>(kTmxMaxTiles) * kTmxMaxTiles;
 constexpr int kMaxTileSize = 4096;     // pixels
 constexpr int kMaxGroupDepth = 32;     // nested <group> layers
@@ -96,12 +113,18 @@ struct Parser {
   // ---- paths -----------------------------------------------------------------------------
 
   // Resolves a path written in a map or tileset relative to dir. Refuses absolute paths and
-  // paths that climb out of the asset folders; "" with the reason set on refusal.
-  bool resolveRelative(const std::string& dir, const std::string& rel, std::string& out) {
-    if (rel.empty() || FileUtils::isAbsolutePath(rel) || rel.find('\0') != std::string::npos)
-      return fail("path '" + rel + "' must be relative to the map");
+  // paths that climb out of the asset folders; false with the reason in `why` on refusal.
+  static bool joinInside(const std::string& dir, const std::string& rel, std::string& out,
+                         std::string& why) {
+    if (rel.empty() || FileUtils::isAbsolutePath(rel) || rel.find('\0') != std::string::npos) {
+      why = "path '" + rel + "' must be relative to the map";
+      return false;
+    }
     std::string joined = FileUtils::joinRelative(dir, rel);
-    if (joined.empty()) return fail("path '" + rel + "' leaves the asset folders");
+    if (joined.empty()) {
+      why = "path '" + rel + "' leaves the asset folders";
+      return false;
+    }
     if (FileUtils::isAbsolutePath(joined)) {
       // A map read by full path: the file must stay inside the map's folder or a resource root.
       auto inside = [&joined](const std::string& base) {
@@ -114,9 +137,36 @@ struct Parser {
       bool ok = FileUtils::isAbsolutePath(dir) && inside(dir);
       for (const auto& root : FileUtils::getInstance().resourceRoots())
         ok = ok || inside(absolutize(root));
-      if (!ok) return fail("path '" + rel + "' leaves the asset folders");
+      if (!ok) {
+        why = "path '" + rel + "' leaves the asset folders";
+        return false;
+      }
     }
     out = joined;
+    return true;
+  }
+
+  bool resolveRelative(const std::string& dir, const std::string& rel, std::string& out) {
+    std::string why;
+    return joinInside(dir, rel, out, why) || fail(why);
+  }
+
+  // A tileset's picture. The board never needs it (the objects say what each cell holds),
+  // so a picture outside the asset folders (a map saved by the editor somewhere else, say
+  // "../../work/tiles.png") does not refuse the map: nothing outside is read, the picture is
+  // looked for by its file name through the search paths, and drawn as the missing-picture
+  // placeholder when it is not there.
+  bool resolveImage(const std::string& dir, const std::string& rel, std::string& out) {
+    std::string why;
+    if (joinInside(dir, rel, out, why)) return true;
+    const size_t slash = rel.find_last_of('/');
+    const std::string file = slash == std::string::npos ? rel : rel.substr(slash + 1);
+    if (file.empty() || file == "." || file == ".." || rel.find('\0') != std::string::npos)
+      return fail(why);
+    SPROUT_LOGW(kTag,
+                "tileset picture '%s' lies outside the asset folders; looking for '%s' instead",
+                printable(rel).c_str(), printable(file).c_str());
+    out = file;
     return true;
   }
 
@@ -191,7 +241,7 @@ struct Parser {
         !intAttr(ts, "columns", out.columns, false, 0, 1 << 24))
       return false;
     if (pugi::xml_node img = ts.child("image")) {
-      if (!resolveRelative(dir, img.attribute("source").value(), out.image)) return false;
+      if (!resolveImage(dir, img.attribute("source").value(), out.image)) return false;
       if (!intAttr(img, "width", out.imageWidth, false, 0, 1 << 16) ||
           !intAttr(img, "height", out.imageHeight, false, 0, 1 << 16))
         return false;
@@ -200,7 +250,7 @@ struct Parser {
       TmxTile tile;
       if (!intAttr(t, "id", tile.id, true, 0, (1 << 28) - 1)) return false;
       if (pugi::xml_node img = t.child("image")) {
-        if (!resolveRelative(dir, img.attribute("source").value(), tile.image)) return false;
+        if (!resolveImage(dir, img.attribute("source").value(), tile.image)) return false;
         if (!intAttr(img, "width", tile.imageWidth, false, 0, 1 << 16) ||
             !intAttr(img, "height", tile.imageHeight, false, 0, 1 << 16))
           return false;
@@ -256,6 +306,33 @@ struct Parser {
       return fail("compressed layer data is damaged");
     }
     out.resize(produced);
+    return true;
+  }
+
+  // Zstandard frames (one or more, as Tiled writes them), decoded into at most expected + 1
+  // bytes: a frame that claims or produces more than the layer holds is refused, whatever
+  // its header says.
+  bool unpackZstd(const std::string& packed, size_t expected, std::string& out) {
+    ZSTD_DStream* zs = ZSTD_createDStream();
+    if (!zs) return fail("zstd cannot start");
+    out.assign(expected + 1, '\0');  // one spare byte tells "too long" from "exact"
+    ZSTD_inBuffer in{packed.data(), packed.size(), 0};
+    ZSTD_outBuffer dst{&out[0], out.size(), 0};
+    size_t rc = 0;
+    bool damaged = false;
+    while (in.pos < in.size && dst.pos < dst.size) {
+      rc = ZSTD_decompressStream(zs, &dst, &in);
+      if (ZSTD_isError(rc)) {
+        damaged = true;
+        break;
+      }
+      if (rc != 0 && in.pos == in.size && dst.pos < dst.size) break;  // input ran out mid-frame
+    }
+    ZSTD_freeDStream(zs);
+    if (dst.pos > expected) return fail("layer data is longer than the layer");
+    if (damaged) return fail("compressed layer data is damaged");
+    if (rc != 0 || packed.empty()) return fail("compressed layer data is truncated");
+    out.resize(dst.pos);
     return true;
   }
 
@@ -354,6 +431,10 @@ struct Parser {
         std::string inflated;
         if (!inflateData(bytes, compression == "gzip", expectedBytes, inflated)) return false;
         bytes.swap(inflated);
+      } else if (compression == "zstd") {
+        std::string unpacked;
+        if (!unpackZstd(bytes, expectedBytes, unpacked)) return false;
+        bytes.swap(unpacked);
       } else if (!compression.empty()) {
         return fail("unsupported compression '" + compression + "'");
       }

@@ -2,7 +2,8 @@
 // Tiled (.tmx) maps: the data model the tile map node and the board loader read.
 //
 // Supported: orthogonal (and other orientations passed through as text) maps; tile layers
-// with data in CSV, base64, base64+zlib and base64+gzip (also plain <tile gid> elements);
+// with data in CSV, base64, base64+zlib, base64+gzip and base64+zstd (also plain <tile gid>
+// elements);
 // embedded and external (.tsx) tilesets, image tilesets and image collections; object
 // groups with objects and their properties; map, layer, tileset-tile and object properties.
 //
@@ -11,7 +12,7 @@
 // bottom edge, so a tile object dropped on a cell lands in that cell with the board's rule.
 //
 // Malformed maps (bad XML, unknown encoding, layer data of the wrong length, bad base64 or
-// zlib, zero or oversized dimensions (more than kTmxMaxTiles a side), a missing tileset)
+// compressed data, zero or oversized dimensions (more than kTmxMaxTiles a side), a missing tileset)
 // are refused with the file name and the reason, never a crash.
 #include <cstdint>
 #include <string>

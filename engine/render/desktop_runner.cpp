@@ -16,7 +16,6 @@
 #include "engine/runtime/director.h"
 #include "engine/runtime/events.h"
 #include "engine/scene/texture_cache.h"
-#include "engine/testing/fake_clock.h"
 
 namespace engine {
 
@@ -38,6 +37,22 @@ bool parseInt(const std::string& s, int& out) {
   out = static_cast<int>(d);
   return true;
 }
+
+// The platform clock of a headless run: the real time at the start plus the virtual time
+// run since, read in the machine's own calendar (the windowed run's clock, sped up).
+class VirtualClock : public SystemClock {
+ public:
+  explicit VirtualClock(std::time_t start) : start_(start) {}
+  // Whole seconds; sixty frames of 1/60 s make one full second despite rounding.
+  std::time_t now() override {
+    return start_ + static_cast<std::time_t>(std::floor(elapsed_ + 1e-6));
+  }
+  void advance(double seconds) { elapsed_ += seconds; }
+
+ private:
+  std::time_t start_;
+  double elapsed_ = 0;
+};
 
 KeyCode keyOf(SDL_Keycode k) {
   switch (k) {
@@ -158,7 +173,7 @@ bool parseDesktopArgs(const std::vector<std::string>& args, DesktopOptions& out,
 }
 
 int runDesktop(Application& app, int argc, char** argv,
-               const std::function<void(const DesktopOptions&)>& configure) {
+               const std::function<void(DesktopOptions&)>& configure) {
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.push_back(argv[i] ? argv[i] : "");
   DesktopOptions options;
@@ -197,7 +212,6 @@ class Runner {
       teardown();
       return 1;
     }
-    updateTitle();
     int rc = o_.headless ? loopHeadless() : loopWindow();
     teardown();
     return rc;
@@ -209,8 +223,8 @@ class Runner {
   bool openOutput() {
     if (o_.headless) {
       // Virtual time: the platform clock moves with the frames, from the real now.
-      auto clock = std::make_unique<FakeClock>(SystemClock().now());
-      fakeClock_ = clock.get();
+      auto clock = std::make_unique<VirtualClock>(SystemClock().now());
+      virtualClock_ = clock.get();
       previousClock_ = Clock::set(std::move(clock));
       clockInstalled_ = true;
       if (!o_.screenshot.empty()) {
@@ -227,18 +241,8 @@ class Runner {
       return false;
     }
     sdlStarted_ = true;
-    std::string title = app_.getWindowTitle().empty() ? "Sprout" : app_.getWindowTitle();
-    sdl_ = SdlRenderer::createWindow(title, o_.windowWidth, o_.windowHeight);
+    sdl_ = SdlRenderer::createWindow(o_.title, o_.windowWidth, o_.windowHeight);
     return sdl_ != nullptr;
-  }
-
-  void updateTitle() {
-    if (!sdl_ || !sdl_->window()) return;
-    std::string title = app_.getWindowTitle().empty() ? "Sprout" : app_.getWindowTitle();
-    if (title != shownTitle_) {
-      SDL_SetWindowTitle(sdl_->window(), title.c_str());
-      shownTitle_ = title;
-    }
   }
 
   // The screenshot is taken on the frame after the time is reached; true when the run
@@ -271,7 +275,7 @@ class Runner {
     for (long long f = 0; f < maxFrames && !g_quit; ++f) {
       const double dt = d->getAnimationInterval();
       d->stepFrame(dt);
-      if (fakeClock_) fakeClock_->advance(dt);
+      if (virtualClock_) virtualClock_->advance(dt);
       if (checkAfter(rc)) return rc;
     }
     if (shotRequested_ && !shotDone_) {
@@ -372,8 +376,7 @@ class Runner {
         continue;
       }
       d->stepFrame(interval);
-      updateTitle();
-      next += interval;
+        next += interval;
       if (t - next > 0.25)
         next = t;  // fell far behind (a breakpoint, a slow load): catch up at once
       if (checkAfter(rc)) break;
@@ -391,7 +394,7 @@ class Runner {
     headless_.reset();
     if (clockInstalled_) {
       Clock::set(std::move(previousClock_));
-      fakeClock_ = nullptr;
+      virtualClock_ = nullptr;
     }
     if (sdlStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
   }
@@ -400,7 +403,7 @@ class Runner {
   DesktopOptions o_;
   std::unique_ptr<SdlRenderer> sdl_;
   std::unique_ptr<HeadlessRenderer> headless_;
-  FakeClock* fakeClock_ = nullptr;
+  VirtualClock* virtualClock_ = nullptr;
   std::unique_ptr<Clock> previousClock_;
   bool clockInstalled_ = false;
   bool sdlStarted_ = false;
@@ -409,7 +412,6 @@ class Runner {
   bool shotRequested_ = false;
   bool shotDone_ = false;
   bool shotOk_ = false;
-  std::string shownTitle_;
 };
 
 }  // namespace

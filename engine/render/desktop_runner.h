@@ -39,6 +39,9 @@ struct DesktopOptions {
   bool help = false;
   int level = 0;                      // 0: the game's own choice
   std::vector<std::string> simFlags;  // "--sim-…" flags, as given
+  // The window's title. The title an app asks of a phone's view (Application's window
+  // title) is not the desktop window's name.
+  std::string title = "Sprout";
 };
 
 // False with a reason for a bad or unknown flag.
@@ -47,11 +50,12 @@ bool parseDesktopArgs(const std::vector<std::string>& args, DesktopOptions& out,
 std::string desktopUsage(const std::string& program);
 bool hasDesktopFlag(int argc, char** argv, const std::string& flag);
 
-// Parses the flags (usage line and 2 on error), lets `configure` read them, runs the app.
+// Parses the flags (usage line and 2 on error), lets `configure` read them (and set what no
+// flag sets, such as the title), runs the app.
 // Returns 0 when the run ended normally, 1 when it could not start or the screenshot
 // failed, 2 for bad flags.
 int runDesktop(Application& app, int argc, char** argv,
-               const std::function<void(const DesktopOptions&)>& configure = nullptr);
+               const std::function<void(DesktopOptions&)>& configure = nullptr);
 int runDesktop(Application& app, const DesktopOptions& options);
 
 // Ends the run after the current frame (the simulated Java side's exit request).

@@ -7,12 +7,15 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/sprite_frame_cache.h"
 #include "game/app/game_scene.h"
+#include "game/app/loading_scene.h"
 #include "game/board/check_point_scene.h"
 #include "game/board/kernel_game.h"
 #include "game/platform/audio_system.h"
 #include "game/progress/gold_prop_system.h"
 #include "game/progress/life_system.h"
 #include "game/progress/settings_keys.h"
+#include "game/scenes/flow.h"
+#include "game/scenes/inter_face_data.h"
 // The daily reward state is saved with the rest once its system is part of the game.
 #if __has_include("game/progress/daily_reward_system.h")
 #include "game/progress/daily_reward_system.h"
@@ -57,26 +60,11 @@ void AppDelegate::applySearchPaths() {
 }
 
 void AppDelegate::preloadGameResources() {
-  static const char* const atlases[] = {"plist/PepperBox.plist", "plist/Eff.plist",
-                                        "plist/star_reward.plist", "plist/daily_reward.plist",
-                                        "plist/super_sell.plist"};
+  // The loading scene's atlases and armatures, at once (its 37 textures load on first use).
   engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
-  for (const char* plist : atlases)
+  for (const char* plist : LoadingScene::plistChar)
     if (!frames->isSpriteFramesWithFileLoaded(plist)) frames->addSpriteFramesWithFile(plist);
-  // The six armatures, each as (picture, frame list, description).
-  static const char* const armatures[][3] = {
-      {"lajiao0.png", "lajiao0.plist", "lajiao.ExportJson"},
-      {"huaijuese0.png", "huaijuese0.plist", "huaijuese.ExportJson"},
-      {"animation/chuizi/chuizi0.png", "animation/chuizi/chuizi0.plist",
-       "animation/chuizi/chuizi.ExportJson"},
-      {"animation/tuishou/tuishou0.png", "animation/tuishou/tuishou0.plist",
-       "animation/tuishou/tuishou.ExportJson"},
-      {"animation/NewAnimation/NewAnimation0.png", "animation/NewAnimation/NewAnimation0.plist",
-       "animation/NewAnimation/NewAnimation.ExportJson"},
-      {"animation/leveldh/leveldh0.png", "animation/leveldh/leveldh0.plist",
-       "animation/leveldh/leveldh.ExportJson"},
-  };
-  for (const auto& a : armatures)
+  for (const auto& a : LoadingScene::kArmatures)
     engine::ArmatureDataManager::getInstance()->addArmatureFileInfo(a[0], a[1], a[2]);
 }
 
@@ -86,22 +74,6 @@ void AppDelegate::loadAudioSwitches() {
   AudioSystem::sound = settings::read(settings::kSound);
 }
 
-bool AppDelegate::startLevel(int level) {
-  const int previous = KernelGame::curr_Level;
-  KernelGame::curr_Level = level;
-  engine::Scene* scene = GameScene::createScene();
-  if (!scene) {
-    KernelGame::curr_Level = previous;
-    return false;
-  }
-  engine::Director* director = engine::Director::getInstance();
-  if (director->getRunningScene())
-    director->replaceScene(scene);
-  else
-    director->runWithScene(scene);
-  return true;
-}
-
 bool AppDelegate::applicationDidFinishLaunching() {
   setWindowTitle("My Game");
   applySearchPaths();
@@ -109,12 +81,9 @@ bool AppDelegate::applicationDidFinishLaunching() {
   director->setDesignResolution(800, 1280);
   director->setDisplayStats(false);
   director->setAnimationInterval(1.0 / 60);
-  // Stands in for the loading scene: warm the caches, then start the level.
-  preloadGameResources();
-  loadAudioSwitches();
-  lifeClockCatchUp();
-  if (!startLevel(m_startLevel)) {
-    SPROUT_LOGE(kTag, "level %d cannot be started; showing an empty scene", m_startLevel);
+  // The first scene: loading, then level 1 on the very first launch or the hub.
+  if (!flow::launch(m_startLevel)) {
+    SPROUT_LOGE(kTag, "the first scene cannot be shown; showing an empty scene");
     director->runWithScene(engine::Scene::create());
   }
   return true;
@@ -137,6 +106,7 @@ void AppDelegate::applicationWillEnterForeground() {
 
 void AppDelegate::applicationWillTerminate() {
   lifeClockSave();
+  InterFaceData::releaseLevels();
   CheckPointScene::releaseLevels();
   lifeClockSave();
   saveStockAndDaily();

@@ -3,10 +3,9 @@
 // background, brought back and torn down.
 //
 // Launch sets the asset search paths, the 800 x 1280 fixed-height design resolution and the
-// 1/60 s frame interval, lets the lives clock catch up and shows the first scene. Until the
-// loading scene and the hub exist, the delegate warms the caches itself and starts a level
-// straight away: level 1, as the finished game does on the first launch, or the level asked
-// for with setStartLevel (the desktop runner's --level N).
+// 1/60 s frame interval, lets the lives clock catch up and shows the first scene through the
+// screen seam (flow::launch): the loading scene, or, with setStartLevel (the desktop runner's
+// --level N), that level once loading is done.
 #include <string>
 #include <vector>
 
@@ -30,17 +29,14 @@ class AppDelegate : public engine::Application {
   static const std::vector<std::string>& searchPaths();
   // Sets them on FileUtils (also used by the headless tools and tests).
   static void applySearchPaths();
-  // Registers the texture atlases and armatures the board draws from (what the loading
-  // scene warms up); synchronous. Safe to call more than once.
+  // For the tools and tests that skip the loading scene: registers the atlases and
+  // armatures of its tables synchronously. Safe to call more than once.
   static void preloadGameResources();
   // What the loading scene does for the sound catalogue: preload it and read the two
   // switches from the settings store.
   static void loadAudioSwitches();
-  // Runs the game scene of a level as the first scene; false (and nothing runs) when the
-  // level cannot be started.
-  static bool startLevel(int level);
 
  private:
-  int m_startLevel = 1;
+  int m_startLevel = 0;  // 0: the game's own first scene
   void saveState();
 };

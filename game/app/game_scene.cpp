@@ -18,6 +18,7 @@
 #include "game/platform/audio_system.h"
 #include "game/platform/sdk_util.h"
 #include "game/progress/settings_keys.h"
+#include "game/scenes/flow.h"
 
 namespace {
 const char* kTag = "game";
@@ -233,13 +234,13 @@ void GameScene::menuSoundControlCallback(engine::Ref*) {
 void GameScene::menuFacebookCallback(engine::Ref*) {
   if (!m_menuEnabled) return;
   AudioSystem::PlaySound_BtnClick();
-  // The help pages layer joins the scene at z 1000 once the help pages exist.
+  flow::openHelp(this, flow::place::kHelpInGame);
 }
 
 void GameScene::menuExitCallback(engine::Ref*) {
   if (!m_menuEnabled) return;
   AudioSystem::PlaySound_BtnClick();
-  // The hub replaces the scene once it exists; until then the level stays on screen.
+  flow::goToHub();
   m_menuEnabled = false;
   SDKUtil::addUserEvent("native", "gone");
 }

@@ -315,13 +315,13 @@ void KernelGame::doClearPeppAcion(PepperBox* box, bool clear, bool count, float 
     if (it != m_pendingBombs.end()) m_pendingBombs.erase(it);
     GetBombPepperArounddoStoneClear(V.get());
     playOnce(this, at, "Remove_Eff%d.png", 1, 6, 0.08f, 1, 5);
-    bool sound = (m_levelOpen || m_bombSoundCount < 1) && m_bombSoundState == 0;
+    bool sound = (levelOpen() || m_bombSoundCount < 1) && m_bombSoundState == 0;
     if (m_bombSoundState == 999) {
       sound = true;
       m_bombSoundState = 1000;
     }
     if (sound) AudioSystem::PlaySound_PepperBomb();
-    if (!m_levelOpen) m_bombSoundCount += 1;
+    if (!levelOpen()) m_bombSoundCount += 1;
   }
   // 5. boosters fire when they are cleared
   if (V->m_code % 10 == 7) doToolsCenterWithId(5, row, col);

@@ -14,6 +14,7 @@
 #include "game/board/kernel_game.h"
 #include "game/platform/audio_system.h"
 #include "game/progress/settings_keys.h"
+#include "game/scenes/flow.h"
 #include "game/scenes/swallow_layer.h"
 
 namespace {
@@ -84,12 +85,10 @@ bool InterFaceTarget::init() {
   return true;
 }
 
-// The demonstration boards are a layer of their own that is not part of the game yet; the
-// overlay keeps their timing so that everything after it starts when it would.
+// The demonstration board of the item; without one the overlay still waits its time, so
+// everything after it starts when it would.
 engine::Node* InterFaceTarget::createItemDemonstration(int number) {
-  SPROUT_LOGI(kTag, "level %d: item demonstration %d is not available; the panel waits its time",
-              KernelGame::curr_Level, number);
-  return nullptr;
+  return flow::createItemDemonstration(number);
 }
 
 void InterFaceTarget::addTarget() {

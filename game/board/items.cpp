@@ -33,6 +33,7 @@
 #include "game/platform/sdk_util.h"
 #include "game/progress/gold_prop_system.h"
 #include "game/progress/settings_keys.h"
+#include "game/scenes/flow.h"
 
 namespace {
 const char* kTag = "items";
@@ -219,12 +220,11 @@ void KernelGame::MenuBuyPropCallBack(int index) {
   openToolPurchase(index);
 }
 
-// The item purchase dialog (code by item, amount 1) is a dialog of its own that the game
-// does not have yet; until it lands the request is only logged.
+// The item purchase dialog of a bar item, over the game scene.
 void KernelGame::openToolPurchase(int index) {
   if (index < 0 || index > 3) return;
-  SPROUT_LOGI(kTag, "item purchase dialog %d (amount 1) for bar item %d is not available yet",
-              kPurchaseCode[index], index);
+  flow::openItemPurchase(GameScene::mySelf, kPurchaseCode[index], 1.0f,
+                         flow::place::kItemPurchaseInGame);
 }
 
 // ---- Selecting and using a bar item (the touch handlers' part) -----------------------------

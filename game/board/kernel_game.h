@@ -2,25 +2,49 @@
 // KernelGame: the board controller of the level in play.
 //
 // One class carries the whole match-3 play of a level. Its declaration lives here, in
-// sections, one per rule set; the definitions live in one source per concern:
+// sections, one per rule set, each holding its functions and its own state together; the
+// definitions live in one source per concern:
 //
-//   loading      game/board/loading.cpp      catalogue copy, board build, frame, geometry
-//   matching     game/board/matching.cpp     lines of three, shapes of a merge
-//   swapping     game/board/swapping.cpp     the swap after a drag, the catalyst swap
-//   clearing     game/board/clearing.cpp     merges, effects, bombs, obstacle hits
-//   refill       game/board/refill.cpp       gravity, diagonal slides, new vegetables
-//   hints        game/board/hints.cpp        dead-board search, reshuffle, idle hint
-//   scoring      game/board/scoring.cpp      score, stars, moves, targets, level end
-//   thief        game/board/thief.cpp        the thief, shape targets, target overlay
-//   items        game/board/items.cpp        item bar, boosters, item effects
-//   guides       game/tutorial/kernel_guide.cpp   newcomer guides played on the board
+//   1  loading      game/board/loading.cpp      the level in play, board build, frame, geometry
+//   2  pieces       game/board/loading.cpp      the board arrays and their bounded reads
+//                   (PepperBox and ObstacleBox themselves: pepper_box.h, obstacle_box.h)
+//   3  matching     game/board/matching.cpp     lines of three, shapes of a merge
+//   4  swapping     game/board/swapping.cpp     the swap after a drag, the catalyst swap
+//   5  clearing     game/board/clearing.cpp     merges, effects, bombs, obstacle hits
+//   6  refill       game/board/refill.cpp       gravity, diagonal slides, new vegetables
+//   7  hints        game/board/hints.cpp        dead-board search, reshuffle, idle hint
+//   8  account      game/board/scoring.cpp      score, stars, moves, targets, the rest
+//                                               decision and the level's end (its phase)
+//   9  thief        game/board/thief.cpp        the thief, shape targets, the characters
+//   10 items        game/board/items.cpp        item bar, boosters, item effects
+//   11 guides       game/tutorial/kernel_guide.cpp   newcomer guides played on the board
 //
 // The level in play lives in static members: exactly one level is played at a time, and
 // the statics are valid from the creation of the game scene to the destruction of the
-// board controller. Cell (row, column) has index row * 20 + column in the 400-slot arrays;
-// row 0 is the bottom row, column 0 the left column. The array slots do not own their
-// pieces: the pieces are children of the board controller, and a piece leaves the board by
-// nulling its slot and then being removed from its parent.
+// board controller (they are all defined in loading.cpp, which resets them for each board).
+// Cell (row, column) has index row * 20 + column in the 400-slot arrays; row 0 is the bottom
+// row, column 0 the left column. The array slots do not own their pieces: the pieces are
+// children of the board controller, and a piece leaves the board by nulling its slot and then
+// being removed from its parent.
+//
+// Glossary: the game's own words, as the code spells them.
+//   Pepper, PepperBox       a vegetable (any of the six kinds) and its piece on the board
+//   ObstacleBox             an obstacle piece: hole, stone ("Iron"), ice, chain or cover
+//   guandian                the highlight under a cell (the hint's and the guides' cells)
+//   Prower                  a booster chosen before the level: catalyst potion, bomb, cross
+//   catalyst                the potion booster (code 9): it grows what it is swapped with
+//   Witch                   the thief (bad_person); good_person is the friendly character
+//   Contingent              how many of an obstacle the board still holds
+//   Form                    a shape target (T, L, lines of four and five)
+//   Collect                 a collect target: kinds, grades, obstacles, the colour jewel
+//   Color_Jewel             the jewel a long cascade shows, a collect target of its own
+//   Showtip                 the idle hint
+//   NewComerGuide, tip      the scripted guides of the early levels
+//   PauseTime               how long the merges of a move hold the refill back
+//   validationBoxs()        true means NO move is left on the board (a reshuffle is due)
+//   Validation{X,Y,Item}    whether a cell lies in a vertical/horizontal line of three
+//   MasjingAction           the start of the win sequence (GameScene)
+//   Left5Moves              the offer of five more moves when few are left
 #include <array>
 #include <memory>
 #include <string>
@@ -52,8 +76,12 @@ using CellList = std::vector<BoardCell>;
 
 class KernelGame : public engine::Layer {
  public:
-  // ---------------------------------------------------------------------------------------
-  // Board geometry and limits
+  KernelGame();
+  ~KernelGame() override;
+
+  // =======================================================================================
+  // 1. Loading: the level in play, the board build and its geometry (loading.cpp)
+  // =======================================================================================
   static constexpr int kMaxRows = 20;
   static constexpr int kMaxCols = 20;
   static constexpr int kCells = kMaxRows * kMaxCols;
@@ -69,45 +97,17 @@ class KernelGame : public engine::Layer {
   static constexpr int kZFrameEdge = 6;
   static constexpr int kZFrameCorner = 7;
 
-  // =======================================================================================
-  // Loading: the level in play, the board build and its geometry (loading.cpp)
-  // =======================================================================================
+  // The level in play: its number, the board's size, the live board, and whether touches
+  // may reach it.
   static int curr_Level;
   static int Row_InMap;
   static int Col_InMap;
-  static PepperBox* PepperBox_Arr[kCells];
-  static ObstacleBox* ObstacleBox_Arr[kCells];
-  static engine::Sprite* guandianBox_Arr[kCells];
   static KernelGame* MyKernelGame;
   static bool ControlTouch;
-  static int Target_Type;
-  static int Game_Moves;
-  static const int* Probabity_type;  // the catalogue entry's six kind weights (shared)
-  static int CollectTarget_num;
-  static std::vector<CollectPair> MycollectTag;  // empty when the level has no collect target
-  static int FormTarget_num;
-  static std::vector<int> FormTargetTag;  // empty when the level has no shape target
-  static int CompletePos;
-  static bool Witch_show;
-  static int Star_Score[3];
-  static int Game_Score;
-  static int GetStarNumber;
-  static int Contingent_IceNumber;
-  static int Contingent_IronNumber;
-  static bool Contingent_boolTarget;
-  static float PauseTime;
+  // The catalogue entry's six kind weights (shared with the catalogue, never owned).
+  static const int* Probabity_type;
+  // How long the target overlay stays up at the start (the guides wait for it).
   static float delayTime;
-  static engine::Sprite* tools_Arr[4];
-  static std::unique_ptr<std::array<engine::Vec2, 4>> tools_Posi;  // created by initTools
-  static bool Buy_CatalystPrower;
-  static bool Buy_BombPrower;
-  static bool Buy_CrossPrower;
-  static engine::Armature* good_person;
-  static engine::Armature* bad_person;
-
-  static bool HaveIceObs() { return Contingent_IceNumber >= 1; }
-  static bool HaveIronObs() { return Contingent_IronNumber >= 1; }
-  static bool HaveColorTarget() { return !Contingent_boolTarget; }
 
   // Builds the board of level curr_Level; null when the level's map cannot be loaded or
   // does not fit the board (the reason is logged).
@@ -121,7 +121,7 @@ class KernelGame : public engine::Layer {
   void initMap();
   void initMapFrame();
   void initguandian();
-  void initTopDecorations();  // step 12 of the build: top bar, level, gold and score
+  void initTopDecorations();  // the top bar: level, gold and score
   void openGoldShop();        // the "+" of the gold panel: the shop on its gold page
 
   // Cell centre in the board controller's coordinates.
@@ -129,16 +129,29 @@ class KernelGame : public engine::Layer {
   static bool isInsideBoard(int row, int col) {
     return row >= 0 && row < Row_InMap && col >= 0 && col < Col_InMap;
   }
+
+  // Whether the last build succeeded (the map was read and fits the board).
+  bool isBoardLoaded() const { return m_boardLoaded; }
+
+  engine::TMXTiledMap* m_tileMap = nullptr;
+  engine::Ptr<engine::TMXTiledMap> m_pendingMap;  // the map create() read, until initMap
+  bool m_boardLoaded = false;
+
+  // =======================================================================================
+  // 2. Pieces: the board arrays (loading.cpp; pepper_box.h, obstacle_box.h)
+  // =======================================================================================
+  static PepperBox* PepperBox_Arr[kCells];
+  static ObstacleBox* ObstacleBox_Arr[kCells];
+  static engine::Sprite* guandianBox_Arr[kCells];
+
+  // Bounded reads: null outside the board.
   static PepperBox* getPepperItem(int row, int col);
   static ObstacleBox* getObstacleItem(int row, int col);
   static bool isEmptyBoxOrCrossBoder(int row, int col);
   static bool havePepperBox(int row);  // true when the row holds no vegetable at all
 
-  // Whether the last build succeeded (the map was read and fits the board).
-  bool isBoardLoaded() const { return m_boardLoaded; }
-
   // =======================================================================================
-  // Matching: lines of three or more (matching.cpp)
+  // 3. Matching: lines of three or more (matching.cpp)
   // =======================================================================================
   bool ValidationY(int row, int col);
   bool ValidationX(int row, int col);
@@ -151,7 +164,7 @@ class KernelGame : public engine::Layer {
   bool classifyLine(int row, int col, int& effect, PepperList& partners);
 
   // =======================================================================================
-  // Swapping (swapping.cpp)
+  // 4. Swapping (swapping.cpp)
   // =======================================================================================
   PepperBox* getBox2ByDirection(PepperBox* box, char direction);
   void ChangeBoxWithBox(PepperBox* a, PepperBox* b);
@@ -164,12 +177,13 @@ class KernelGame : public engine::Layer {
   void afterSwapCheck(PepperBox* a, PepperBox* b);  // when b's swap movement ends
   void catalystStep(PepperBox* a, PepperBox* b);    // when the catalyst swap arrives
   void spendMove();  // a swap went ahead: cascade count, moves, thief countdown, moves label
+
   // Swaps that went ahead (ordinary and catalyst) since the board was built; tools that
   // drive the touch handlers read it to tell a swap that played from one refused or swung back.
   int m_swapsAccepted = 0;
 
   // =======================================================================================
-  // Clearing, grade-up and special effects (clearing.cpp)
+  // 5. Clearing, grade-up and special effects (clearing.cpp)
   // =======================================================================================
   void doPepperActionWithEff(int row, int col, const PepperList& list, int effect);
   void doClearPeppAcion(PepperBox* box, bool clear, bool count, float delay);
@@ -200,10 +214,17 @@ class KernelGame : public engine::Layer {
   // step) together; the cells each passed.
   void runBeams(PepperBox* centre, const std::vector<BoardCell>& directions,
                 std::vector<int>& lengths);
+
+  // How long the merges of a move hold the refill back.
+  static float PauseTime;
   int m_mergesStarted = 0;  // merges started since the board was built
+  int m_bombChain = 0;      // bombs exploded in the running chain
+  PepperList m_pendingBombs;
+  int m_bombSoundCount = 0;
+  int m_bombSoundState = 0;
 
   // =======================================================================================
-  // Gravity and refill (refill.cpp)
+  // 6. Gravity and refill (refill.cpp)
   // =======================================================================================
   void FillPepper();
   bool findNeedToFill(int& row, int& col);
@@ -213,15 +234,18 @@ class KernelGame : public engine::Layer {
   bool addNewPepperBox(int row, int col);
   bool canLeftRight(int row, int col);
   static float runAllBoxAction();
-  void doDownActionKernel();  // the rest-state decision (its branches: scoring.cpp)
+  void doDownActionKernel();  // the rest decision (its branches: the account, scoring.cpp)
   // The refill after the last merge of a move, PauseTime + 0.4 s later.
   void scheduleRefillAfterMerge();
+
   double m_restDueAt = -1;  // when the pending rest decision runs (director time)
+  int m_spawnCount[kMaxCols] = {};
 
   // =======================================================================================
-  // Dead-board reshuffle and hints (hints.cpp)
+  // 7. Dead-board reshuffle and hints (hints.cpp)
   // =======================================================================================
   static const char* const kShowtipKey;  // scheduler key of the idle-hint timer
+  // True when NO move is left on the board (then a reshuffle is due).
   bool validationBoxs();
   bool isNotRestart(int code, int row, int col, int rowStep, int colStep, bool show);
   bool isNotRestartBox(PepperBox* x, PepperBox* y, int code, bool show);
@@ -239,23 +263,44 @@ class KernelGame : public engine::Layer {
   static constexpr int kFreshRounds = 2;
   void shufflePieces();
   void freshVegetables();
-  void examineReshuffle();   // 0.8 s after a reshuffle started
-  int m_reshuffleRound = 0;  // reshuffles in a row so far, the running one included
-  int m_reshuffleCount = 0;  // reshuffles since the board was built
+  void examineReshuffle();  // 0.8 s after a reshuffle started
   // A reshuffle runs from its start until the board has been examined and its touch-taking
   // layer is gone: touches may be allowed, but they do not reach the board yet.
   bool isReshuffling() const;
+
+  int m_reshuffleRound = 0;  // reshuffles in a row so far, the running one included
+  int m_reshuffleCount = 0;  // reshuffles since the board was built
   engine::Ptr<engine::Node> m_reshuffleLayer;  // the running reshuffle's layer
   bool m_reshuffledThisMove = false;           // a reshuffle since the last swap went ahead
 
   // =======================================================================================
-  // Score, moves, targets and level end (scoring.cpp)
+  // 8. The level's account: score, moves, targets, the rest decision and the level's end
+  //    (scoring.cpp)
   // =======================================================================================
+  // Moves left, score, stars and the three star thresholds.
+  static int Game_Moves;
+  static int Game_Score;
+  static int GetStarNumber;
+  static int Star_Score[3];
+  // The target: 1 collect, 2 shapes. The collect list is empty when the level has none.
+  static int Target_Type;
+  static int CollectTarget_num;
+  static std::vector<CollectPair> MycollectTag;
+  static int CompletePos;
+  // What the board holds of the obstacles a target may count, and whether the level has no
+  // colour-jewel target.
+  static int Contingent_IceNumber;
+  static int Contingent_IronNumber;
+  static bool Contingent_boolTarget;
+  static bool HaveIceObs() { return Contingent_IceNumber >= 1; }
+  static bool HaveIronObs() { return Contingent_IronNumber >= 1; }
+  static bool HaveColorTarget() { return !Contingent_boolTarget; }
+
   void initLeftTop();
   void initTargetFrame();
   void initTargetTip();
   void AddGameScoreAction(int points);
-  static bool isWin();
+  static bool isWin();  // the target is met (whatever the phase)
   void CollectTargetCenter(int code, engine::Vec2 position, float delay);
   void RefreshMoveLab();
   void ShowLeft5Moves();
@@ -280,26 +325,62 @@ class KernelGame : public engine::Layer {
   void bombChainStep();  // the rest decision's first branch
   void celebrateWin();   // the friendly character cheers four times, 1.2 s apart
   void hidePersonShadow();
-  // The layers a level's end opens. They come with the level end dialogs; until then each is
-  // opened by one of these functions, which logs it, records it in m_levelEndOpened and puts
-  // a stand-in where the layer goes (the banner still starts the win sequence after 1 s).
+
+  // The level's phase. Play starts in Playing; running out of moves with the target unmet
+  // opens the offer (OutOfMoves, back to Playing when moves are bought); a met target decides
+  // the win (Won: the bonus and the final explosion run); the celebration follows
+  // (Celebrating); the won or failed dialog ends the level (Ended). The win, once decided,
+  // is never taken back.
+  enum class LevelPhase { Playing, OutOfMoves, Won, Celebrating, Ended };
+  LevelPhase phase() const { return m_phase; }
+  void setPhase(LevelPhase phase);
+  // The win is not decided yet (playing, or the out-of-moves offer open).
+  bool levelOpen() const {
+    return m_phase == LevelPhase::Playing || m_phase == LevelPhase::OutOfMoves;
+  }
+  // The level was won (the win decided, the celebration, or its dialog after it).
+  bool isLevelWon() const;
+  // The phase as tools print it: "playing", "out_of_moves", "won", "celebrating", "ended".
+  const char* levelStateName() const;
+  static const char* phaseName(LevelPhase phase);
+
+  // The layers a level's end opens, through the screen seam; recorded in the order opened.
   enum class LevelEndLayer { OutOfMove, LevelComplete, YouAreSoCool };
   void openOutOfMove();      // the out-of-moves offer, z 10001 on the board
   void openLevelComplete();  // the level complete banner, z 1111111
   void openYouAreSoCool();   // the celebration, z 1111111
-  // "playing", "out_of_moves" (the offer is open) or "won" (the win has been decided).
-  const char* levelStateName() const;
   std::vector<LevelEndLayer> m_levelEndOpened;
-  bool m_outOfMovesOpen = false;
+
+  LevelPhase m_phase = LevelPhase::Playing;
+  int m_cascadeCount = 0;
+  std::vector<CollectPair> m_collectShown;  // the target frame's counts, as the icons land
+  engine::Label* m_goldLabel = nullptr;
+  engine::Label* m_scoreLabel = nullptr;
+  engine::Label* m_movesLabel = nullptr;
+  engine::ProgressTimer* m_starProgress = nullptr;
+  std::array<engine::Sprite*, 3> m_starMarks{};
+  std::vector<engine::Sprite*> m_targetIcons;
+  std::vector<engine::Label*> m_targetLabels;
   engine::Menu* m_left5Menu = nullptr;  // holds m_left5Button, on the game scene
+  engine::MenuItemImage* m_left5Button = nullptr;
+  engine::Sprite* m_colorJewel = nullptr;
 
   // =======================================================================================
-  // Thief, shape targets and the target overlay (thief.cpp)
+  // 9. Thief, shape targets and the characters (thief.cpp; the target overlay:
+  //    interface_target.h)
   // =======================================================================================
+  // Whether the level has the thief; the two characters beside the board.
+  static bool Witch_show;
+  static engine::Armature* good_person;
+  static engine::Armature* bad_person;
   static bool s_thiefGoingDown;
+  // The shape target: how many shapes and which, in order.
+  static int FormTarget_num;
+  static std::vector<int> FormTargetTag;
+
   void initPrincessAndWitch();
-  void initWitchBoard();       // step 13: the thief's paw marker and row markers
-  void initWitchLockButton();  // step 16: the drive-away button
+  void initWitchBoard();       // the thief's paw marker and row markers
+  void initWitchLockButton();  // the drive-away button
   void ShowWitchAction();
   void WitchGiddy(int moves);
   // The countdown step after every swap that went ahead (called by the swap code).
@@ -317,15 +398,30 @@ class KernelGame : public engine::Layer {
   static int shapePictureTag(int completed) { return completed + 300; }
   // A countdown above this means the thief has been driven away for the rest of the level.
   static constexpr int kThiefDrivenAway = 10000;
+  bool isThiefDrivenAway() const { return m_thiefCountdown > kThiefDrivenAway; }
   // The paw marker's place at the right edge of the screen, on the height of a row.
   static engine::Vec2 thiefPawPoint(int row);
   void placeThiefRowMarkers(int row);
   void removeThiefRowMarkers();
   void showDizzyThief();  // the large stunned thief over the game for a second
 
+  bool m_shapeCheckArmed = false;
+  int m_thiefCountdown = 1;
+  int m_thiefRow = 0;
+  int m_shapesShown = 0;
+  engine::Sprite* m_personShadow = nullptr;  // under the character beside the board
+
   // =======================================================================================
-  // In-level items (items.cpp)
+  // 10. In-level items (items.cpp)
   // =======================================================================================
+  // The bar's four icons (hammer, magic wand, jar, torch) and their places; the boosters
+  // chosen in the level start dialog.
+  static engine::Sprite* tools_Arr[4];
+  static std::unique_ptr<std::array<engine::Vec2, 4>> tools_Posi;  // created by initTools
+  static bool Buy_CatalystPrower;
+  static bool Buy_BombPrower;
+  static bool Buy_CrossPrower;
+
   void initTools();
   void initMapTools();
   static void doToolsCenterWithId(int id, int row, int col);
@@ -357,8 +453,15 @@ class KernelGame : public engine::Layer {
   bool drawBoosterCell(int& row, int& col);
   void openToolPurchase(int index);  // the purchase dialog of bar item 0..3
 
+  // The game scene fades these at the win.
+  std::array<engine::Sprite*, 4> m_toolBgs{};
+  std::array<engine::Label*, 4> m_toolLabels{};
+  std::array<engine::MenuItemImage*, 4> m_toolAddButtons{};
+  engine::Menu* m_toolMenu = nullptr;
+  std::array<bool, 4> m_toolUnlocked{};
+
   // =======================================================================================
-  // Newcomer guides (game/tutorial/kernel_guide.cpp)
+  // 11. Newcomer guides (game/tutorial/kernel_guide.cpp)
   // =======================================================================================
   static bool isNewTipLevel(int level);
   static bool isPropTipLevel(int level);
@@ -374,30 +477,7 @@ class KernelGame : public engine::Layer {
   void Level212223AddNewTip();
   void SpecialLevel11Guide();
 
-  // =======================================================================================
-  // Instance state
-  // =======================================================================================
-  // Loading
-  engine::TMXTiledMap* m_tileMap = nullptr;
-  engine::Ptr<engine::TMXTiledMap> m_pendingMap;  // the map create() read, until initMap
-  bool m_boardLoaded = false;
-  // Level account and cascades (scoring, clearing)
-  bool m_levelOpen = true;
-  int m_bombChain = 0;
-  PepperList m_pendingBombs;
-  int m_cascadeCount = 0;
-  std::vector<CollectPair> m_collectShown;
-  int m_bombSoundCount = 0;
-  int m_bombSoundState = 0;
-  // Refill
-  int m_spawnCount[kMaxCols] = {};
-  // Shapes and thief
-  bool m_shapeCheckArmed = false;
-  int m_thiefCountdown = 1;
-  int m_thiefRow = 0;
-  int m_shapesShown = 0;
-  engine::Sprite* m_personShadow = nullptr;  // under the character beside the board
-  // Guides (markers read from the map)
+  // The guide's step (0: no guide on the board) and the markers read from the map, by step.
   int m_guideLevel = 0;
   std::array<CellList, 9> m_guideCells;
   std::array<CellList, 9> m_guideStepCells;
@@ -407,25 +487,6 @@ class KernelGame : public engine::Layer {
   std::array<engine::Vec2, 9> m_guidePoint17{};
   std::array<engine::Vec2, 9> m_guidePoint18{};
   std::array<bool, 9> m_guideFlags{};
-  // Top bar, moves, star meter, target frame (scoring)
-  engine::Label* m_goldLabel = nullptr;
-  engine::Label* m_scoreLabel = nullptr;
-  engine::Label* m_movesLabel = nullptr;
-  engine::ProgressTimer* m_starProgress = nullptr;
-  std::array<engine::Sprite*, 3> m_starMarks{};
-  std::vector<engine::Sprite*> m_targetIcons;
-  std::vector<engine::Label*> m_targetLabels;
-  engine::MenuItemImage* m_left5Button = nullptr;
-  engine::Sprite* m_colorJewel = nullptr;
-  // Item bar (items); the game scene fades these at the win
-  std::array<engine::Sprite*, 4> m_toolBgs{};
-  std::array<engine::Label*, 4> m_toolLabels{};
-  std::array<engine::MenuItemImage*, 4> m_toolAddButtons{};
-  engine::Menu* m_toolMenu = nullptr;
-  std::array<bool, 4> m_toolUnlocked{};
-
-  KernelGame();
-  ~KernelGame() override;
 
  private:
   bool loadTileMap();

@@ -28,6 +28,7 @@
 #include "game/platform/audio_system.h"
 #include "game/platform/sdk_util.h"
 #include "game/progress/gold_prop_system.h"
+#include "game/scenes/flow.h"
 
 namespace {
 const char* kTag = "board";
@@ -510,9 +511,10 @@ void KernelGame::initTopDecorations() {
   }
 }
 
-// The shop is opened on its gold page above the game scene; until the shop exists the
-// button only plays its click.
-void KernelGame::openGoldShop() {}
+// The shop on its gold page, above the board's parent (the game scene).
+void KernelGame::openGoldShop() {
+  flow::openShop(getParent(), flow::ShopPage::Gold, flow::place::kShopOverGame);
+}
 
 // ---- Geometry and reads --------------------------------------------------------------------
 engine::Vec2 KernelGame::getPoint(int row, int col) {

@@ -15,9 +15,8 @@
 // bonus is over, the celebration.
 //
 // Level-end layers. The out-of-moves offer, the level complete banner and the celebration
-// come with the level end dialogs. Until then each is opened by one marked function below
-// (openOutOfMove, openLevelComplete, openYouAreSoCool) that logs, records the opening in
-// m_levelEndOpened and puts a stand-in layer where the real one goes, keeping its timing.
+// open through the screen seam (game/scenes/flow.h); the board records each opening in
+// m_levelEndOpened.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -41,7 +40,7 @@
 #include "game/board/pepper_box.h"
 #include "game/platform/audio_system.h"
 #include "game/progress/gold_prop_system.h"
-#include "game/scenes/swallow_layer.h"
+#include "game/scenes/flow.h"
 
 namespace {
 const char* kTag = "scoring";
@@ -70,8 +69,6 @@ constexpr int kZChainWord = 106;
 constexpr int kZPraise = 1999;
 constexpr int kZStarEffect = 9999;
 constexpr int kZLeft5 = 30;
-constexpr int kZOutOfMove = 10001;
-constexpr int kZLevelEnd = 1111111;
 
 constexpr int kLeft5Price = 32;
 constexpr int kLeft5Moves = 5;
@@ -215,12 +212,13 @@ void KernelGame::AddGameScoreAction(int points) {
 }
 
 void KernelGame::RefreshMoveLab() {
-  if (Game_Moves > 0) m_outOfMovesOpen = false;  // moves were bought: play goes on
+  if (Game_Moves > 0 && m_phase == LevelPhase::OutOfMoves)
+    setPhase(LevelPhase::Playing);  // moves were bought: play goes on
   m_reshuffledThisMove = false;
   if (m_movesLabel) m_movesLabel->setString(std::to_string(Game_Moves));
-  if (Game_Moves == 5 && m_levelOpen)
+  if (Game_Moves == 5 && levelOpen())
     ShowLeft5Moves();
-  else if (Game_Moves <= 4 && m_levelOpen)
+  else if (Game_Moves <= 4 && levelOpen())
     RemoveLeft5Moves();
   if (m_movesLabel) {
     m_movesLabel->stopActionByTag(kMovesPulseTag);
@@ -278,7 +276,7 @@ void KernelGame::slideLeft5Away() {
 
 void KernelGame::RemoveLeft5Moves() {
   if (!m_left5Button) return;
-  if (Game_Moves >= 1 && Game_Moves <= 4 && m_levelOpen) {
+  if (Game_Moves >= 1 && Game_Moves <= 4 && levelOpen()) {
     if (auto* label = m_left5Button->getChildByTag<engine::Label>(kLeft5LabelTag))
       label->setString(std::to_string(Game_Moves));
     return;
@@ -641,11 +639,11 @@ void KernelGame::doDownActionKernel() {
   }
   const bool won = isWin();
   // 3. the moves are used up
-  if (Game_Moves <= 0 && m_levelOpen) {
+  if (Game_Moves <= 0 && levelOpen()) {
     if (won) {
       celebrateWin();
       GameScene::MasjingAction();
-      m_levelOpen = false;
+      setPhase(LevelPhase::Won);
     } else {
       GoodPersonAni(3, -1);
       AudioSystem::PlaySound_Fuhuo();
@@ -674,8 +672,8 @@ void KernelGame::doDownActionKernel() {
     return;
   }
   // 5. won with moves left
-  if (m_levelOpen) {
-    m_levelOpen = false;
+  if (levelOpen()) {
+    setPhase(LevelPhase::Won);
     if (bad_person)  // a thief level (also once the thief has been driven away)
       bad_person->getAnimation()->playWithIndex(2, 0);
     else
@@ -691,57 +689,76 @@ void KernelGame::doDownActionKernel() {
 
 void KernelGame::Person_GameWinShowAni() { openYouAreSoCool(); }
 
-const char* KernelGame::levelStateName() const {
-  if (!m_levelOpen) return "won";
-  if (m_outOfMovesOpen) return "out_of_moves";
+const char* KernelGame::phaseName(LevelPhase phase) {
+  switch (phase) {
+    case LevelPhase::Playing:
+      return "playing";
+    case LevelPhase::OutOfMoves:
+      return "out_of_moves";
+    case LevelPhase::Won:
+      return "won";
+    case LevelPhase::Celebrating:
+      return "celebrating";
+    case LevelPhase::Ended:
+      return "ended";
+  }
   return "playing";
 }
 
-// ---- Level-end layers (stand-ins until the level end dialogs exist) ---------------------------
+const char* KernelGame::levelStateName() const { return phaseName(m_phase); }
+
+void KernelGame::setPhase(LevelPhase phase) {
+  if (phase == m_phase) return;
+  // The win, once decided, is never taken back, and an ended level stays ended.
+  const bool backToPlay = phase == LevelPhase::Playing || phase == LevelPhase::OutOfMoves;
+  if (m_phase == LevelPhase::Ended || (!levelOpen() && backToPlay)) {
+    SPROUT_LOGW(kTag, "level %d: the level stays %s (asked for %s)", curr_Level, phaseName(m_phase),
+                phaseName(phase));
+    return;
+  }
+  m_phase = phase;
+}
+
+bool KernelGame::isLevelWon() const {
+  switch (m_phase) {
+    case LevelPhase::Won:
+    case LevelPhase::Celebrating:
+      return true;
+    case LevelPhase::Ended:
+      for (LevelEndLayer opened : m_levelEndOpened)
+        if (opened == LevelEndLayer::YouAreSoCool) return true;
+      return false;
+    default:
+      return false;
+  }
+}
+
+// ---- Level-end layers ------------------------------------------------------------------------
+// Each opens through the screen seam; the board records what it opened in m_levelEndOpened.
 void KernelGame::openOutOfMove() {
-  // OutOfMove::outOfMoveLevel = curr_Level; the offer joins the board at z 10001 and decides
-  // how play goes on (buying moves calls RefreshMoveLab and gives touch back).
   SPROUT_LOGI(kTag, "level %d: out of moves with the target not met", curr_Level);
   m_levelEndOpened.push_back(LevelEndLayer::OutOfMove);
-  m_outOfMovesOpen = true;
-  if (SwallowLayer* layer = SwallowLayer::create()) {
-    layer->setOpacity(150);
-    layer->setName("OutOfMove");
-    addChild(layer, kZOutOfMove);
-  }
+  setPhase(LevelPhase::OutOfMoves);
+  flow::openOutOfMove(this, curr_Level, flow::place::kOutOfMove);
 }
 
 void KernelGame::openLevelComplete() {
-  // LevelComplete joins the board at z 1111111; one second later it removes itself and
-  // starts the win sequence.
   SPROUT_LOGI(kTag, "level %d: won with %d moves left", curr_Level, Game_Moves);
   m_levelEndOpened.push_back(LevelEndLayer::LevelComplete);
-  SwallowLayer* layer = SwallowLayer::create();
-  if (!layer) {
+  // The banner starts the win sequence one second later; without it the board keeps the time.
+  if (!flow::openLevelComplete(this, flow::place::kLevelComplete))
     after(this, 1.0f, []() { GameScene::MasjingAction(); });
-    return;
-  }
-  layer->setOpacity(0);
-  layer->setName("LevelComplete");
-  addChild(layer, kZLevelEnd);
-  layer->runAction(
-      engine::Sequence::create({engine::DelayTime::create(1.0f),
-                                engine::CallFunc::create([]() { GameScene::MasjingAction(); }),
-                                engine::RemoveSelf::create()}));
 }
 
 void KernelGame::openYouAreSoCool() {
-  // YouAreSoCool(curr_Level, Game_Score, GetStarNumber) joins the board at z 1111111 and leads
-  // to the won dialog.
-  if (getChildByName("YouAreSoCool")) return;
+  // One celebration a level, however often the board comes to rest after the bonus.
+  for (LevelEndLayer opened : m_levelEndOpened)
+    if (opened == LevelEndLayer::YouAreSoCool) return;
   SPROUT_LOGI(kTag, "level %d: celebration with score %d and %d stars", curr_Level, Game_Score,
               GetStarNumber);
   m_levelEndOpened.push_back(LevelEndLayer::YouAreSoCool);
-  if (SwallowLayer* layer = SwallowLayer::create()) {
-    layer->setOpacity(0);
-    layer->setName("YouAreSoCool");
-    addChild(layer, kZLevelEnd);
-  }
+  setPhase(LevelPhase::Celebrating);
+  flow::openCelebration(this, curr_Level, Game_Score, GetStarNumber, flow::place::kCelebration);
 }
 
 // ---- The end-of-level bonus and the final explosion ------------------------------------------

@@ -359,7 +359,7 @@ void KernelGame::showDizzyThief() {
 }
 
 void KernelGame::WitchGiddy(int moves) {
-  if (m_thiefCountdown > kThiefDrivenAway) return;
+  if (isThiefDrivenAway()) return;
   if (bad_person) bad_person->getAnimation()->playWithIndex(kThiefDizzy, 1);
   m_thiefCountdown += moves;
   if (engine::Node* paw = getChildByTag(kPawMarkerTag)) {

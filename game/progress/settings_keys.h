@@ -12,8 +12,9 @@
 //        settings::write(settings::levelStar(7), 3);
 //
 // All reads and writes go through here, on the main thread. A write observer can be
-// installed to watch the order of writes and flushes (the item stock's save is specified
-// key by key); nothing in the game depends on it.
+// installed to watch the order of writes and flushes (the tests use it to check that the
+// item stock is saved key by key, gold first, and flushed once at the end); nothing in the
+// game depends on it.
 #include <functional>
 #include <string>
 

@@ -5,6 +5,8 @@
 #include "engine/scene/label.h"
 #include "game/progress/gold_prop_system.h"
 #include "game/progress/settings_keys.h"
+#include "game/scenes/inter_face_data.h"
+#include "game/scenes/inter_face_scene.h"
 #include "tests/board/board_fixture.h"
 
 using board_test::BoardFixture;
@@ -50,17 +52,20 @@ TEST(AppDelegate, BackgroundSavesTheStockAndStopsTheLoop) {
   f.harness().enterForeground(app);
   EXPECT_TRUE(f.harness().director().isAnimating());
   GoldPropSystem::getInstance()->goldNumber = 12;
+  ASSERT_EQ(InterFaceData::getInterFaceData().size(), 160u);
   app.applicationWillTerminate();
+  EXPECT_EQ(InterFaceData::levels, nullptr) << "the map positions are released at teardown";
   EXPECT_EQ(settings::read(settings::kUserGoldNumber), 12);
   EXPECT_EQ(CheckPointScene::levels, nullptr) << "the catalogue is released at teardown";
 }
 
-TEST(AppDelegate, ALevelThatCannotStartShowsAnEmptySceneInstead) {
+TEST(AppDelegate, AFirstLevelThatCannotStartLeadsToTheHubInstead) {
   BoardFixture f;
   f.writeLevel("not a map", LevelEntry{}, 1);
   AppDelegate app;
   EXPECT_TRUE(f.harness().launch(app));
-  EXPECT_NE(f.harness().scene(), nullptr);
-  EXPECT_EQ(GameScene::mySelf, nullptr);
   f.harness().advance(1.0);
+  EXPECT_EQ(GameScene::mySelf, nullptr);
+  ASSERT_NE(InterFaceScene::myScene, nullptr);
+  EXPECT_EQ(f.harness().scene(), InterFaceScene::myScene);
 }

@@ -5,7 +5,7 @@
 
 #include "game/app/game_scene.h"
 #include "game/board/obstacle_box.h"
-#include "game/bot/touch_play.h"
+#include "tools/bot/touch_play.h"
 #include "game/scenes/swallow_layer.h"
 #include "tests/board_score/score_fixture.h"
 

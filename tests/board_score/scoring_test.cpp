@@ -10,6 +10,7 @@
 #include "engine/scene/progress_timer.h"
 #include "game/progress/gold_prop_system.h"
 #include "game/progress/settings_keys.h"
+#include "game/scenes/flow.h"
 #include "tests/board_score/score_fixture.h"
 
 using score_test::at;
@@ -53,6 +54,16 @@ int bombSounds(ScoreBoard& b) {
   int n = 0;
   for (int i = 1; i <= 4; ++i) n += b.effects("10Bomb_" + std::to_string(i) + ".mp3");
   return n;
+}
+
+// The board asked the screen seam for this layer, on itself, at z.
+void expectRequested(const std::string& screen, const std::string& parent, int z) {
+  const flow::Request* found = nullptr;
+  for (const flow::Request& r : flow::requests())
+    if (r.screen == screen) found = &r;
+  ASSERT_NE(found, nullptr) << screen << " was never asked for";
+  EXPECT_EQ(found->parent, parent);
+  EXPECT_EQ(found->z, z);
 }
 }  // namespace
 
@@ -251,7 +262,7 @@ TEST(Moves, NoOfferOnceTheWinIsDecided) {
   ScoreBoard b(kBoard, entryWith("0:99", "6"));
   ASSERT_TRUE(b.ok());
   KernelGame* k = b.board();
-  k->m_levelOpen = false;
+  k->setPhase(KernelGame::LevelPhase::Won);
   KernelGame::Game_Moves = 5;
   k->RefreshMoveLab();
   EXPECT_EQ(k->m_left5Button, nullptr);
@@ -346,9 +357,7 @@ TEST(Rest, OutOfMovesWithTheTargetUnmetOpensTheOffer) {
   k->doDownActionKernel();
   ASSERT_EQ(k->m_levelEndOpened.size(), 1u);
   EXPECT_EQ(k->m_levelEndOpened[0], KernelGame::LevelEndLayer::OutOfMove);
-  engine::Node* offer = k->getChildByName("OutOfMove");
-  ASSERT_NE(offer, nullptr);
-  EXPECT_EQ(offer->getLocalZOrder(), 10001);
+  expectRequested("OutOfMove", "KernelGame", 10001);
   EXPECT_EQ(b.effects("event_level_fail.mp3"), 1);
   EXPECT_FALSE(KernelGame::ControlTouch);  // the offer decides how play goes on
   EXPECT_STREQ(k->levelStateName(), "out_of_moves");
@@ -383,7 +392,7 @@ TEST(Rest, WinningOnTheLastMoveGoesStraightToTheWinSequence) {
   KernelGame::MycollectTag[0].count = 0;
   KernelGame::Game_Moves = 0;
   k->doDownActionKernel();
-  EXPECT_FALSE(k->m_levelOpen);
+  EXPECT_FALSE(k->levelOpen());
   EXPECT_TRUE(k->m_levelEndOpened.empty());  // no banner
   EXPECT_FALSE(b.scene()->m_menuEnabled);    // the scene's controls fade
   EXPECT_STREQ(k->levelStateName(), "won");
@@ -396,12 +405,10 @@ TEST(Rest, WinningWithMovesLeftShowsTheBannerThenTheBonus) {
   KernelGame::MycollectTag[0].count = 0;
   KernelGame::Game_Moves = 3;
   k->doDownActionKernel();
-  EXPECT_FALSE(k->m_levelOpen);
+  EXPECT_FALSE(k->levelOpen());
   ASSERT_EQ(k->m_levelEndOpened.size(), 1u);
   EXPECT_EQ(k->m_levelEndOpened[0], KernelGame::LevelEndLayer::LevelComplete);
-  engine::Node* banner = k->getChildByName("LevelComplete");
-  ASSERT_NE(banner, nullptr);
-  EXPECT_EQ(banner->getLocalZOrder(), 1111111);
+  expectRequested("LevelComplete", "KernelGame", 1111111);
   EXPECT_EQ(b.fixture().audio().count(engine::AudioEvent::PlayMusic, "GameWin_Bg.mp3"), 1);
   EXPECT_TRUE(b.scene()->m_menuEnabled);
   ASSERT_NE(KernelGame::good_person, nullptr);
@@ -409,7 +416,6 @@ TEST(Rest, WinningWithMovesLeftShowsTheBannerThenTheBonus) {
   ASSERT_NE(k->m_personShadow, nullptr);
   EXPECT_FALSE(k->m_personShadow->isVisible());
   b.harness().advance(1.02);
-  EXPECT_EQ(k->getChildByName("LevelComplete"), nullptr);
   EXPECT_FALSE(b.scene()->m_menuEnabled);  // the win sequence has started
   b.harness().advance(1.95);
   EXPECT_EQ(KernelGame::Game_Moves, 3);
@@ -423,13 +429,15 @@ TEST(Rest, TheBoardAtRestAfterTheBonusOpensTheCelebrationOnce) {
   KernelGame* k = b.board();
   KernelGame::MycollectTag[0].count = 0;
   KernelGame::Game_Moves = 0;
-  k->m_levelOpen = false;
+  k->setPhase(KernelGame::LevelPhase::Won);
   k->doDownActionKernel();
   k->doDownActionKernel();
   ASSERT_EQ(k->m_levelEndOpened.size(), 1u);
   EXPECT_EQ(k->m_levelEndOpened[0], KernelGame::LevelEndLayer::YouAreSoCool);
-  ASSERT_NE(k->getChildByName("YouAreSoCool"), nullptr);
-  EXPECT_EQ(k->getChildByName("YouAreSoCool")->getLocalZOrder(), 1111111);
+  int celebrations = 0;
+  for (const flow::Request& r : flow::requests()) celebrations += r.screen == "YouAreSoCool";
+  EXPECT_EQ(celebrations, 1);
+  expectRequested("YouAreSoCool", "KernelGame", 1111111);
 }
 
 // ---- The bomb chain -----------------------------------------------------------------------
@@ -488,7 +496,7 @@ TEST(Bonus, ThreeMovesLeftBecomeThreeBombsThenTheFinalExplosion) {
   ASSERT_TRUE(b.ok());
   KernelGame* k = b.board();
   KernelGame::MycollectTag[0].count = 0;
-  k->m_levelOpen = false;
+  k->setPhase(KernelGame::LevelPhase::Won);
   KernelGame::Game_Moves = 3;
   const int swaps = b.effects("Swap.mp3");
   k->ShowGameWin_MoveReward();
@@ -513,7 +521,7 @@ TEST(Bonus, MoreMovesThanVegetablesStillEnds) {
   ASSERT_TRUE(b.ok());
   KernelGame* k = b.board();
   KernelGame::MycollectTag[0].count = 0;
-  k->m_levelOpen = false;
+  k->setPhase(KernelGame::LevelPhase::Won);
   KernelGame::Game_Moves = 12;
   k->ShowGameWin_MoveReward();
   b.harness().advance(2.9);
@@ -529,7 +537,7 @@ TEST(Bonus, NoMovesLeftGoesStraightToTheFinalRefill) {
   ASSERT_TRUE(b.ok());
   KernelGame* k = b.board();
   KernelGame::MycollectTag[0].count = 0;
-  k->m_levelOpen = false;
+  k->setPhase(KernelGame::LevelPhase::Won);
   KernelGame::Game_Moves = 0;
   k->ShowGameWin_MoveReward();
   b.harness().advance(1.0);
@@ -541,7 +549,7 @@ TEST(FinalExplosion, ScoresByGradeAndSoundsOnce) {
   ScoreBoard b({"06 12 13", "24 35/86 01", "46/71 55 21"}, entryWith("0:99"));
   ASSERT_TRUE(b.ok());
   KernelGame* k = b.board();
-  k->m_levelOpen = false;
+  k->setPhase(KernelGame::LevelPhase::Won);
   k->doFinalBigBombAction();
   // Grade 6 on a free cell and under ice: 2000 each at once; the others after their jump.
   EXPECT_EQ(KernelGame::Game_Score, 4000);
@@ -569,7 +577,8 @@ TEST(LevelEnd, FromTheWinningRestToTheCelebration) {
   EXPECT_EQ(KernelGame::Game_Moves, 0);
   EXPECT_EQ(k->m_movesLabel->getString(), "0");
   EXPECT_GE(KernelGame::Game_Score, 2 * 2000);
-  EXPECT_STREQ(k->levelStateName(), "won");
+  EXPECT_STREQ(k->levelStateName(), "celebrating");
+  EXPECT_TRUE(k->isLevelWon());
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 3; ++c) EXPECT_NE(at(r, c), nullptr) << "the board is full again";
 }

@@ -23,7 +23,7 @@
 #include "game/board/check_point_scene.h"
 #include "game/board/kernel_game.h"
 #include "game/board/obstacle_box.h"
-#include "game/bot/bot_player.h"
+#include "tools/bot/bot_player.h"
 #include "game/progress/gold_prop_system.h"
 #include "game/progress/settings_keys.h"
 #include "game/scenes/swallow_layer.h"

@@ -116,7 +116,7 @@ TEST_P(TmxEncodings, GiveTheSameTilesObjectsAndProperties) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllLayerEncodings, TmxEncodings,
-                         ::testing::Values("csv", "base64", "zlib", "gzip"));
+                         ::testing::Values("csv", "base64", "zlib", "gzip", "zstd"));
 
 TEST(Tmx, MapsAreFoundThroughTheSearchPathsAndTilesetsNextToThem) {
   auto& fu = engine::FileUtils::getInstance();
@@ -135,6 +135,7 @@ TEST(Tmx, MalformedMapsAreRefusedWithTheReason) {
   const std::string good = fixtureText("level_csv.tmx");
   const std::string zlib = fixtureText("level_zlib.tmx");
   const std::string gzip = fixtureText("level_gzip.tmx");
+  const std::string zstd = fixtureText("level_zstd.tmx");
   auto edit = [](std::string text, const std::string& from, const std::string& to) {
     size_t at = text.find(from);
     EXPECT_NE(at, std::string::npos) << from;
@@ -172,16 +173,22 @@ TEST(Tmx, MalformedMapsAreRefusedWithTheReason) {
        edit(fixtureText("level_base64.tmx"), dataOf(fixtureText("level_base64.tmx")), "AQAAAA=="),
        "bytes of data"},
       {"unknown encoding", edit(good, "encoding=\"csv\"", "encoding=\"hex\""), "encoding"},
-      {"unknown compression", edit(zlib, "compression=\"zlib\"", "compression=\"zstd\""),
+      {"unknown compression", edit(zlib, "compression=\"zlib\"", "compression=\"lzma\""),
        "compression"},
+      {"bad zstd", edit(zstd, dataOf(zstd), "AAAAAAAAAAAAAAAA"), "damaged"},
+      {"truncated zstd", edit(zstd, dataOf(zstd), dataOf(zstd).substr(0, 24)), "truncated"},
+      {"zstd longer than the layer",
+       edit(zstd, "name=\"bg\" width=\"5\" height=\"4\"", "name=\"bg\" width=\"5\" height=\"3\""),
+       "longer"},
+      {"zstd shorter than the layer",
+       edit(zstd, "name=\"bg\" width=\"5\" height=\"4\"", "name=\"bg\" width=\"5\" height=\"5\""),
+       "expected 100"},
       {"missing tileset", edit(good, "source=\"tiles.tsx\"", "source=\"nowhere.tsx\""),
        "not found"},
       {"tileset escapes",
        edit(good, "source=\"tiles.tsx\"", "source=\"../../../../../../etc/passwd\""), "leaves"},
       {"absolute tileset", edit(good, "source=\"tiles.tsx\"", "source=\"/etc/passwd\""),
        "relative"},
-      {"image escapes",
-       edit(good, "source=\"pieces/carrot.png\"", "source=\"../../../../../../x.png\""), "leaves"},
       {"gid without tileset", edit(good, "<tileset firstgid=\"1\"", "<tileset firstgid=\"5\""),
        "no tileset"},
       {"same first gid", edit(good, "<tileset firstgid=\"3\"", "<tileset firstgid=\"1\""),
@@ -202,6 +209,36 @@ TEST(Tmx, MalformedMapsAreRefusedWithTheReason) {
     EXPECT_EQ(map.width, 0) << c.what << ": a refused map leaves an empty model";
     ASSERT_EQ(log.lines.size(), 1u) << c.what;
     EXPECT_NE(log.lines[0].find("refused"), std::string::npos) << log.lines[0];
+  }
+}
+
+// A map saved by the editor in a working folder elsewhere names its tileset pictures by a
+// path outside the asset folders. Nothing there is read; the picture is looked for by its
+// file name through the search paths instead, and the map itself is accepted.
+TEST(Tmx, TilesetPicturesOutsideTheAssetFoldersAreLookedForByName) {
+  const std::string good = fixtureText("level_csv.tmx");
+  const struct {
+    const char* source;
+    const char* looked;
+  } cases[] = {
+      {"../../../../../../work/x.png", "x.png"},
+      {"/home/designer/levels/carrot.png", "carrot.png"},
+  };
+  for (const auto& c : cases) {
+    std::string text = good;
+    const std::string from = "source=\"pieces/carrot.png\"";
+    text.replace(text.find(from), from.size(), std::string("source=\"") + c.source + "\"");
+    iotest::LogCatcher log;
+    TmxMap reference, map;
+    std::string error;
+    ASSERT_TRUE(engine::parseTmx(good, iotest::fixture("tmx"), reference, &error)) << error;
+    ASSERT_TRUE(engine::parseTmx(text, iotest::fixture("tmx"), map, &error)) << c.source << error;
+    ASSERT_EQ(log.lines.size(), 1u) << c.source;
+    EXPECT_NE(log.lines[0].find("outside the asset folders"), std::string::npos) << log.lines[0];
+    EXPECT_EQ(map.tilesets[1].tiles[0].image, c.looked);
+    EXPECT_EQ(map.layers[0].gids, reference.layers[0].gids);
+    ASSERT_EQ(map.objectGroups.size(), reference.objectGroups.size());
+    EXPECT_EQ(map.objectGroups[0].objects.size(), reference.objectGroups[0].objects.size());
   }
 }
 

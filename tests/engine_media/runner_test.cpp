@@ -159,6 +159,7 @@ void pushWindow(Uint8 what) {
 class InputApp : public Application {
  public:
   bool applicationDidFinishLaunching() override {
+    setWindowTitle("My Game");  // what the game asks of a phone's view
     Director* d = Director::getInstance();
     d->setDesignResolution(800, 1280);
     Scene* s = Scene::create();
@@ -175,7 +176,8 @@ class InputApp : public Application {
     d->getEventDispatcher()->addListener(touch, s);
     d->getEventDispatcher()->addListener(keys, s);
     s->scheduleOnce(
-        [](float) {
+        [this](float) {
+          if (SDL_Window* w = SDL_GetWindowFromID(1)) windowTitle = SDL_GetWindowTitle(w);
           pushMouse(SDL_MOUSEBUTTONDOWN, 225, 360);  // the window's centre
           pushMouse(SDL_MOUSEMOTION, 0, 720);
           pushMouse(SDL_MOUSEBUTTONUP, 0, 720);  // its bottom-left corner
@@ -195,6 +197,7 @@ class InputApp : public Application {
   void applicationWillEnterForeground() override { ++foreground; }
   std::vector<Vec2> began, ended;
   int backs = 0, background = 0, foreground = 0;
+  std::string windowTitle;
 };
 
 }  // namespace
@@ -213,4 +216,5 @@ TEST(RunnerTest, WindowMapsMouseToTouchKeysToBackAndMinimiseToBackground) {
   EXPECT_EQ(app.backs, 2);
   EXPECT_EQ(app.background, 1);
   EXPECT_EQ(app.foreground, 1);
+  EXPECT_EQ(app.windowTitle, "Sprout") << "the desktop window is the game's, not the phone view's";
 }

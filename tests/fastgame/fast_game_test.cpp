@@ -21,7 +21,7 @@
 #include "game/board/kernel_game.h"
 #include "game/board/obstacle_box.h"
 #include "game/board/pepper_box.h"
-#include "game/bot/bot_player.h"
+#include "tools/bot/bot_player.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 //   sprout-cli bot --level N [--games K] [--seed S] [--items] [--jobs J] [--data DIR] [--store FILE]
 //   sprout-cli bot --all [--games K] [--seed S] [--items] [--jobs J] [--csv FILE] [--md FILE]
 //
-// The policy is the greedy one of game/bot/bot_player.h: every legal swap on the board at
+// The policy is the greedy one of tools/bot/bot_player.h: every legal swap on the board at
 // rest is scored by the line shapes it makes (effect, grades merged, wanted kinds and
 // obstacles hit) without playing it, the best is played as a finger drag, ties broken by
 // the bot's own generator seeded from --seed. A lesson over the board (a hand pointing at a
@@ -47,7 +47,7 @@
 #include "engine/testing/harness.h"
 #include "game/app/app_delegate.h"
 #include "game/board/check_point_scene.h"
-#include "game/bot/bot_player.h"
+#include "tools/bot/bot_player.h"
 #include "game/progress/settings_keys.h"
 #include "tools/cli/cli.h"
 
@@ -379,7 +379,7 @@ std::string markdown(const std::vector<LevelStats>& all, int games, int seed, bo
   std::ostringstream o;
   o << "# Level difficulty report\n\n"
     << "Written by `sprout-cli bot --all --games " << games << " --seed " << seed
-    << (items ? " --items" : "") << "`: the greedy bot (game/bot/bot_player.h) played each level "
+    << (items ? " --items" : "") << "`: the greedy bot (tools/bot/bot_player.h) played each level "
     << games
     << " times. Win rate is the share of games won; moves left are counted when the win was "
        "decided, "

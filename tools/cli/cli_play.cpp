@@ -16,7 +16,8 @@
 // members of `show` followed by "move" (its index from 1), "accepted" (false when the swap
 // was refused or swung back), "sounds" (the sound files played for this move, in order),
 // "reshuffled" (the board was reshuffled after this move), "cascades" (the move's cascade
-// count) and "state" ("playing", "out_of_moves" or "won").
+// count) and "state", the level's phase: "playing", "out_of_moves" (the offer is open), "won"
+// (the win is decided; the bonus runs), "celebrating" or "ended".
 //
 // --seed, --data as for show. The settings store is a fresh temporary one, removed at the
 // end, unless --store FILE names one (a player's progress, e.g. guides already seen).
@@ -45,7 +46,7 @@
 #include "game/board/board_state.h"
 #include "game/board/check_point_scene.h"
 #include "game/board/kernel_game.h"
-#include "game/bot/touch_play.h"
+#include "tools/bot/touch_play.h"
 #include "tools/cli/cli.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #
 # Each target says at its top which sources it needs (compiled with the same
 # instrumentation) and, optionally, pkg-config packages beyond the ones every target links
-# (pugixml, zlib, jansson: the readers' and the bridge's libraries):
+# (pugixml, zlib, libzstd, jansson: the readers' and the bridge's libraries):
 #   // sources: engine/io/plist.cpp engine/core/value.cpp engine/core/log.cpp
 #   // pkg-config: sqlite3
 # A seed corpus lives in tools/fuzz/corpus/<name>/ and an optional dictionary in
@@ -60,7 +60,7 @@ for target in "${targets[@]}"; do
   if [ -n "${FUZZ_TARGETS:-}" ] && [[ " $FUZZ_TARGETS " != *" $name "* ]]; then continue; fi
 
   read -r -a sources <<<"$(header_field "$target" sources)"
-  read -r -a packages <<<"pugixml zlib jansson $(header_field "$target" pkg-config)"
+  read -r -a packages <<<"pugixml zlib libzstd jansson $(header_field "$target" pkg-config)"
   read -r -a pkg_cflags <<<"$(pkg-config --cflags "${packages[@]}")"
   read -r -a pkg_libs <<<"$(pkg-config --libs "${packages[@]}")"
 

@@ -1,4 +1,4 @@
-#include "game/bot/bot_player.h"
+#include "tools/bot/bot_player.h"
 
 #include <algorithm>
 #include <string>
@@ -18,8 +18,8 @@
 #include "game/board/kernel_game.h"
 #include "game/board/obstacle_box.h"
 #include "game/board/pepper_box.h"
-#include "game/bot/touch_play.h"
 #include "game/scenes/swallow_layer.h"
+#include "tools/bot/touch_play.h"
 
 namespace bot {
 namespace {
@@ -383,8 +383,7 @@ GameResult Player::playLoaded(engine::Harness& harness) {
   int movesAtWin = -1;
   auto restOrWin = [&movesAtWin] {
     const KernelGame* k = KernelGame::MyKernelGame;
-    if (k && movesAtWin < 0 && std::string(k->levelStateName()) == "won")
-      movesAtWin = KernelGame::Game_Moves;
+    if (k && movesAtWin < 0 && k->isLevelWon()) movesAtWin = KernelGame::Game_Moves;
     return touch_play::atRest();
   };
   std::vector<Swap> refused;
@@ -396,9 +395,9 @@ GameResult Player::playLoaded(engine::Harness& harness) {
       false;  // a layer took every touch for restLimit: the swaps go on and are refused
   while (result.movesPlayed < options_.maxMoves && result.swapsRefused < options_.maxAttempts) {
     board = KernelGame::MyKernelGame;
-    if (!board || std::string(board->levelStateName()) != "playing") break;
+    if (!board || board->phase() != KernelGame::LevelPhase::Playing) break;
     if (!KernelGame::ControlTouch && !harness.advanceUntil(restOrWin, options_.restLimit)) break;
-    if (std::string(board->levelStateName()) != "playing") break;
+    if (board->phase() != KernelGame::LevelPhase::Playing) break;
     if (!lessonRefused && result.lessonsTapped < options_.maxAttempts &&
         lessonHand(harness.scene())) {
       // A lesson over the board takes every touch until its button is tapped.
@@ -411,7 +410,7 @@ GameResult Player::playLoaded(engine::Harness& harness) {
       auto gone = [&harness, &restOrWin] {
         restOrWin();  // notes a win decided meanwhile
         const KernelGame* k = KernelGame::MyKernelGame;
-        return !k || std::string(k->levelStateName()) != "playing" ||
+        return !k || k->phase() != KernelGame::LevelPhase::Playing ||
                !swallowerShown(harness.scene());
       };
       if (!harness.advanceUntil(gone, options_.restLimit)) {
@@ -466,14 +465,13 @@ GameResult Player::playLoaded(engine::Harness& harness) {
     }
   }
   board = KernelGame::MyKernelGame;
-  const std::string state = board ? board->levelStateName() : "playing";
-  if (state == "won") {
+  if (board && board->isLevelWon()) {
     // The rest after the winning swap waits for the celebration; make sure of it.
     harness.advanceUntil(restOrWin, options_.restLimit);
     result.won = true;
     result.stars = KernelGame::GetStarNumber;
     result.movesLeft = std::max(0, movesAtWin);
-  } else if (state != "out_of_moves") {
+  } else if (!board || board->phase() != KernelGame::LevelPhase::OutOfMoves) {
     result.stuck = true;
   }
   result.score = KernelGame::Game_Score;

@@ -1,4 +1,4 @@
-#include "game/bot/touch_play.h"
+#include "tools/bot/touch_play.h"
 
 #include <string>
 
@@ -33,12 +33,15 @@ void dragCell(engine::Harness& harness, int row, int col, char direction) {
 bool atRest() {
   const KernelGame* board = KernelGame::MyKernelGame;
   if (!board) return true;
-  const std::string state = board->levelStateName();
-  if (state == "out_of_moves") return true;
-  if (state == "won") {
-    for (KernelGame::LevelEndLayer layer : board->m_levelEndOpened)
-      if (layer == KernelGame::LevelEndLayer::YouAreSoCool) return true;
-    return false;
+  switch (board->phase()) {
+    case KernelGame::LevelPhase::OutOfMoves:
+    case KernelGame::LevelPhase::Celebrating:
+    case KernelGame::LevelPhase::Ended:
+      return true;
+    case KernelGame::LevelPhase::Won:
+      return false;  // the bonus and the final explosion are still running
+    case KernelGame::LevelPhase::Playing:
+      break;
   }
   // A reshuffle allows touches but takes them itself until the board has been examined.
   return KernelGame::ControlTouch && !board->isReshuffling();
