@@ -66,8 +66,8 @@ TEST(CliRefill, AMergePlayedInTheProgramIsRefilled) {
   catalogue["1"] = clear_test::endlessEntry().toDict();
   std::ofstream(dir + "/target.plist") << engine::writePlist(engine::Value(catalogue));
 
-  const std::string out =
-      run(test_emulator::command(cli) + " play --level 1 --seed 3 --data " + dir + " --moves \"1,3,a\"");
+  const std::string out = run(test_emulator::command(cli) + " play --level 1 --seed 3 --data " +
+                              dir + " --moves \"1,3,a\"");
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
 

@@ -37,7 +37,8 @@ struct PlayRun {
 
 PlayRun play(const std::string& args) {
   PlayRun r;
-  FILE* p = popen((test_emulator::command(cliPath()) + " play " + args + " 2>/dev/null").c_str(), "r");
+  FILE* p =
+      popen((test_emulator::command(cliPath()) + " play " + args + " 2>/dev/null").c_str(), "r");
   if (!p) return r;
   std::string out;
   std::array<char, 4096> buf;

@@ -56,7 +56,8 @@ cross_packages=(
   libgtest-dev:arm64 libgmock-dev:arm64
   libsdl2-dev:arm64 libsdl2-image-dev:arm64 libsdl2-ttf-dev:arm64 libsdl2-mixer-dev:arm64
   "$jack_dev:arm64"
-  libsqlite3-dev:arm64 libpugixml-dev:arm64 zlib1g-dev:arm64 libjansson-dev:arm64
+  libsqlite3-dev:arm64 libpugixml-dev:arm64 zlib1g-dev:arm64 libzstd-dev:arm64
+  libjansson-dev:arm64
 )
 missing=()
 if ! dpkg --print-foreign-architectures | grep -qx arm64; then
