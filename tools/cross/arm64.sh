@@ -11,15 +11,16 @@
 # qemu-user. It builds this machine's sprout-cli (`./sprout build`, in build/ or
 # $SPROUT_BUILD_DIR) and, with cmake/aarch64-linux-gnu.cmake, the engine, the game, sprout-cli,
 # the JNI layer and the tests for arm64 in build-arm64/ (or $SPROUT_CROSS_BUILD_DIR), without
-# the desktop runner and the benchmarks. CTest runs every test program under qemu (the
+# the desktop runner and the benchmarks, and the game's shared library as a phone loads it
+# (android/libsprout.so: checked for its JNI entry points and for no test tooling). CTest runs every test program under qemu (the
 # toolchain file makes it the cross-compiling emulator). Left out there, and named in the
 # summary: the fuzzers (libFuzzer builds for this machine, not the phone) and the JVM test
 # (the JDK here is this machine's; a JVM for arm64 under qemu is not what a phone runs).
 #
 # --quick leaves out the longest comparison: the whole level report played by the bot on both
 # builds. $SPROUT_JOBS sets the parallelism (default: every core). Emulation is slow, so this
-# is not part of .ci/run. It ends with two summary lines and fails if a test fails or an
-# output differs.
+# is not part of .ci/run. It ends with three summary lines (the phone library, the tests, the
+# comparison) and fails if the library is wrong, a test fails or an output differs.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 host_build="${SPROUT_BUILD_DIR:-$here/build}"
@@ -80,8 +81,29 @@ fi
 step "configure and build for arm64 in $cross_build"
 cmake -S "$here" -B "$cross_build" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$here/cmake/aarch64-linux-gnu.cmake" \
-  -DSPROUT_DESKTOP=OFF -DSPROUT_BENCH=OFF -DSPROUT_WERROR="${SPROUT_WERROR:-ON}"
+  -DSPROUT_DESKTOP=OFF -DSPROUT_BENCH=OFF -DSPROUT_WERROR="${SPROUT_WERROR:-ON}" \
+  -DSPROUT_PHONE_LIBRARY=ON -DCMAKE_POSITION_INDEPENDENT_CODE=ON
 cmake --build "$cross_build" -j"$jobs"
+
+# The library a phone loads: linked with every symbol resolved (the build refuses it
+# otherwise), it must export the JNI entry points and hold none of the test tooling.
+phone_lib="$cross_build/android/libsprout.so"
+phone_ok=0
+if [ -f "$phone_lib" ]; then
+  exports=$(aarch64-linux-gnu-nm -D --defined-only "$phone_lib" | awk '$2 == "T" {print $3}')
+  for symbol in JNI_OnLoad JNI_OnUnload Java_com_sprout_game_SproutBridge_CPPNativeCallHandler; do
+    grep -qx "$symbol" <<<"$exports" || { echo "arm64: $phone_lib does not export $symbol"; phone_ok=1; }
+  done
+  tooling=$(aarch64-linux-gnu-nm -C "$phone_lib" | grep -cE 'engine::(Harness|FakeClock)|bot::' || true)
+  [ "$tooling" -eq 0 ] || { echo "arm64: $phone_lib holds test tooling"; phone_ok=1; }
+  aarch64-linux-gnu-strip -o "$phone_lib.stripped" "$phone_lib"
+  stripped=$(wc -c <"$phone_lib.stripped")
+  phone_summary="arm64 phone library: $phone_lib, $((stripped / 1024)) KiB stripped"
+  [ "$phone_ok" -eq 0 ] && phone_summary+=", every symbol resolved, the JNI entry points exported, no test tooling"
+else
+  phone_summary="arm64 phone library: not built (no JDK found for the JNI headers)"
+  phone_ok=1
+fi
 qemu=$(sed -n 's/^SPROUT_QEMU_AARCH64:FILEPATH=//p' "$cross_build/CMakeCache.txt")
 if [ -z "$qemu" ] || [ ! -x "$qemu" ]; then
   echo "arm64: no qemu-aarch64 found (Debian: qemu-user)" >&2
@@ -148,7 +170,8 @@ echo "$determinism_summary" | sed '$d'
 
 elapsed=$(($(date +%s) - started))
 echo
+echo "$phone_summary"
 echo "$tests_summary"
 echo "$determinism_summary" | tail -n 1
 echo "tools/cross/arm64.sh: $((elapsed / 60)) min $((elapsed % 60)) s (test log: $tests_log)"
-[ "$tests_ok" -eq 0 ] && [ "$determinism_ok" -eq 0 ]
+[ "$phone_ok" -eq 0 ] && [ "$tests_ok" -eq 0 ] && [ "$determinism_ok" -eq 0 ]

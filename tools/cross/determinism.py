@@ -219,17 +219,19 @@ def main():
         for args in BOT_RUNS:
             name = f"bot-{args[1]}-{args[5]}" + ("-items" if "--items" in args else "")
             cases.append((name, ["bot", *args], ()))
-        if not opts.quick:
-            cases.append(("report", ["bot", *REPORT_RUN, "--jobs", str(max(1, opts.jobs // 2)),
-                                     "--csv", "report.csv", "--md", "report.md"], REPORT_FILES))
 
         def both(case):
             name, args, files = case
             return name, native.run(args, name, files), cross.run(args, name, files)
 
-        # The report runs its own games in parallel: start it first so it is not the last.
-        cases.sort(key=lambda c: c[0] != "report")
         results = list(pool.map(both, cases))
+
+    # The report plays its games in parallel itself, so it runs alone, one build after the other.
+    if not opts.quick:
+        args = ["bot", *REPORT_RUN, "--jobs", str(opts.jobs), "--csv", "report.csv", "--md",
+                "report.md"]
+        results.append(("report", native.run(args, "report", REPORT_FILES),
+                         cross.run(args, "report", REPORT_FILES)))
 
     differ = []
     counts = {}
