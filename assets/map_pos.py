@@ -45,8 +45,8 @@ def section_positions(section):
     top = SECTION_H * (section + 1) - COVER_HANG - TOP_MARGIN
     rows = 4
     row_gap = (top - bottom) / (rows - 1)
-    # sections alternate the side they start from, so the road climbs from one into the next
-    left_first = section % 2 == 0
+    # four rows end on the left, where the next section starts: the road climbs straight on
+    left_first = True
     lo, hi = 150.0, 650.0
     points = []
     for r in range(rows):

@@ -29,6 +29,7 @@
 #include "game/board/check_point_scene.h"
 #include "game/board/kernel_game.h"
 #include "game/board/pepper_box.h"
+#include "tests/temp_dir.h"
 #include "tools/bot/bot_player.h"
 
 namespace {
@@ -51,10 +52,9 @@ std::string tmx(int n) {
 
 // A folder holding levels 5 (5 × 5) and 9 (9 × 9) and a settings store, for the whole run.
 struct BenchLevels {
-  std::string dir;
+  test_support::TempDir folder{"sprout-bench-bot"};
+  std::string dir = folder.path();
   BenchLevels() {
-    char pattern[] = "/tmp/sprout-bench-bot-XXXXXX";
-    dir = mkdtemp(pattern);
     std::filesystem::create_directories(dir + "/maps");
     engine::ValueMap catalogue;
     for (int n : {5, 9}) {
@@ -75,11 +75,7 @@ struct BenchLevels {
     engine::FileUtils::getInstance().addResourceRootFront(dir);
     CheckPointScene::releaseLevels();
   }
-  ~BenchLevels() {
-    engine::SettingsStore::getInstance().close();
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
+  ~BenchLevels() { engine::SettingsStore::getInstance().close(); }
 };
 
 BenchLevels& levels() {

@@ -60,42 +60,87 @@ bool parseDelay(const std::string& text, double& out) {
   return true;
 }
 
-bool applyChoice(const std::string& name, const std::string& value, JavaSim::Options& options) {
-  if (name == "video") {
-    if (value == "ok")
-      options.video = JavaSim::VideoOutcome::Watched;
-    else if (value == "none")
-      options.video = JavaSim::VideoOutcome::NoneAvailable;
-    else if (value == "skip")
-      options.video = JavaSim::VideoOutcome::Skipped;
-    else
-      return false;
-    return true;
-  }
-  if (name == "purchase") {
-    if (value == "ok")
-      options.purchase = JavaSim::PurchaseOutcome::Succeed;
-    else if (value == "fail")
-      options.purchase = JavaSim::PurchaseOutcome::Fail;
-    else if (value == "cancel")
-      options.purchase = JavaSim::PurchaseOutcome::Cancel;
-    else
-      return false;
-    return true;
-  }
-  if (name == "delay") return parseDelay(value, options.answerDelay);
+// The words of an outcome on the command line and in scripts.
+template <class E>
+struct Word {
+  const char* text;
+  E value;
+};
+
+template <class E, size_t N>
+bool pickWord(const Word<E> (&words)[N], const std::string& text, E& out) {
+  for (const Word<E>& w : words)
+    if (text == w.text) {
+      out = w.value;
+      return true;
+    }
   return false;
+}
+
+const Word<JavaSim::VideoOutcome> kVideoWords[] = {
+    {"ok", JavaSim::VideoOutcome::Watched},
+    {"none", JavaSim::VideoOutcome::NoneAvailable},
+    {"skip", JavaSim::VideoOutcome::Skipped},
+};
+const Word<JavaSim::PurchaseOutcome> kPurchaseWords[] = {
+    {"ok", JavaSim::PurchaseOutcome::Succeed},
+    {"fail", JavaSim::PurchaseOutcome::Fail},
+    {"cancel", JavaSim::PurchaseOutcome::Cancel},
+};
+const Word<bool> kSwitchWords[] = {{"on", true}, {"off", false}};
+
+// Every choice: its name (flag --sim-NAME, variable SPROUT_SIM_NAME, script "sim NAME"), the
+// values it takes, the value a bare flag means (null: a value is needed) and how it is read.
+struct Choice {
+  const char* name;
+  const char* values;
+  const char* bare;
+  bool (*apply)(const std::string& value, JavaSim::Options& options);
+};
+
+const Choice kChoices[] = {
+    {"video", "ok|none|skip", nullptr,
+     [](const std::string& v, JavaSim::Options& o) { return pickWord(kVideoWords, v, o.video); }},
+    {"purchase", "ok|fail|cancel", nullptr,
+     [](const std::string& v, JavaSim::Options& o) {
+       return pickWord(kPurchaseWords, v, o.purchase);
+     }},
+    {"delay", "SECONDS", nullptr,
+     [](const std::string& v, JavaSim::Options& o) { return parseDelay(v, o.answerDelay); }},
+    {"silent", "on|off", "on",
+     [](const std::string& v, JavaSim::Options& o) { return pickWord(kSwitchWords, v, o.silent); }},
+};
+
+const Choice* findChoice(const std::string& name) {
+  for (const Choice& c : kChoices)
+    if (name == c.name) return &c;
+  return nullptr;
 }
 
 }  // namespace
 
+bool JavaSim::applyChoice(const std::string& name, const std::string& value, Options& options) {
+  const Choice* choice = findChoice(name);
+  if (!choice) return false;
+  Options changed = options;
+  if (!choice->apply(value.empty() && choice->bare ? choice->bare : value, changed)) return false;
+  options = changed;
+  return true;
+}
+
+std::vector<std::string> JavaSim::choiceSynopses() {
+  std::vector<std::string> out;
+  for (const Choice& c : kChoices) out.push_back(std::string(c.name) + " " + c.values);
+  return out;
+}
+
 JavaSim::Options JavaSim::optionsFromEnvironment() {
   Options options;
-  for (const char* name : {"video", "purchase", "delay"}) {
+  for (const Choice& c : kChoices) {
     std::string variable = "SPROUT_SIM_";
-    for (const char* p = name; *p; ++p) variable.push_back(static_cast<char>(*p - 'a' + 'A'));
+    for (const char* p = c.name; *p; ++p) variable.push_back(static_cast<char>(*p - 'a' + 'A'));
     const char* value = std::getenv(variable.c_str());
-    if (value && !applyChoice(name, value, options)) {
+    if (value && !applyChoice(c.name, value, options)) {
       SPROUT_LOGW(kTag, "%s=%s is not understood; ignored", variable.c_str(), value);
     }
   }
@@ -106,10 +151,12 @@ bool JavaSim::applyFlag(const std::string& arg, Options& options) {
   static const std::string prefix = "--sim-";
   if (arg.compare(0, prefix.size(), prefix) != 0) return false;
   const size_t equals = arg.find('=');
-  if (equals == std::string::npos) return false;
-  const std::string name = arg.substr(prefix.size(), equals - prefix.size());
-  if (name != "video" && name != "purchase" && name != "delay") return false;
-  if (!applyChoice(name, arg.substr(equals + 1), options)) {
+  const std::string name = arg.substr(
+      prefix.size(), equals == std::string::npos ? std::string::npos : equals - prefix.size());
+  const Choice* choice = findChoice(name);
+  if (!choice || (equals == std::string::npos && !choice->bare)) return false;
+  const std::string value = equals == std::string::npos ? "" : arg.substr(equals + 1);
+  if (!applyChoice(name, value, options)) {
     SPROUT_LOGW(kTag, "%s is not understood; ignored", arg.c_str());
   }
   return true;
@@ -129,7 +176,20 @@ const char* JavaSim::usage() {
   return "  --sim-video=ok|none|skip       simulated videos: watched, none available, closed "
          "early\n"
          "  --sim-purchase=ok|fail|cancel  simulated store purchases\n"
-         "  --sim-delay=SECONDS            how long the simulated Java side takes to answer\n";
+         "  --sim-delay=SECONDS            how long the simulated Java side takes to answer\n"
+         "  --sim-silent[=on|off]          the simulated Java side never answers\n";
+}
+
+bool JavaSim::choose(const std::string& name, const std::string& value) {
+  if (!applyChoice(name, value, options_)) return false;
+  note("choice " + name + " " + value);
+  return true;
+}
+
+std::vector<std::string> JavaSim::takeSent() {
+  std::vector<std::string> out;
+  out.swap(sent_);
+  return out;
 }
 
 std::shared_ptr<JavaSim> JavaSim::install(const Options& options) {
@@ -158,6 +218,8 @@ void JavaSim::note(const std::string& line) {
 }
 
 bool JavaSim::RecieveCppMessage(const std::string& json) {
+  if (sent_.size() >= kSentKept) sent_.erase(sent_.begin());
+  sent_.push_back(json);
   json_error_t error;
   json_t* root = json_loads(json.c_str(), 0, &error);
   if (!root) {
@@ -211,6 +273,10 @@ bool JavaSim::RecieveCppMessage(const std::string& json) {
 }
 
 void JavaSim::answerLater(const std::string& text, const std::string& what) {
+  if (options_.silent) {
+    note(what + " (silent: never answered)");
+    return;
+  }
   engine::Director* director = engine::Director::peekInstance();
   if (!director || text.empty()) {
     note(what + " (not answered: no game loop)");
@@ -222,6 +288,9 @@ void JavaSim::answerLater(const std::string& text, const std::string& what) {
   const std::string key = "java_sim_answer_" + std::to_string(nextAnswer_++);
   // A one-shot timer: the answer arrives on the main thread in a later frame, as the app's
   // Java side posts it to the GL thread.
+  engine::Scheduler::TimerOptions once;
+  once.repeat = 0;
+  once.delay = static_cast<float>(options_.answerDelay);
   director->getScheduler()->schedule(
       [self, text](float) {
         auto sim = self.lock();
@@ -229,8 +298,7 @@ void JavaSim::answerLater(const std::string& text, const std::string& what) {
         --sim->pending_;
         CPPNativeCallHandler(text);
       },
-      static_cast<const void*>(this), 0.0f, 0, static_cast<float>(options_.answerDelay), false,
-      key);
+      static_cast<const void*>(this), 0.0f, key, once);
 }
 
 void JavaSim::appendAnalytics(const std::string& eventcode, const std::string& info) {

@@ -11,15 +11,22 @@
 //                 "analytics.jsonl" in the user's data folder (FileUtils::writableDir())
 //
 // Answers are delivered through the Director's scheduler as one-shot timers, never inside
-// the send, and enter the game through CPPNativeCallHandler like a real Java answer.
+// the send, and enter the game through CPPNativeCallHandler like a real Java answer. What
+// an answer says is decided when the request arrives, so a change of the choices applies to
+// the requests that follow it.
 //
-// Choices, from the environment or the runner's flags (flag wins):
+// Choices, from the environment or the runner's flags (flag wins), or changed while running
+// with choose() (sprout-cli drive's "sim" command):
 //   SPROUT_SIM_VIDEO=ok|none|skip      --sim-video=...     none: no video is available
 //                                                           (and one asked for anyway is
 //                                                           not shown); skip: the player
 //                                                           closes each video early
 //   SPROUT_SIM_PURCHASE=ok|fail|cancel --sim-purchase=...  fail answers 0, cancel answers 2
 //   SPROUT_SIM_DELAY=SECONDS           --sim-delay=...     answer delay (default 1.5)
+//   SPROUT_SIM_SILENT=on|off           --sim-silent[=on|off]  on: nothing is ever answered
+//                                                           (a Java side that hangs)
+// The choices are one table (kChoices in java_sim.cpp): a new outcome is a value of its
+// enumeration, a row of words, and its case where the answer is made.
 #include <functional>
 #include <memory>
 #include <string>
@@ -36,6 +43,7 @@ class JavaSim : public JavaSide, public std::enable_shared_from_this<JavaSim> {
     VideoOutcome video = VideoOutcome::Watched;
     PurchaseOutcome purchase = PurchaseOutcome::Succeed;
     double answerDelay = 1.5;   // seconds of game time
+    bool silent = false;        // true: requests are noted and never answered
     std::string analyticsPath;  // empty: FileUtils::writableDir() + "/analytics.jsonl"
   };
 
@@ -53,6 +61,16 @@ class JavaSim : public JavaSide, public std::enable_shared_from_this<JavaSim> {
   static Options optionsFromArgs(std::vector<std::string>& args);
   // Usage lines for the runner's --help.
   static const char* usage();
+  // One choice by name and value ("video" "none", "delay" "2", "silent" "on"; an empty value
+  // is what the bare flag means, where there is one: "silent" alone is "on"); false, with
+  // options untouched, when the name or the value is not understood.
+  static bool applyChoice(const std::string& name, const std::string& value, Options& options);
+  // The choices' names with the values each takes ("video ok|none|skip", ...), in order.
+  static std::vector<std::string> choiceSynopses();
+
+  // Changes one choice for the requests from now on; false (nothing changed) when it is not
+  // understood.
+  bool choose(const std::string& name, const std::string& value);
 
   // Creates a simulation and makes it the bridge's Java side.
   static std::shared_ptr<JavaSim> install(const Options& options);
@@ -70,6 +88,10 @@ class JavaSim : public JavaSide, public std::enable_shared_from_this<JavaSim> {
   const Options& options() const { return options_; }
   std::string analyticsPath() const;
   size_t pendingAnswers() const { return pending_; }
+  // Every message the game sent, as received, since the last call (at most kSentKept of the
+  // latest are kept); hands them over and forgets them.
+  static constexpr size_t kSentKept = 10000;
+  std::vector<std::string> takeSent();
 
  private:
   void answerLater(const std::string& text, const std::string& what);
@@ -78,6 +100,7 @@ class JavaSim : public JavaSide, public std::enable_shared_from_this<JavaSim> {
 
   Options options_;
   std::vector<std::string> journal_;
+  std::vector<std::string> sent_;
   unsigned long nextAnswer_ = 0;
   size_t pending_ = 0;
 };

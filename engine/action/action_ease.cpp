@@ -3,13 +3,13 @@
 #include <cmath>
 
 #include "engine/core/log.h"
+#include "engine/core/math.h"
 #include "engine/runtime/running_time.h"
 
 namespace engine {
 
 namespace easing {
 namespace {
-constexpr double kPiD = 3.14159265358979323846;
 constexpr double kBack = 1.70158;
 }  // namespace
 

@@ -87,7 +87,7 @@ AffineTransform AffineTransform::invert() const {
 }
 
 AffineTransform AffineTransform::makeRotate(float degrees) {
-  double rad = double(degrees) * 3.14159265358979323846 / 180.0;
+  double rad = double(degrees) * kPiD / 180.0;
   float cs = float(std::cos(rad)), sn = float(std::sin(rad));
   // Clockwise in a y-up space: (x, y) → (x cos + y sin, −x sin + y cos).
   return {cs, -sn, sn, cs, 0, 0};

@@ -218,6 +218,7 @@ struct AffineTransform {
 };
 
 // Free-standing helpers the rest of the engine shares.
+constexpr double kPiD = 3.14159265358979323846;  // where the sums are kept in double
 constexpr float kPi = 3.14159265358979323846f;
 inline float degreesToRadians(float deg) { return deg * kPi / 180.f; }
 inline float radiansToDegrees(float rad) { return rad * 180.f / kPi; }

@@ -31,7 +31,9 @@ std::string stripTrailingSlashes(std::string s) {
   return s;
 }
 
-void makeDirs(const std::string& dir) {
+}  // namespace
+
+void FileUtils::makeDirs(const std::string& dir) {
   std::string partial;
   size_t pos = 0;
   while (pos <= dir.size()) {
@@ -43,16 +45,67 @@ void makeDirs(const std::string& dir) {
   }
 }
 
-}  // namespace
-
 FileUtils& FileUtils::getInstance() {
   static FileUtils instance;
   return instance;
 }
 
+namespace {
+bool isDirectory(const std::string& path) {
+  struct stat st;
+  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The running program's own file, "" where the system does not say.
+std::string executablePath() {
+  char buf[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
+}
+}  // namespace
+
+std::vector<std::string> FileUtils::resourceRootsFor(const std::string& executable,
+                                                     const char* assetsVariable,
+                                                     const std::vector<std::string>& builtIn) {
+  std::vector<std::string> roots;
+  auto add = [&roots](const std::string& dir) {
+    const std::string d = stripTrailingSlashes(dir);
+    for (const auto& r : roots)
+      if (r == d) return;
+    roots.push_back(d);
+  };
+  if (assetsVariable) {
+    const std::string list = assetsVariable;
+    size_t pos = 0;
+    while (pos <= list.size()) {
+      size_t end = list.find(':', pos);
+      if (end == std::string::npos) end = list.size();
+      const std::string dir = list.substr(pos, end - pos);
+      if (isDirectory(dir)) {
+        add(dir);
+      } else if (!dir.empty()) {
+        SPROUT_LOGW(kTag, "SPROUT_ASSETS names '%s', which is not a folder; skipped", dir.c_str());
+      }
+      pos = end + 1;
+    }
+  }
+  std::string dir = directoryOf(executable);
+  for (int up = 0; up <= 3 && isAbsolutePath(dir); ++up) {
+    const std::string assets = (dir == "/" ? "" : dir) + "/assets";
+    if (pathExists(assets + "/MANIFEST.txt") || pathExists(assets + "/target.plist")) add(assets);
+    if (dir == "/") break;
+    dir = directoryOf(dir);
+    if (dir.empty()) dir = "/";
+  }
+  for (const auto& b : builtIn)
+    if (isDirectory(b)) add(b);
+  return roots;
+}
+
 FileUtils::FileUtils() {
-  roots_ = {SPROUT_GENERATED_ASSETS, SPROUT_AUTHORED_ASSETS};
-  if (roots_[0] == roots_[1]) roots_.pop_back();
+  roots_ = resourceRootsFor(executablePath(), std::getenv("SPROUT_ASSETS"),
+                            {SPROUT_GENERATED_ASSETS, SPROUT_AUTHORED_ASSETS});
+  if (roots_.empty()) SPROUT_LOGW(kTag, "no asset folder found (set SPROUT_ASSETS)");
 }
 
 void FileUtils::purgeCachedEntries() {

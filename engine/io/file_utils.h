@@ -30,11 +30,23 @@ class FileUtils {
  public:
   static FileUtils& getInstance();
 
-  // Resource roots, tried in order. Defaults: SPROUT_GENERATED_ASSETS, SPROUT_AUTHORED_ASSETS.
+  // Resource roots, tried in order. They start as resourceRootsFor(this program, the
+  // SPROUT_ASSETS variable, the build's own asset folders).
   void setResourceRoots(const std::vector<std::string>& roots);
   const std::vector<std::string>& resourceRoots() const { return roots_; }
   // Puts a root in front of the others (the level tool's --data DIR).
   void addResourceRootFront(const std::string& dir);
+
+  // The roots a program finds its assets in, in order, each folder once and only folders that
+  // exist: first the folders listed in `assetsVariable` (SPROUT_ASSETS: separated by ':'; one
+  // that does not exist is logged), then every folder named "assets" that holds the asset
+  // list "MANIFEST.txt" or the level catalogue "target.plist", in the executable's folder and
+  // up to three folders above it (nearest first: a build's generated assets before the
+  // source tree's authored ones), and last the build folders compiled in (`builtIn`), so a
+  // moved or installed program finds its own assets first.
+  static std::vector<std::string> resourceRootsFor(const std::string& executable,
+                                                   const char* assetsVariable,
+                                                   const std::vector<std::string>& builtIn);
 
   // Search paths inside each root, tried in order, then the root itself.
   void setSearchPaths(const std::vector<std::string>& paths);
@@ -69,6 +81,8 @@ class FileUtils {
   static std::string joinRelative(const std::string& base, const std::string& rel);
   // True for a relative name without "..", empty components are fine ("a//b").
   static bool isSafeRelativeName(const std::string& name);
+  // Makes every missing folder of `dir` (like mkdir -p); what cannot be made is left.
+  static void makeDirs(const std::string& dir);
   // Reads a file from disk by its full path (no lookup); false when unreadable.
   static bool readFile(const std::string& fullPath, std::string& out);
   // Writes atomically (temp file + rename); false on failure.

@@ -34,17 +34,8 @@ bool isDamageCode(int rc) {
 
 // Makes every missing folder of a file's parent path.
 void makeParentDirs(const std::string& filePath) {
-  std::string dir = FileUtils::directoryOf(filePath);
-  if (dir.empty()) return;
-  std::string partial;
-  size_t pos = 0;
-  while (pos <= dir.size()) {
-    size_t next = dir.find('/', pos);
-    if (next == std::string::npos) next = dir.size();
-    partial = dir.substr(0, next);
-    if (!partial.empty()) ::mkdir(partial.c_str(), 0755);
-    pos = next + 1;
-  }
+  const std::string dir = FileUtils::directoryOf(filePath);
+  if (!dir.empty()) FileUtils::makeDirs(dir);
 }
 
 bool fileExists(const std::string& path) {

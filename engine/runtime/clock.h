@@ -13,6 +13,10 @@ class Clock {
   virtual std::time_t now() = 0;
   // The local calendar fields of a moment.
   virtual std::tm localTime(std::time_t t) = 0;
+  // Seconds for seeding a random generator: now() on a real clock. A tool's clock may carry
+  // a seed of its own that moves on with it (FakeClock::setSeed), so that the board a player
+  // gets can be chosen apart from the date the lives and rewards see.
+  virtual std::time_t seedTime() { return now(); }
 
   // The clock in use (the system clock unless one was set).
   static Clock& get();

@@ -228,7 +228,7 @@ uint8_t Director::getTransitionCover() const {
   return uint8_t(std::lround(f * 255));
 }
 
-void Director::stepFrame(double dt) {
+void Director::stepFrame(double dt, bool drawFrame) {
   if (!animating_ || inFrame_) return;
   if (!(dt > 0)) dt = 0;  // negative or NaN
   time_ += dt;
@@ -245,8 +245,12 @@ void Director::stepFrame(double dt) {
       (pending_.fade <= 0 || time_ >= pending_.start + pending_.fade - kTimeEpsilon))
     finishPending();
   AutoreleasePool::drain();
-  if (renderer_) draw();
+  if (renderer_ && drawFrame) draw();
   inFrame_ = false;
+}
+
+void Director::drawNow() {
+  if (renderer_ && !inFrame_) draw();
 }
 
 // --- Fast clock ---------------------------------------------------------------------------

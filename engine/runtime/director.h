@@ -82,8 +82,13 @@ class Director {
   void startAnimation() { animating_ = true; }
   bool isAnimating() const { return animating_; }
 
-  // One frame of dt seconds (negative counts as 0). The back ends call this.
-  void stepFrame(double dt);
+  // One frame of dt seconds (negative counts as 0). The back ends call this. With `draw`
+  // false the frame is not drawn even with a renderer installed (a window catching up on
+  // fixed steps draws only the last of them).
+  void stepFrame(double dt, bool draw = true);
+  // Draws the running scene with the installed renderer now, outside the frame step (a
+  // picture of the current state without moving time on); nothing without a renderer.
+  void drawNow();
 
   // --- Fast clock (engine/runtime/README.md, "Fast clock") ------------------------------
   // How many of the coming frames of dt seconds can be skipped: frames in which nothing

@@ -197,10 +197,31 @@ void EventDispatcher::touchBegan(int id, const Vec2& p) {
     Ptr<EventListenerTouchOneByOne> keep(tl);
     auto fn = tl->onTouchBegan;
     bool claimed = fn(touch.get(), &ev);
+    if (observer_) observer_(*tl, p, claimed);
     if (claimed) active.claimers.emplace_back(tl);
     if ((claimed && tl->swallow_) || ev.stopped_) break;
   }
   if (!active.claimers.empty()) touches_[id] = std::move(active);
+}
+
+std::vector<EventListenerTouchOneByOne*> EventDispatcher::touchReceiversAt(const Vec2& p) const {
+  std::vector<EventListenerTouchOneByOne*> out;
+  for (auto& l : orderedListeners(true)) {
+    auto* tl = static_cast<EventListenerTouchOneByOne*>(l.get());
+    if (!canHear(tl, true) || !tl->onTouchBegan) continue;
+    if (tl->claimsAt && !tl->claimsAt(p)) continue;
+    out.push_back(tl);
+    if (tl->swallow_) break;
+  }
+  return out;
+}
+
+bool EventDispatcher::hasTouchListener(const Node* owner) const {
+  if (!owner || owner->listenerCount_ == 0) return false;
+  for (const auto& l : listeners_)
+    if (l->owner_ == owner && l->enabled_ && dynamic_cast<EventListenerTouchOneByOne*>(l.get()))
+      return true;
+  return false;
 }
 
 void EventDispatcher::touchMovedEndedCancelled(Kind kind, int id, const Vec2& p) {

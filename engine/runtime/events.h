@@ -93,6 +93,10 @@ class EventListenerTouchOneByOne : public EventListener {
   std::function<void(Touch*, Event*)> onTouchMoved;
   std::function<void(Touch*, Event*)> onTouchEnded;
   std::function<void(Touch*, Event*)> onTouchCancelled;
+  // Optional: whether onTouchBegan would claim a touch beginning at this world point, for
+  // tools that look before they touch (nothing is called on a real touch). Unset: the
+  // listener may take a touch anywhere.
+  std::function<bool(const Vec2& worldPoint)> claimsAt;
 
   void setSwallowTouches(bool on) { swallow_ = on; }
   bool isSwallowTouches() const { return swallow_; }
@@ -168,6 +172,19 @@ class EventDispatcher {
   void cancelAllTouches();
   size_t getActiveTouchCount() const { return touches_.size(); }
 
+  // For tools and tests that report what a touch reached. The observer is told of every
+  // listener offered a touch that begins, right after its onTouchBegan ran, with whether it
+  // claimed the touch.
+  using TouchObserver =
+      std::function<void(const EventListenerTouchOneByOne& listener, const Vec2& p, bool claimed)>;
+  void setTouchObserver(TouchObserver observer) { observer_ = std::move(observer); }
+  // The listeners a touch beginning at p would be offered to and that would take it (their
+  // claimsAt says so, or they have none), topmost first, up to the first that swallows it.
+  // Asks only claimsAt; no handler runs.
+  std::vector<EventListenerTouchOneByOne*> touchReceiversAt(const Vec2& p) const;
+  // True when the node has an enabled single-touch listener of its own.
+  bool hasTouchListener(const Node* owner) const;
+
  private:
   enum class Kind { Began, Moved, Ended, Cancelled, KeyDown, KeyUp };
   struct Queued {
@@ -192,6 +209,7 @@ class EventDispatcher {
   std::vector<Ptr<EventListener>> listeners_;
   std::vector<Queued> queue_;
   std::map<int, ActiveTouch> touches_;
+  TouchObserver observer_;
   unsigned long nextOrder_ = 0;
   bool enabled_ = true;
 };

@@ -87,25 +87,27 @@ void Scheduler::add(Callback fn, const void* owner, Ref* ref, double interval, u
   ++state->timers;
 }
 
-void Scheduler::schedule(Callback fn, Ref* owner, float interval, unsigned repeat, float delay,
-                         bool paused, const std::string& key, UpdateKind kind,
-                         NextEventFn nextEvent) {
-  add(std::move(fn), owner, owner, decimalSeconds(interval), repeat, decimalSeconds(delay), paused,
-      key, false, kind, std::move(nextEvent));
+void Scheduler::schedule(Callback fn, Ref* owner, float interval, const std::string& key,
+                         const TimerOptions& o) {
+  add(std::move(fn), owner, owner, decimalSeconds(interval), o.repeat, decimalSeconds(o.delay),
+      o.paused, key, false, o.kind, o.nextEvent);
 }
-void Scheduler::schedule(Callback fn, const void* owner, float interval, unsigned repeat,
-                         float delay, bool paused, const std::string& key, UpdateKind kind,
-                         NextEventFn nextEvent) {
-  add(std::move(fn), owner, nullptr, decimalSeconds(interval), repeat, decimalSeconds(delay),
-      paused, key, false, kind, std::move(nextEvent));
+void Scheduler::schedule(Callback fn, const void* owner, float interval, const std::string& key,
+                         const TimerOptions& o) {
+  add(std::move(fn), owner, nullptr, decimalSeconds(interval), o.repeat, decimalSeconds(o.delay),
+      o.paused, key, false, o.kind, o.nextEvent);
 }
 void Scheduler::schedule(Callback fn, Ref* owner, float interval, bool paused,
                          const std::string& key) {
-  schedule(std::move(fn), owner, interval, REPEAT_FOREVER, 0.f, paused, key);
+  TimerOptions o;
+  o.paused = paused;
+  schedule(std::move(fn), owner, interval, key, o);
 }
 void Scheduler::schedule(Callback fn, const void* owner, float interval, bool paused,
                          const std::string& key) {
-  schedule(std::move(fn), owner, interval, REPEAT_FOREVER, 0.f, paused, key);
+  TimerOptions o;
+  o.paused = paused;
+  schedule(std::move(fn), owner, interval, key, o);
 }
 
 void Scheduler::scheduleUpdate(Callback fn, Ref* owner, bool paused, UpdateKind kind,

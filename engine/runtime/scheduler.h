@@ -37,25 +37,35 @@ class Scheduler {
   using Callback = std::function<void(float)>;
   static constexpr unsigned REPEAT_FOREVER = 0xffffffffu;
 
+  // How a timer runs, beyond its interval and key. The defaults make a timer that fires every
+  // interval until it is unscheduled.
+  struct TimerOptions {
+    // The calls after the first (REPEAT_FOREVER: until unscheduled; 0: one call).
+    unsigned repeat = REPEAT_FOREVER;
+    // Seconds before the first call when positive (it replaces the first interval).
+    float delay = 0;
+    // Applies when the owner has no timers yet; otherwise the owner's pause state is kept.
+    bool paused = false;
+    // Only for a per-frame timer that repeats for ever: what it does, for the fast clock (see
+    // UpdateKind), and for a self-contained one when its next event is due.
+    UpdateKind kind = UpdateKind::Simulation;
+    NextEventFn nextEvent = nullptr;
+  };
+
   Scheduler() = default;
   ~Scheduler();
   Scheduler(const Scheduler&) = delete;
   Scheduler& operator=(const Scheduler&) = delete;
 
-  // Calls `fn(secondsSinceLastCall)` every `interval` seconds (0 or less = every frame).
-  // `repeat` counts the calls after the first (REPEAT_FOREVER: until unscheduled); a positive
-  // `delay` replaces the first interval. The `paused` flag applies when the owner has no
-  // timers yet; otherwise the owner's current pause state is kept. Scheduling an existing
-  // key of the owner replaces that timer (keeping its place) and restarts its count from now.
-  // A Ref owner (a node) is kept alive while its callback runs. `kind` matters only for a
-  // per-frame timer that repeats for ever (see UpdateKind); an interval timer's calls are
-  // counted, so each one is a frame the fast clock lands on.
-  void schedule(Callback fn, Ref* owner, float interval, unsigned repeat, float delay, bool paused,
-                const std::string& key, UpdateKind kind = UpdateKind::Simulation,
-                NextEventFn nextEvent = nullptr);
-  void schedule(Callback fn, const void* owner, float interval, unsigned repeat, float delay,
-                bool paused, const std::string& key, UpdateKind kind = UpdateKind::Simulation,
-                NextEventFn nextEvent = nullptr);
+  // Calls `fn(secondsSinceLastCall)` every `interval` seconds (0 or less = every frame), as
+  // `options` say. Scheduling an existing key of the owner replaces that timer (keeping its
+  // place) and restarts its count from now. A Ref owner (a node) is kept alive while its
+  // callback runs. An interval timer's calls are counted, so each one is a frame the fast
+  // clock lands on.
+  void schedule(Callback fn, Ref* owner, float interval, const std::string& key,
+                const TimerOptions& options);
+  void schedule(Callback fn, const void* owner, float interval, const std::string& key,
+                const TimerOptions& options);
   // Shorthands: repeat forever, no delay.
   void schedule(Callback fn, Ref* owner, float interval, bool paused, const std::string& key);
   void schedule(Callback fn, const void* owner, float interval, bool paused,

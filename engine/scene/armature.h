@@ -141,6 +141,7 @@ class Armature : public Node {
   void onEnter() override;
   void draw(Renderer& renderer, const AffineTransform& world, uint8_t opacity) override;
   std::string describe() const override;
+  std::string getShownPicture() const override { return getDisplayFrameName(); }
 
  protected:
   Armature();

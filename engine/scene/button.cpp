@@ -33,6 +33,9 @@ bool Button::init(const std::string& normal, const std::string& pressed,
   listener_->onTouchMoved = [this](Touch* t, Event*) { onTouchMoved(t); };
   listener_->onTouchEnded = [this](Touch* t, Event*) { onTouchEnded(t); };
   listener_->onTouchCancelled = [this](Touch*, Event*) { onTouchCancelled(); };
+  listener_->claimsAt = [this](const Vec2& p) {
+    return enabled_ && touchEnabled_ && !tracking_ && isVisibleInTree() && hitTest(p);
+  };
   Director::getInstance()->getEventDispatcher()->addListener(listener_, this);
   return true;
 }
@@ -144,6 +147,12 @@ void Button::setTitleFontSize(float size) {
 void Button::setTitleColor(const Color3B& color) {
   titleColor_ = color;
   if (title_) title_->setColor(color);
+}
+
+std::string Button::getShownPicture() const {
+  for (const Ptr<Sprite>& s : {normal_, pressedSprite_, disabled_})
+    if (s && s->isVisible()) return s->getShownPicture();
+  return "";
 }
 
 bool Button::hitTest(const Vec2& worldPoint) const {

@@ -67,6 +67,7 @@ class Button : public Node {
 
   void onExit() override;
   std::string describe() const override;
+  std::string getShownPicture() const override;
 
  protected:
   Button();

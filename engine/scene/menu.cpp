@@ -97,6 +97,12 @@ void MenuItemSprite::setDisabledImage(Node* image) {
   updateLook();
 }
 
+std::string MenuItemSprite::getShownPicture() const {
+  for (Node* n : {normal_, selected_node_, disabled_})
+    if (n && n->isVisible()) return n->getShownPicture();
+  return "";
+}
+
 void MenuItemSprite::updateLook() {
   Node* show = normal_;
   if (!enabled_ && disabled_)
@@ -207,6 +213,9 @@ bool Menu::initWithArray(const std::vector<MenuItem*>& items) {
   listener->onTouchMoved = [this](Touch* t, Event*) { onTouchMoved(t); };
   listener->onTouchEnded = [this](Touch* t, Event*) { onTouchEnded(t); };
   listener->onTouchCancelled = [this](Touch*, Event*) { onTouchCancelled(); };
+  listener->claimsAt = [this](const Vec2& p) {
+    return enabled_ && !tracking_ && isVisibleInTree() && itemAt(p) != nullptr;
+  };
   Director::getInstance()->getEventDispatcher()->addListener(listener, this);
   return true;
 }

@@ -64,6 +64,7 @@ class MenuItemSprite : public MenuItem {
   void selected() override;
   void unselected() override;
   void setEnabled(bool enabled) override;
+  std::string getShownPicture() const override;
 
  protected:
   MenuItemSprite() = default;

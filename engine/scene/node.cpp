@@ -45,7 +45,7 @@ void cosSin(float degrees, float& cs, float& sn) {
     sn = -1;
     return;
   }
-  double rad = r * 3.14159265358979323846 / 180.0;
+  double rad = r * kPiD / 180.0;
   cs = float(std::cos(rad));
   sn = float(std::sin(rad));
 }
@@ -325,22 +325,25 @@ void Node::scheduleUpdate(UpdateKind kind, NextEventFn nextEvent) {
 void Node::unscheduleUpdate() { scheduler()->unscheduleUpdate(this); }
 
 void Node::schedule(std::function<void(float)> fn, float interval, const std::string& key) {
-  schedule(std::move(fn), interval, REPEAT_FOREVER, 0, key);
+  schedule(std::move(fn), interval, key, Scheduler::TimerOptions());
 }
-void Node::schedule(std::function<void(float)> fn, float interval, unsigned repeat, float delay,
-                    const std::string& key) {
-  scheduler()->schedule(std::move(fn), static_cast<Ref*>(this), interval, repeat, delay,
-                        !running_ || paused_, key);
+void Node::schedule(std::function<void(float)> fn, float interval, const std::string& key,
+                    const Scheduler::TimerOptions& options) {
+  Scheduler::TimerOptions o = options;
+  o.paused = !running_ || paused_;
+  scheduler()->schedule(std::move(fn), static_cast<Ref*>(this), interval, key, o);
 }
 void Node::schedule(std::function<void(float)> fn, float interval, const std::string& key,
                     UpdateKind kind) {
-  scheduler()->schedule(std::move(fn), static_cast<Ref*>(this), interval, REPEAT_FOREVER, 0,
-                        !running_ || paused_, key, kind);
+  Scheduler::TimerOptions o;
+  o.kind = kind;
+  schedule(std::move(fn), interval, key, o);
 }
 void Node::scheduleOnce(std::function<void(float)> fn, float delay, const std::string& key) {
   // One call, `delay` after now; a delay of 0 fires at the next timer pass.
-  scheduler()->schedule(std::move(fn), static_cast<Ref*>(this), delay > 0 ? delay : 0, 0, 0,
-                        !running_ || paused_, key);
+  Scheduler::TimerOptions once;
+  once.repeat = 0;
+  schedule(std::move(fn), delay > 0 ? delay : 0, key, once);
 }
 void Node::unschedule(const std::string& key) { scheduler()->unschedule(key, this); }
 bool Node::isScheduled(const std::string& key) const { return scheduler()->isScheduled(key, this); }

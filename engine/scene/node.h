@@ -20,6 +20,7 @@
 
 #include "engine/core/math.h"
 #include "engine/core/ref.h"
+#include "engine/runtime/scheduler.h"
 #include "engine/runtime/update_kind.h"
 
 namespace engine {
@@ -157,14 +158,15 @@ class Node : public Ref {
   void scheduleUpdate(UpdateKind kind = UpdateKind::Simulation, NextEventFn nextEvent = nullptr);
   void unscheduleUpdate();
   virtual void update(float dt) {}
-  // Calls fn every `interval` seconds (0 = every frame) of running time, measured from now.
-  // `repeat` counts the calls after the first (REPEAT_FOREVER: no end); `delay`, when
-  // positive, replaces the first interval. Scheduling an existing key again replaces it and
-  // restarts its count from now.
+  // Calls fn every `interval` seconds (0 = every frame) of running time, measured from now,
+  // until unscheduled. Scheduling an existing key again replaces it and restarts its count
+  // from now.
   static constexpr unsigned REPEAT_FOREVER = 0xffffffffu;
   void schedule(std::function<void(float)> fn, float interval, const std::string& key);
-  void schedule(std::function<void(float)> fn, float interval, unsigned repeat, float delay,
-                const std::string& key);
+  // The same with a count of calls, a first delay or a kind (Scheduler::TimerOptions); the
+  // timer is paused while the node is, whatever options.paused says.
+  void schedule(std::function<void(float)> fn, float interval, const std::string& key,
+                const Scheduler::TimerOptions& options);
   // A per-frame timer (interval 0) of the given kind, e.g. a refresh that only mirrors state.
   void schedule(std::function<void(float)> fn, float interval, const std::string& key,
                 UpdateKind kind);
@@ -205,6 +207,10 @@ class Node : public Ref {
 
   // A readable one-line description for logs and test failures.
   virtual std::string describe() const;
+  // The picture file or atlas frame name the node shows now ("" for none), for tools and
+  // tests that look for what is on screen: a sprite's picture, the picture of the state a
+  // button or an image item shows, an armature's current frame.
+  virtual std::string getShownPicture() const { return ""; }
 
  protected:
   Node();

@@ -98,6 +98,7 @@ class ParticleSystem : public Node {
   void draw(Renderer& renderer, const AffineTransform& world, uint8_t opacity) override;
   void onEnter() override;
   std::string describe() const override;
+  std::string getShownPicture() const override { return texture_ ? texture_->name() : ""; }
 
  protected:
   ParticleSystem();

@@ -139,6 +139,10 @@ void ProgressTimer::draw(Renderer& renderer, const AffineTransform& world, uint8
                          idx.data(), static_cast<int>(idx.size()), sprite_->getBlendMode());
 }
 
+std::string ProgressTimer::getShownPicture() const {
+  return sprite_ ? sprite_->getShownPicture() : "";
+}
+
 std::string ProgressTimer::describe() const {
   return Node::describe() + " progress=" + std::to_string(percentage_) +
          (type_ == Type::RADIAL ? " radial" : " bar") + (reverse_ ? " reversed" : "");

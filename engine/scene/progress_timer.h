@@ -41,6 +41,7 @@ class ProgressTimer : public Node {
 
   void draw(Renderer& renderer, const AffineTransform& world, uint8_t opacity) override;
   std::string describe() const override;
+  std::string getShownPicture() const override;
 
  protected:
   ProgressTimer();

@@ -67,6 +67,7 @@ class Sprite : public Node {
 
   void draw(Renderer& renderer, const AffineTransform& world, uint8_t opacity) override;
   std::string describe() const override;
+  std::string getShownPicture() const override { return textureName_; }
 
   // Draws the placeholder box with a caption over `local` (shared with labels and others
   // that stand in for a missing asset).

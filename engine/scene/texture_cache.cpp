@@ -164,6 +164,13 @@ void TextureCache::addImageAsync(const std::string& name,
   ensurePump();
 }
 
+std::vector<std::string> TextureCache::pendingNames() const {
+  std::vector<std::string> names;
+  names.reserve(requests_.size());
+  for (const auto& r : requests_) names.push_back(r->name);
+  return names;
+}
+
 void TextureCache::ensurePump() {
   // Completions go out from the frame step: a per-frame update of the cache that ends
   // itself when nothing is left to deliver.

@@ -21,6 +21,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/core/ref.h"
 #include "engine/scene/texture.h"
@@ -49,6 +50,8 @@ class TextureCache {
   int deliverCompleted();
   // Requests not yet delivered.
   size_t pendingCount() const { return requests_.size(); }
+  // Their names, oldest first (tools and tests read what a screen asked for).
+  std::vector<std::string> pendingNames() const;
   // Waits for every pending request and delivers them (tests, tools).
   void waitAndDeliverAll();
   // Shutdown: forgets the requests not yet delivered; their callbacks never run.

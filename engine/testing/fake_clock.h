@@ -2,6 +2,7 @@
 // A clock for tests: it shows whatever time it is told, with a settable UTC offset for the
 // local calendar fields.
 #include <cmath>
+#include <string>
 
 #include "engine/runtime/clock.h"
 
@@ -26,15 +27,38 @@ class FakeClock : public Clock {
     offset_ = 0;
   }
   // Moves the clock on by a (possibly fractional) number of seconds; now() shows whole ones.
-  void advance(double seconds) { offset_ += seconds; }
+  void advance(double seconds) {
+    offset_ += seconds;
+    seedElapsed_ += seconds;
+  }
+  // From now on seedTime() is `seed` plus the whole seconds advanced since, whatever setNow
+  // does to the calendar. Without a seed it is now(), as on a real clock.
+  void setSeed(std::time_t seed) {
+    seed_ = seed;
+    seedSet_ = true;
+    seedElapsed_ = 0;
+  }
+  std::time_t seedTime() override {
+    return seedSet_ ? seed_ + static_cast<std::time_t>(std::floor(seedElapsed_ + 1e-6)) : now();
+  }
   double exactNow() const { return static_cast<double>(base_) + offset_; }
   void setUtcOffset(long seconds) { utcOffset_ = seconds; }
   long getUtcOffset() const { return utcOffset_; }
+
+  // "YYYY-MM-DD hh:mm:ss" (a real date and time of day) as seconds since the epoch read at UTC
+  // offset 0, so a clock started there with no offset shows exactly those calendar fields.
+  // False for anything else.
+  static bool parseLocalTime(const std::string& text, std::time_t& out);
+  // The same format for a moment at UTC offset 0.
+  static std::string formatLocalTime(std::time_t t);
 
  private:
   std::time_t base_;
   double offset_ = 0;  // kept apart from the base so small steps add up exactly
   long utcOffset_ = 0;
+  std::time_t seed_ = 0;
+  bool seedSet_ = false;
+  double seedElapsed_ = 0;
 };
 
 }  // namespace engine

@@ -97,9 +97,9 @@ bool GameScene::init() {
   m_dragArmed = true;
   m_menuEnabled = true;
   m_dimLayer = nullptr;
-  // 4. the board's random generator: seeded from the platform clock, so a test or a tool
-  // that sets the clock gets a repeatable board
-  srand48(static_cast<long>(engine::Clock::get().now()));
+  // 4. the board's random generator: seeded from the platform clock (its seconds now, or
+  // the seed a tool gave it), so a test or a tool that sets the clock gets a repeatable board
+  srand48(static_cast<long>(engine::Clock::get().seedTime()));
   // 5.
   AudioSystem::PlayMusic_Game();
 

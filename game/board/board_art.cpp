@@ -39,15 +39,33 @@ engine::ActionInterval* frameAnimation(const char* pattern, int first, int last,
 }
 
 engine::Node* addParticle(engine::Node* parent, const std::string& plist,
-                          const engine::Vec2& position, float scale, int z, bool autoRemove) {
+                          const engine::Vec2& position, const ParticleOptions& options) {
   if (!parent) return nullptr;
   engine::ParticleSystem* p = engine::ParticleSystem::create(plist);
   if (!p) return nullptr;
   p->setPosition(position);
-  p->setScale(scale);
-  p->setAutoRemoveOnFinish(autoRemove);
-  parent->addChild(p, z);
+  p->setScale(options.scale);
+  p->setAutoRemoveOnFinish(options.autoRemove);
+  parent->addChild(p, options.z);
   return p;
+}
+
+void addCellHighlight(engine::Sprite* piece, int tag) {
+  engine::Sprite* ring = makeSprite("xuanzhong.png");
+  if (!ring) return;
+  const engine::Size size = piece->getContentSize();
+  ring->setPosition(size.width / 2, size.height / 2);
+  piece->addChild(ring, 40, tag);
+  const engine::Size rs = ring->getContentSize();
+  ParticleOptions sparkles;
+  sparkles.z = 1;
+  addParticle(ring, "particle/xiaochuxingxing2.plist", engine::Vec2(rs.width / 2, rs.height / 2),
+              sparkles);
+}
+
+void after(engine::Node* node, float seconds, std::function<void()> fn) {
+  node->runAction(engine::Sequence::create(
+      {engine::DelayTime::create(seconds), engine::CallFunc::create(std::move(fn))}));
 }
 
 }  // namespace board_art

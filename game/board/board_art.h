@@ -5,6 +5,7 @@
 // frame pieces, panels); makeSprite takes an atlas frame when the frame cache knows the
 // name and the file of that name otherwise (the engine shows a placeholder when neither
 // exists).
+#include <functional>
 #include <string>
 
 #include "engine/action/actions.h"
@@ -24,9 +25,25 @@ std::string format(const char* pattern, int a, int b);
 engine::ActionInterval* frameAnimation(const char* pattern, int first, int last, float delay,
                                        unsigned loops);
 
-// A particle effect from its plist placed on `parent`; removed when it has finished when
-// autoRemove is set. Returns the node (null when the effect could not be made).
+// How addParticle places an effect.
+struct ParticleOptions {
+  float scale = 1.0f;
+  int z = 0;               // its z-order on the parent
+  bool autoRemove = true;  // taken off the parent once it has finished
+};
+
+// A particle effect from its plist placed on `parent` at `position`. Returns the node (null
+// when the effect could not be made).
 engine::Node* addParticle(engine::Node* parent, const std::string& plist,
-                          const engine::Vec2& position, float scale, int z, bool autoRemove);
+                          const engine::Vec2& position,
+                          const ParticleOptions& options = ParticleOptions());
+
+// The guide-cell highlight on a piece (a vegetable or an obstacle): the "xuanzhong.png" ring
+// over its centre (z 40, the given tag) with the sparkles "particle/xiaochuxingxing2.plist".
+void addCellHighlight(engine::Sprite* piece, int tag);
+
+// Runs fn on `node` after `seconds`, through an action, so it is dropped when the node goes;
+// with 0 seconds it still waits for the node's next action step.
+void after(engine::Node* node, float seconds, std::function<void()> fn);
 
 }  // namespace board_art

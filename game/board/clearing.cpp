@@ -25,6 +25,7 @@
 #include "engine/core/log.h"
 #include "engine/scene/animation.h"
 #include "engine/scene/sprite.h"
+#include "game/board/beam_art.h"
 #include "game/board/board_art.h"
 #include "game/board/kernel_game.h"
 #include "game/board/obstacle_box.h"
@@ -32,14 +33,6 @@
 #include "game/platform/audio_system.h"
 
 namespace {
-
-constexpr float kPi = 3.14159265358979f;
-
-// Runs fn on the board after `seconds`.
-void after(KernelGame* board, float seconds, std::function<void()> fn) {
-  board->runAction(engine::Sequence::create(
-      {engine::DelayTime::create(seconds), engine::CallFunc::create(std::move(fn))}));
-}
 
 // A "null.png" sprite on the board that plays the frames pattern(first..last) `loops` times
 // and removes itself.
@@ -96,14 +89,14 @@ float launchMeteor(KernelGame* board, PepperBox* source, PepperBox* target,
   const float seconds = distance / 1200.f;
   engine::Sprite* meteor = board_art::makeSprite(board_art::format("Moteor%d.png", source->kind()));
   if (!meteor) {
-    after(board, seconds, std::move(arrive));
+    board_art::after(board, seconds, std::move(arrive));
     return seconds;
   }
   // The meteor's tail points back at where it came from: its anchor leads.
   float degrees = 0;
   if (distance > 0) {
     const float dx = (to.x - from.x) / distance, dy = (to.y - from.y) / distance;
-    degrees = dy != 0 ? std::atan(dx / dy) * 180.f / kPi : (dx > 0 ? 90.f : -90.f);
+    degrees = dy != 0 ? engine::radiansToDegrees(std::atan(dx / dy)) : (dx > 0 ? 90.f : -90.f);
   }
   if (target->m_row >= source->m_row) degrees += 180.f;
   meteor->setAnchorPoint(engine::Vec2(0.5f, 0.f));
@@ -240,7 +233,10 @@ void KernelGame::doPepperActionWithEff(int row, int col, const PepperList& list,
     }
     doClearPeppAcion(P.get(), true, true, d);
     if (!isOnBoard(P.get())) partnerLeft = true;
-    board_art::addParticle(this, "particle/bianshen.plist", at, 1.5f, 1, true);
+    board_art::ParticleOptions change;
+    change.scale = 1.5f;
+    change.z = 1;
+    board_art::addParticle(this, "particle/bianshen.plist", at, change);
   }
   // 6. the new grade; above 5 the centre becomes a bomb
   const int n = S - 1;
@@ -340,7 +336,7 @@ bool KernelGame::doEffActioncenter(PepperBox* centre, int effect, int kind, cons
   const bool made = shapeCells(effect, kind, cells, shape);
   if (!act || !centre) return made;
   engine::Ptr<PepperBox> M(centre);
-  after(this, delay + 0.25f, [this, M, effect]() {
+  board_art::after(this, delay + 0.25f, [this, M, effect]() {
     switch (effect) {
       case 3:
       case 5:
@@ -429,41 +425,25 @@ void KernelGame::doCrossEffAction(PepperBox* centre) {
   showCrossEff(centre, len[0], len[1], len[2], len[3]);
 }
 
+// The beams and the ring are drawn over the pieces, with their flashes at the beams' last cells.
 namespace {
-// One beam picture: a "null.png" sprite anchored at its foot on the centre, turned along
-// the direction and stretched over the cells passed, with a flash at its last cell.
-void showBeam(KernelGame* board, const engine::Vec2& from, float degrees, const engine::Vec2& step,
-              int length) {
-  engine::Sprite* beam = board_art::makeSprite("null.png");
-  if (beam) {
-    beam->setAnchorPoint(engine::Vec2(0.5f, 0.f));
-    beam->setPosition(from);
-    beam->setRotation(degrees);
-    beam->setScaleY((length + 0.5f) / 10.f);
-    board->addChild(beam, 5);
-    beam->runAction(
-        engine::Sequence::create({board_art::frameAnimation("Line_Eff%d.png", 1, 6, 0.08f, 1),
-                                  engine::RemoveSelf::create()}));
-  }
-  if (length > 0)
-    playOnce(board, from + step * static_cast<float>(length), "Edge_Eff%d.png", 1, 3, 0.1f, 2, 5);
+constexpr beam_art::Depths kBeamDepths{5, 5, 5, 6};
+
+beam_art::Centre beamCentre(PepperBox* centre) {
+  return beam_art::Centre{centre->m_row, centre->m_col, centre->getPosition()};
 }
 }  // namespace
 
 void KernelGame::showRowEff(PepperBox* centre, int oneWay, int otherWay) {
   if (!centre) return;
-  const engine::Vec2 at = centre->getPosition();
-  showBeam(this, at, -90.f, engine::Vec2(-kCellSize, 0), oneWay);  // left
-  showBeam(this, at, 90.f, engine::Vec2(kCellSize, 0), otherWay);  // right
-  showCircleEff(at);
+  beam_art::showRow(this, &KernelGame::getPoint, beamCentre(centre), oneWay, otherWay,
+                    kBeamDepths);
 }
 
 void KernelGame::showColEff(PepperBox* centre, int oneWay, int otherWay) {
   if (!centre) return;
-  const engine::Vec2 at = centre->getPosition();
-  showBeam(this, at, 180.f, engine::Vec2(0, -kCellSize), oneWay);  // down
-  showBeam(this, at, 0.f, engine::Vec2(0, kCellSize), otherWay);   // up
-  showCircleEff(at);
+  beam_art::showColumn(this, &KernelGame::getPoint, beamCentre(centre), oneWay, otherWay,
+                       kBeamDepths);
 }
 
 void KernelGame::showCrossEff(PepperBox* centre, int right, int left, int down, int up) {
@@ -472,7 +452,7 @@ void KernelGame::showCrossEff(PepperBox* centre, int right, int left, int down, 
 }
 
 void KernelGame::showCircleEff(engine::Vec2 point) {
-  playOnce(this, point, "Circle_Eff%d.png", 1, 6, 0.1f, 1, 6);
+  beam_art::showCircle(this, point, kBeamDepths.circle);
 }
 
 void KernelGame::doFiveEffAction(PepperBox* centre) {
@@ -520,7 +500,7 @@ void KernelGame::doBombPepperAction(PepperBox* bomb) {
   if (!isOnBoard(B.get())) {
     // The bomb left the board while it waited (a thief, an item): the chain goes on.
     dequeue();
-    after(this, 0.5f, [this]() { FillPepper(); });
+    board_art::after(this, 0.5f, [this]() { FillPepper(); });
     return;
   }
   // 1. meteors to every other vegetable of the kind
@@ -573,7 +553,7 @@ void KernelGame::doBombPepperAction(PepperBox* bomb) {
   nudge(row, col - 1, -10);
   nudge(row, col + 1, 10);
   // 5. lines made by the meteors merge; otherwise the board refills
-  after(this, m + 0.35f, [this]() {
+  board_art::after(this, m + 0.35f, [this]() {
     if (!ValidationAll(false) || !mergeBoardLines()) FillPepper();
   });
 }

@@ -59,6 +59,7 @@ bool InterFaceTarget::demonstrationFor(int level, int& number, float& seconds) {
 
 bool InterFaceTarget::init() {
   if (!engine::Layer::init()) return false;
+  setName("InterFaceTarget");  // named after its class, as the screen seam names dialogs
   m_backdrop = SwallowLayer::create();
   if (!m_backdrop) return false;
   m_backdrop->setOpacity(150);

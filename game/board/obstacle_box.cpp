@@ -27,16 +27,7 @@ void ObstacleBox::ReSetObstacleWithType(int type) {
   setSpriteFrame(frameNameForType(type));
 }
 
-void ObstacleBox::AddToolTipEff() {
-  engine::Sprite* tip = board_art::makeSprite("xuanzhong.png");
-  if (!tip) return;
-  const engine::Size size = getContentSize();
-  tip->setPosition(size.width / 2, size.height / 2);
-  addChild(tip, 40, kTipEffTag);
-  const engine::Size ts = tip->getContentSize();
-  board_art::addParticle(tip, "particle/xiaochuxingxing2.plist",
-                         engine::Vec2(ts.width / 2, ts.height / 2), 1.0f, 1, true);
-}
+void ObstacleBox::AddToolTipEff() { board_art::addCellHighlight(this, kTipEffTag); }
 
 engine::Rect ObstacleBox::getBoxRect() const {
   const engine::Vec2 p = getPosition();

@@ -124,8 +124,11 @@ void PepperBox::addGradeSixLook() {
 }
 
 void PepperBox::addGradeFiveLook() {
-  board_art::addParticle(this, "particle/shangshengxingxing.plist", engine::Vec2(35, 0), 1.5f, -1,
-                         false);
+  board_art::ParticleOptions rising;  // behind the vegetable, for as long as it stays grade 5
+  rising.scale = 1.5f;
+  rising.z = -1;
+  rising.autoRemove = false;
+  board_art::addParticle(this, "particle/shangshengxingxing.plist", engine::Vec2(35, 0), rising);
   auto* squash = engine::Sequence::create(
       {engine::ScaleTo::create(0.4f, 0.97f, 1.03f), engine::ScaleTo::create(0.4f, 1.03f, 0.97f)});
   auto* wobble = engine::Sequence::create({engine::Repeat::create(squash, 3),
@@ -146,21 +149,15 @@ void PepperBox::ResetPeppType_WithLevel(int grade) {
   if (grade == 5) addGradeFiveLook();
   m_code = kind() * 10 + m_grade;
   setFrameForCode(m_code);
-  board_art::addParticle(this, "particle/bianshen.plist", engine::Vec2(40, 30), 1.5f, -1, true);
+  board_art::ParticleOptions change;
+  change.scale = 1.5f;
+  change.z = -1;
+  board_art::addParticle(this, "particle/bianshen.plist", engine::Vec2(40, 30), change);
   runAction(engine::Sequence::create(
       {engine::ScaleTo::create(0.2f, 1.2f), engine::ScaleTo::create(0.15f, 1.0f)}));
 }
 
-void PepperBox::AddToolTipEff() {
-  engine::Sprite* tip = board_art::makeSprite("xuanzhong.png");
-  if (!tip) return;
-  const engine::Size size = getContentSize();
-  tip->setPosition(size.width / 2, size.height / 2);
-  addChild(tip, 40, kTipEffTag);
-  const engine::Size ts = tip->getContentSize();
-  board_art::addParticle(tip, "particle/xiaochuxingxing2.plist",
-                         engine::Vec2(ts.width / 2, ts.height / 2), 1.0f, 1, true);
-}
+void PepperBox::AddToolTipEff() { board_art::addCellHighlight(this, kTipEffTag); }
 
 float PepperBox::move(std::function<void()> done) {
   if (m_path.empty()) return 0;

@@ -84,14 +84,13 @@ engine::Vec2 chainBadgePoint() {
   return engine::Vec2(visibleSize().width / 2, visibleSize().height - 150.f);
 }
 
-// Runs fn on the node after `seconds` (at once for 0).
-void after(engine::Node* node, float seconds, std::function<void()> fn) {
+// Runs fn on the node after `seconds`, or at once for 0.
+void afterOrNow(engine::Node* node, float seconds, std::function<void()> fn) {
   if (seconds <= 0) {
     fn();
     return;
   }
-  node->runAction(engine::Sequence::create(
-      {engine::DelayTime::create(seconds), engine::CallFunc::create(std::move(fn))}));
+  board_art::after(node, seconds, std::move(fn));
 }
 
 engine::Label* countLabel(const std::string& text) {
@@ -169,7 +168,7 @@ void KernelGame::initLeftTop() {
     m_starMarks[n] = mark;
     if (!mark) continue;
     const float angle = -360.f * marks[n] / 100.f;  // the meter runs counter-clockwise from the top
-    const float rad = angle * 3.14159265f / 180.f;
+    const float rad = engine::degreesToRadians(angle);
     mark->setPosition(ring + engine::Vec2(62.f * std::sin(rad), 62.f * std::cos(rad)));
     mark->setRotation(angle);
     mark->setScale(0.5f);
@@ -483,8 +482,9 @@ void KernelGame::collectIconArrived(int entry) {
         {engine::ScaleTo::create(0.1f, b + 0.2f), engine::ScaleTo::create(0.1f, b)});
     pulse->setTag(kIconPulseTag);
     icon->runAction(pulse);
-    board_art::addParticle(this, "particle/shoujinengliang.plist", icon->getPosition(), 1.0f, 101,
-                           true);
+    board_art::ParticleOptions glow;
+    glow.z = 101;
+    board_art::addParticle(this, "particle/shoujinengliang.plist", icon->getPosition(), glow);
   }
 }
 
@@ -554,7 +554,7 @@ void KernelGame::bombChainStep() {
   }
   // 4. the tenth bomb sets off the whole board
   if (Witch_show) WitchGiddy(4);
-  if (good_person) after(this, 1.0f, []() { AudioSystem::PlaySound_EatNut(); });
+  if (good_person) afterOrNow(this, 1.0f, []() { AudioSystem::PlaySound_EatNut(); });
   GoodPersonAni(2, 0);
   doFinalBigBombAction();
 }
@@ -601,7 +601,7 @@ void KernelGame::GoodPersonAni(int animation, int loop) {
     // Sad: "kufenduan1" once, then "kufenduan2" on and on.
     anim->play("kufenduan1", 0);
     engine::Armature* person = good_person;
-    after(this, 0.5f, [person]() {
+    afterOrNow(this, 0.5f, [person]() {
       if (KernelGame::good_person == person) person->getAnimation()->play("kufenduan2", 1);
     });
     return;
@@ -611,12 +611,15 @@ void KernelGame::GoodPersonAni(int animation, int loop) {
 
 void KernelGame::celebrateWin() {
   for (int i = 0; i < 4; ++i)
-    after(this, 1.2f * i, []() {
+    afterOrNow(this, 1.2f * i, []() {
       engine::Armature* person = KernelGame::good_person;
       if (!person) return;
       person->getAnimation()->playWithIndex(7, 0);
+      board_art::ParticleOptions confetti;
+      confetti.scale = 1.5f;
+      confetti.z = 1;
       board_art::addParticle(person, "particle/zhipianfei-bai.plist", engine::Vec2(-75.f, 60.f),
-                             1.5f, 1, true);
+                             confetti);
     });
 }
 
@@ -747,7 +750,7 @@ void KernelGame::openLevelComplete() {
   m_levelEndOpened.push_back(LevelEndLayer::LevelComplete);
   // The banner starts the win sequence one second later; without it the board keeps the time.
   if (!flow::openLevelComplete(this, flow::place::kLevelComplete))
-    after(this, 1.0f, []() { GameScene::MasjingAction(); });
+    afterOrNow(this, 1.0f, []() { GameScene::MasjingAction(); });
 }
 
 void KernelGame::openYouAreSoCool() {
@@ -797,13 +800,15 @@ void KernelGame::ShowGameWin_MoveReward() {
       if (MyKernelGame) MyKernelGame->RefreshMoveLab();
     };
     if (i >= static_cast<int>(cells.size())) {
-      after(this, start, spend);
+      afterOrNow(this, start, spend);
       continue;
     }
     const BoardCell cell = cells[i];
     const int z = getPepperItem(cell.row, cell.col)->m_code / 10 + 10000;
-    engine::Node* effect =
-        board_art::addParticle(this, "particle/explosion_1.plist", from, 1.0f, z, false);
+    board_art::ParticleOptions flight;  // flies to its cell, then removes itself
+    flight.z = z;
+    flight.autoRemove = false;
+    engine::Node* effect = board_art::addParticle(this, "particle/explosion_1.plist", from, flight);
     if (!effect) {
       effect = engine::Node::create();
       effect->setPosition(from);
@@ -823,7 +828,7 @@ void KernelGame::ShowGameWin_MoveReward() {
   // 5. the final explosion, once every move has been spent and every effect has landed
   float bang = n * 0.25f;
   if (!cells.empty()) bang = std::max(bang, 0.15f * (cells.size() - 1) + 0.5f);
-  after(this, bang, [this]() {
+  afterOrNow(this, bang, [this]() {
     if (Game_Moves == 0) doFinalBigBombAction();
   });
 }
@@ -863,7 +868,7 @@ void KernelGame::doFinalBigBombAction() {
   // 3.
   m_bombChain = 0;
   // 4. the board is refilled and comes to rest again
-  after(this, 0.7f, [this]() {
+  afterOrNow(this, 0.7f, [this]() {
     m_bombSoundState = 0;
     FillPepper();
   });

@@ -8,8 +8,8 @@
 // latest when the app goes to the background or is torn down. Nothing is validated or
 // clamped here; the spending screens check the balance before they spend.
 //
-// Field order matters: the item bar reads the four in-level tools as the consecutive counts
-// hammerNumber..gamecatalystNumber (tool 1..4).
+// The item bar's tools 1..4 are hammerNumber, magicwandNumber, collectNumber and
+// gamecatalystNumber, each reached by name (game/board/items.cpp).
 #include <cstdint>
 
 class GoldPropSystem {

@@ -206,8 +206,7 @@ void LifeSystem::timeAndTime() {
 void LifeSystem::initTime() {
   timeAndTime();
   engine::Director::getInstance()->getScheduler()->schedule([this](float dt) { updata(dt); }, this,
-                                                            1.0f, engine::Scheduler::REPEAT_FOREVER,
-                                                            0.0f, false, kTickKey);
+                                                            1.0f, false, kTickKey);
   const int storedMax = settings::read(settings::kMaxLife);
   settings::write(settings::kLife, settings::read(settings::lifeAtClockStart(storedMax)));
 }

@@ -40,6 +40,7 @@
 #include "game/board/kernel_game.h"
 #include "game/board/obstacle_box.h"
 #include "game/board/pepper_box.h"
+#include "tests/temp_dir.h"
 
 namespace board_test {
 
@@ -219,10 +220,7 @@ inline PepperBox* placePieceAt(int row, int col, int code) {
 
 class BoardFixture {
  public:
-  BoardFixture() {
-    char pattern[] = "/tmp/sprout-board-XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    root_ = dir ? dir : "/tmp";
+  BoardFixture() : root_(folder_.path()) {
     std::filesystem::create_directories(root_ + "/maps");
     engine::SettingsStore::getInstance().open(root_ + "/settings.db");
     // The generated art stays; the shipped levels do not (a test brings its own).
@@ -238,8 +236,6 @@ class BoardFixture {
   ~BoardFixture() {
     harness_.reset();
     engine::SettingsStore::getInstance().close();
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
   }
 
   engine::Harness& harness() { return *harness_; }
@@ -284,6 +280,7 @@ class BoardFixture {
   }
 
  private:
+  test_support::TempDir folder_{"sprout-board"};  // removed last, with all the test wrote
   std::string root_;
   std::unique_ptr<engine::Harness> harness_;
   engine::RecordingAudioBackend* audio_ = nullptr;

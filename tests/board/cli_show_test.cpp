@@ -13,21 +13,16 @@
 
 #include "engine/io/plist.h"
 #include "tests/board/board_fixture.h"
+<<<<<<< HEAD
 #include "tests/emulator.h"
+=======
+#include "tests/temp_dir.h"
+>>>>>>> main
 
 namespace {
 
-std::string cliPath() {
-  std::error_code ec;
-  auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  // <build>/tests/test_board (or one folder deeper) -> <build>/tools/cli/sprout-cli
-  for (auto dir = self.parent_path(); !dir.empty() && dir != dir.root_path();
-       dir = dir.parent_path()) {
-    auto candidate = dir / "tools" / "cli" / "sprout-cli";
-    if (std::filesystem::exists(candidate)) return candidate.string();
-  }
-  return "sprout-cli";
-}
+// The program this build made (CMake builds it before this test).
+std::string cliPath() { return SPROUT_CLI; }
 
 struct CliRun {
   int code = -1;
@@ -48,37 +43,26 @@ CliRun run(const std::string& args, const std::string& storeDir) {
   return r;
 }
 
-class TempDir {
- public:
-  TempDir() {
-    char pattern[] = "/tmp/sprout-show-XXXXXX";
-    path = mkdtemp(pattern);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-  std::string path;
-};
+using test_support::TempDir;
 
 }  // namespace
 
 TEST(CliShow, SameSeedPrintsTheSameBoard) {
-  if (!std::filesystem::exists(cliPath())) GTEST_SKIP() << "sprout-cli is not built";
-  TempDir tmp;
+  ASSERT_TRUE(std::filesystem::exists(cliPath())) << "sprout-cli is not built: " << cliPath();
+  TempDir tmp("sprout-show");
   // The shipped level 1 when it is there; a level of our own otherwise.
   std::string data;
   if (!std::filesystem::exists(std::string(SPROUT_AUTHORED_ASSETS) + "/maps/level1.tmx")) {
-    std::filesystem::create_directories(tmp.path + "/maps");
-    std::ofstream(tmp.path + "/maps/level1.tmx") << board_test::tmxText(8, 7, {});
+    std::filesystem::create_directories(tmp.path() + "/maps");
+    std::ofstream(tmp.path() + "/maps/level1.tmx") << board_test::tmxText(8, 7, {});
     engine::ValueMap catalogue;
     catalogue["1"] = board_test::LevelEntry{}.toDict();
-    std::ofstream(tmp.path + "/target.plist") << engine::writePlist(engine::Value(catalogue));
-    data = " --data " + tmp.path;
+    std::ofstream(tmp.path() + "/target.plist") << engine::writePlist(engine::Value(catalogue));
+    data = " --data " + tmp.path();
   }
-  const CliRun a = run("show --level 1 --seed 7" + data, tmp.path);
-  const CliRun b = run("show --level 1 --seed 7" + data, tmp.path);
-  const CliRun c = run("show --level 1 --seed 8" + data, tmp.path);
+  const CliRun a = run("show --level 1 --seed 7" + data, tmp.path());
+  const CliRun b = run("show --level 1 --seed 7" + data, tmp.path());
+  const CliRun c = run("show --level 1 --seed 8" + data, tmp.path());
   ASSERT_EQ(a.code, 0);
   EXPECT_EQ(a.out, b.out);
   EXPECT_NE(a.out, c.out) << "another seed, another board";
@@ -96,12 +80,12 @@ TEST(CliShow, SameSeedPrintsTheSameBoard) {
 }
 
 TEST(CliShow, DesignersMapShowsItsPiecesAndTheFill) {
-  if (!std::filesystem::exists(cliPath())) GTEST_SKIP() << "sprout-cli is not built";
-  TempDir tmp;
-  std::filesystem::create_directories(tmp.path + "/maps");
+  ASSERT_TRUE(std::filesystem::exists(cliPath())) << "sprout-cli is not built: " << cliPath();
+  TempDir tmp("sprout-show");
+  std::filesystem::create_directories(tmp.path() + "/maps");
   const int rows = 4;
   using board_test::cellObject;
-  std::ofstream(tmp.path + "/maps/level5.tmx")
+  std::ofstream(tmp.path() + "/maps/level5.tmx")
       << board_test::tmxText(rows, 3,
                              {cellObject(rows, 0, 0, 23), cellObject(rows, 1, 1, 0),
                               cellObject(rows, 3, 2, 68), cellObject(rows, 2, 0, 71)});
@@ -109,9 +93,9 @@ TEST(CliShow, DesignersMapShowsItsPiecesAndTheFill) {
   board_test::LevelEntry entry;
   entry.move = "17";
   catalogue["5"] = entry.toDict();
-  std::ofstream(tmp.path + "/target.plist") << engine::writePlist(engine::Value(catalogue));
+  std::ofstream(tmp.path() + "/target.plist") << engine::writePlist(engine::Value(catalogue));
 
-  const CliRun r = run("show --level 5 --seed 3 --data " + tmp.path, tmp.path);
+  const CliRun r = run("show --level 5 --seed 3 --data " + tmp.path(), tmp.path());
   ASSERT_EQ(r.code, 0);
   json_error_t err;
   json_t* root = json_loads(r.out.c_str(), 0, &err);
@@ -154,16 +138,16 @@ TEST(CliShow, DesignersMapShowsItsPiecesAndTheFill) {
 }
 
 TEST(CliShow, ErrorsExitWithTwo) {
-  if (!std::filesystem::exists(cliPath())) GTEST_SKIP() << "sprout-cli is not built";
-  TempDir tmp;
-  std::filesystem::create_directories(tmp.path + "/maps");
-  std::ofstream(tmp.path + "/maps/level9.tmx") << "<map";
+  ASSERT_TRUE(std::filesystem::exists(cliPath())) << "sprout-cli is not built: " << cliPath();
+  TempDir tmp("sprout-show");
+  std::filesystem::create_directories(tmp.path() + "/maps");
+  std::ofstream(tmp.path() + "/maps/level9.tmx") << "<map";
   engine::ValueMap catalogue;
   catalogue["9"] = board_test::LevelEntry{}.toDict();
-  std::ofstream(tmp.path + "/target.plist") << engine::writePlist(engine::Value(catalogue));
-  EXPECT_EQ(run("show --level 9 --data " + tmp.path, tmp.path).code, 2) << "broken map";
-  EXPECT_EQ(run("show --level 8 --data " + tmp.path, tmp.path).code, 2) << "no entry";
-  EXPECT_EQ(run("show --level 121", tmp.path).code, 2);
-  EXPECT_EQ(run("show", tmp.path).code, 2);
-  EXPECT_EQ(run("show --level 1 --data " + tmp.path + "/nowhere", tmp.path).code, 2);
+  std::ofstream(tmp.path() + "/target.plist") << engine::writePlist(engine::Value(catalogue));
+  EXPECT_EQ(run("show --level 9 --data " + tmp.path(), tmp.path()).code, 2) << "broken map";
+  EXPECT_EQ(run("show --level 8 --data " + tmp.path(), tmp.path()).code, 2) << "no entry";
+  EXPECT_EQ(run("show --level 121", tmp.path()).code, 2);
+  EXPECT_EQ(run("show", tmp.path()).code, 2);
+  EXPECT_EQ(run("show --level 1 --data " + tmp.path() + "/nowhere", tmp.path()).code, 2);
 }

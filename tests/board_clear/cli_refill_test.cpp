@@ -17,20 +17,16 @@
 #include "engine/io/plist.h"
 #include "tests/board/board_fixture.h"
 #include "tests/board_clear/clear_fixture.h"
+<<<<<<< HEAD
 #include "tests/emulator.h"
+=======
+#include "tests/temp_dir.h"
+>>>>>>> main
 
 namespace {
 
-std::string cliPath() {
-  std::error_code ec;
-  auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  for (auto dir = self.parent_path(); !dir.empty() && dir != dir.root_path();
-       dir = dir.parent_path()) {
-    auto candidate = dir / "tools" / "cli" / "sprout-cli";
-    if (std::filesystem::exists(candidate)) return candidate.string();
-  }
-  return "";
-}
+// The program this build made (CMake builds it before this test).
+std::string cliPath() { return SPROUT_CLI; }
 
 std::string run(const std::string& command) {
   std::string out;
@@ -47,9 +43,9 @@ std::string run(const std::string& command) {
 
 TEST(CliRefill, AMergePlayedInTheProgramIsRefilled) {
   const std::string cli = cliPath();
-  if (cli.empty()) GTEST_SKIP() << "sprout-cli is not built";
-  char pattern[] = "/tmp/sprout-clear-cli-XXXXXX";
-  const std::string dir = mkdtemp(pattern);
+  ASSERT_TRUE(std::filesystem::exists(cli)) << "sprout-cli is not built: " << cli;
+  test_support::TempDir folder("sprout-clear-cli");
+  const std::string dir = folder.path();
   std::filesystem::create_directories(dir + "/maps");
   // Swapping (1, 3) to the left lines up three kind-0 vegetables on row 1.
   const std::vector<std::vector<int>> rows = {{21, 31, 41, 51, 21},

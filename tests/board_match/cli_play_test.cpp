@@ -16,19 +16,12 @@
 #include "engine/io/plist.h"
 #include "tests/board/board_fixture.h"
 #include "tests/emulator.h"
+#include "tests/temp_dir.h"
 
 namespace {
 
-std::string cliPath() {
-  std::error_code ec;
-  auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  for (auto dir = self.parent_path(); !dir.empty() && dir != dir.root_path();
-       dir = dir.parent_path()) {
-    auto candidate = dir / "tools" / "cli" / "sprout-cli";
-    if (std::filesystem::exists(candidate)) return candidate.string();
-  }
-  return "sprout-cli";
-}
+// The program this build made (CMake builds it before this test).
+std::string cliPath() { return SPROUT_CLI; }
 
 struct PlayRun {
   int code = -1;
@@ -53,15 +46,7 @@ PlayRun play(const std::string& args) {
 
 class DataDir {
  public:
-  DataDir() {
-    char pattern[] = "/tmp/sprout-play-test-XXXXXX";
-    path = mkdtemp(pattern);
-    std::filesystem::create_directories(path + "/maps");
-  }
-  ~DataDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
+  DataDir() { std::filesystem::create_directories(path + "/maps"); }
   // A level whose every cell is placed (top row first, codes separated by blanks).
   void writeLevel(int level, const std::vector<std::vector<int>>& rowsTopFirst) {
     const int rows = static_cast<int>(rowsTopFirst.size());
@@ -77,7 +62,8 @@ class DataDir {
     catalogue[std::to_string(level)] = board_test::LevelEntry{}.toDict();
     std::ofstream(path + "/target.plist") << engine::writePlist(engine::Value(catalogue));
   }
-  std::string path;
+  test_support::TempDir folder{"sprout-play-test"};
+  const std::string path = folder.path();
 };
 
 struct Line {
@@ -120,7 +106,7 @@ struct Line {
 }  // namespace
 
 TEST(CliPlay, EachMoveReportsTheBoardWhetherItWentAheadAndItsSounds) {
-  if (!std::filesystem::exists(cliPath())) GTEST_SKIP() << "sprout-cli is not built";
+  ASSERT_TRUE(std::filesystem::exists(cliPath())) << "sprout-cli is not built: " << cliPath();
   DataDir data;
   data.writeLevel(30, {{21, 31, 41, 51},  //
                        {11, 1, 1, 31},
@@ -161,7 +147,7 @@ TEST(CliPlay, EachMoveReportsTheBoardWhetherItWentAheadAndItsSounds) {
 }
 
 TEST(CliPlay, BadMovesAreUsageErrors) {
-  if (!std::filesystem::exists(cliPath())) GTEST_SKIP() << "sprout-cli is not built";
+  ASSERT_TRUE(std::filesystem::exists(cliPath())) << "sprout-cli is not built: " << cliPath();
   DataDir data;
   data.writeLevel(30, {{21, 31, 41}, {11, 1, 31}, {1, 21, 41}});
   for (const char* moves : {"1,1", "1,1,x", "a,1,w", "1,1,w;;2,2,s", "5,0,w", "0,-1,d"}) {

@@ -556,7 +556,7 @@ TEST(FinalExplosion, ScoresByGradeAndSoundsOnce) {
   b.harness().advance(0.55);
   // 12: 200, 13: 400, 24: 600, 55: 800; the chained 35 stays; grade 1 gives nothing.
   EXPECT_EQ(KernelGame::Game_Score, 4000 + 200 + 400 + 600 + 800);
-  EXPECT_LE(b.effects("PepperBomb.mp3"), 1);
+  EXPECT_EQ(b.effects("PepperBomb.mp3"), 1) << "one pepper-bomb sound for the whole explosion";
   EXPECT_EQ(k->m_bombChain, 0);
 }
 

@@ -74,7 +74,7 @@ Played playFixture(long gameSeed, std::uint64_t botSeed) {
   entry.star = "500:1500:3000";
   Played out;
   if (!f.load(board_test::tmxText(7, 7, {}), entry, 1, gameSeed)) return out;
-  bot::enableFastClock(f.harness(), true);
+  f.harness().setFastClock(true);
   bot::Player player(botSeed);
   out.result = player.playLoaded(f.harness());
   for (int row = 0; row < KernelGame::Row_InMap; ++row)
@@ -111,7 +111,7 @@ TEST(Bot, AGameWhereNothingMovesEndsStuck) {
   b.entry.move = "10";
   // Every vegetable is held under ice: no swap is legal, and the game must still end.
   ASSERT_TRUE(b.load({"1/70 11/70 1/70", "11/70 1/70 11/70", "1/70 11/70 1/70"}));
-  bot::enableFastClock(b.h(), true);
+  b.h().setFastClock(true);
   bot::Player p(1);
   const bot::GameResult r = p.playLoaded(b.h());
   EXPECT_TRUE(r.loaded);
@@ -141,7 +141,7 @@ TEST(Bot, TapsLevel19sThiefLessonThenPlaysTheLevel) {
   ASSERT_TRUE(engine::SettingsStore::getInstance().open(std::string(dir) + "/settings.db"));
   {
     engine::Harness harness;
-    bot::enableFastClock(harness, true);
+    harness.setFastClock(true);
     harness.clock().setNow(static_cast<std::time_t>(1700000019));
     AppDelegate::applySearchPaths();
     AppDelegate::preloadGameResources();
@@ -203,7 +203,7 @@ TEST(Bot, TapsTheButtonTheHandPointsAtAndGivesUpOnALessonThatStays) {
     SCOPED_TRACE(removesItself ? "the lesson goes when tapped" : "the lesson stays");
     ItemBoard b;
     ASSERT_TRUE(b.load({"31 41 51 11 21", "11 21  1 31 41", " 1  1 21  1  1"}));
-    bot::enableFastClock(b.h(), true);
+    b.h().setFastClock(true);
     ASSERT_TRUE(b.playToRest());
     int pointed = 0, other = 0;
     engine::Layer* lesson = engine::Layer::create();
@@ -252,7 +252,7 @@ TEST(Bot, TapsTheButtonTheHandPointsAtAndGivesUpOnALessonThatStays) {
 TEST(Bot, WaitsOutALayerThatTakesEveryTouchForAMoment) {
   ItemBoard b;
   ASSERT_TRUE(b.load({"31 41 51 11 21", "11 21  1 31 41", " 1  1 21  1  1"}));
-  bot::enableFastClock(b.h(), true);
+  b.h().setFastClock(true);
   ASSERT_TRUE(b.playToRest());
   SwallowLayer* hold = SwallowLayer::create();
   // Up for two seconds past the start-up wait of the bot.
@@ -391,7 +391,7 @@ TEST(Bot, WithItemsTheHammerBreaksTheWantedStones) {
   settings::write(settings::kMaxLevel, 30);
   GoldPropSystem::getInstance()->hammerNumber = 3;
   ASSERT_TRUE(b.load({"1 11 21 31 41", "11 /68 31 1 21", "21 31 41 /68 11", "31 41 1 11 21"}, 25));
-  bot::enableFastClock(b.h(), true);
+  b.h().setFastClock(true);
   bot::Options options;
   options.items = true;
   options.maxMoves = 3;

@@ -226,7 +226,10 @@ TEST_F(TimingTest, TimerScheduledDuringAFrameCountsFromThatFrame) {
 TEST_F(TimingTest, RepeatCountDelayAndReschedule) {
   std::vector<double> at;
   // Delay 0.5, then every 1 s, 2 repeats after the first call.
-  node->schedule([&](float) { at.push_back(h.time()); }, 1.0f, 2, 0.5f, "k");
+  Scheduler::TimerOptions o;
+  o.repeat = 2;
+  o.delay = 0.5f;
+  node->schedule([&](float) { at.push_back(h.time()); }, 1.0f, "k", o);
   h.advance(5);
   ASSERT_EQ(at.size(), 3u);
   EXPECT_NEAR(at[0], 0.5, 1e-9);

@@ -77,7 +77,10 @@ TEST(FastClockSameOutcome, TimersOfSeveralPeriodsOneShotsPausesAndReplacements) 
     Ptr<Node> keep(wanderer);
     n->schedule(r.tick("every 0.1"), 0.1f, "t1");
     n->schedule(r.tick("every 0.35"), 0.35f, "t2");
-    n->schedule(r.tick("four from 0.25"), 1.0f, 3, 0.25f, "t3");
+    Scheduler::TimerOptions four;
+    four.repeat = 3;
+    four.delay = 0.25f;
+    n->schedule(r.tick("four from 0.25"), 1.0f, "t3", four);
     n->scheduleOnce(r.tick("once at 2.5"), 2.5f, "once");
     h.director().getScheduler()->schedule(r.tick("singleton every 6"), &singleton, 6.0f, false,
                                           "six");
@@ -387,8 +390,10 @@ TEST(FastClockSameOutcome, PausedOwnersStandStillAndResumeWhereTheyWere) {
     Node* p = named("p", s);
     // Scheduled before p's own: it pauses p in a frame before p's timer and move are looked at.
     Scheduler* sched = h.director().getScheduler();
-    sched->schedule([p](float) { p->pause(); }, &pacer, 0.8f, 0, 0, false, "pause");
-    sched->schedule([p](float) { p->resume(); }, &pacer, 1.95f, 0, 0, false, "resume");
+    Scheduler::TimerOptions once;
+    once.repeat = 0;
+    sched->schedule([p](float) { p->pause(); }, &pacer, 0.8f, "pause", once);
+    sched->schedule([p](float) { p->resume(); }, &pacer, 1.95f, "resume", once);
     p->schedule(r.tick("p every 0.5", p), 0.5f, "p");
     p->runAction(Sequence::create({MoveBy::create(2.0f, Vec2(100, 0)), r.call("p moved", p)}));
     h.runScene(s);

@@ -193,10 +193,11 @@ TEST_F(FastClock, SaysWhatTheNextSteppedFrameIsFor) {
 
 TEST_F(FastClock, RefreshKindOnAnIntervalTimerIsIgnoredAndItStillFiresOnTime) {
   std::vector<unsigned long> calls;
-  node->schedule([&](float) { calls.push_back(frame()); }, 0.5f, Node::REPEAT_FOREVER, 0, "t");
+  node->schedule([&](float) { calls.push_back(frame()); }, 0.5f, "t");
+  Scheduler::TimerOptions refresh;
+  refresh.kind = UpdateKind::IdempotentRefresh;
   h.director().getScheduler()->schedule([&](float) { calls.push_back(frame()); }, node, 0.25f,
-                                        Scheduler::REPEAT_FOREVER, 0, false, "refresh?",
-                                        UpdateKind::IdempotentRefresh);
+                                        "refresh?", refresh);
   h.advance(1.0);
   EXPECT_EQ(calls, (std::vector<unsigned long>{16, 31, 31, 46, 61, 61}));
 }

@@ -113,3 +113,33 @@ TEST(FilePaths, WritableDirFollowsOverrideThenEnvironment) {
   EXPECT_TRUE(FileUtils::readFile(dir.file("tests/x/y.txt"), back));
   EXPECT_EQ(back, "saved");
 }
+
+// A program finds its assets from where it is (a moved or installed build carries them
+// along), after the folders SPROUT_ASSETS names and before the build folders compiled in.
+TEST(FilePaths, ResourceRootsComeFromTheVariableThenBesideTheProgramThenTheBuild) {
+  iotest::TempDir dir;
+  for (const char* f : {"dist/bin/sprout", "dist/assets/MANIFEST.txt", "assets/target.plist",
+                        "dist/bin/assets/unrelated.txt", "mine/maps/level1.tmx",
+                        "build/assets/MANIFEST.txt"})
+    iotest::writeText(dir.file(f), f);
+  const std::string exe = dir.file("dist/bin/sprout");
+  const std::string builtIn = dir.file("build/assets");
+  const std::string gone = dir.file("moved-away/assets");
+
+  // Nearest first: dist/assets (the generated list), then the folder above holding the
+  // catalogue; dist/bin/assets holds neither and is no asset folder.
+  EXPECT_EQ(FileUtils::resourceRootsFor(exe, nullptr, {builtIn, gone}),
+            (std::vector<std::string>{dir.file("dist/assets"), dir.file("assets"), builtIn}));
+
+  iotest::LogCatcher log;
+  const std::string variable = dir.file("mine/") + ":" + dir.file("nowhere") + "::" + builtIn;
+  EXPECT_EQ(FileUtils::resourceRootsFor(exe, variable.c_str(), {builtIn}),
+            (std::vector<std::string>{dir.file("mine"), builtIn, dir.file("dist/assets"),
+                                      dir.file("assets")}))
+      << "each folder once, in the first place it comes";
+  EXPECT_TRUE(log.contains("nowhere"));
+
+  // A program without a place of its own (the system does not say) keeps the build's.
+  EXPECT_EQ(FileUtils::resourceRootsFor("", "", {builtIn, builtIn}),
+            std::vector<std::string>{builtIn});
+}

@@ -1,33 +1,18 @@
 #pragma once
 // Helpers shared by the engine io tests: a scratch folder per test and a log catcher.
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "engine/core/log.h"
+#include "tests/temp_dir.h"
 
 namespace iotest {
 
 // A fresh folder under /tmp, removed with everything in it when the test ends.
-class TempDir {
- public:
-  TempDir() {
-    char tmpl[] = "/tmp/sprout-io-XXXXXX";
-    char* made = ::mkdtemp(tmpl);
-    path_ = made ? made : "/tmp";
-  }
-  ~TempDir() {
-    std::error_code ec;
-    if (path_.rfind("/tmp/sprout-io-", 0) == 0) std::filesystem::remove_all(path_, ec);
-  }
-  const std::string& path() const { return path_; }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
+struct TempDir : test_support::TempDir {
+  TempDir() : test_support::TempDir("sprout-io") {}
 };
 
 // Collects warning and error lines while alive.

@@ -1,3 +1,5 @@
+// The item stock: what a fresh install holds, each count read from its own key, the save's
+// order of writes and its flush, and what an unsaved in-level use leaves in the store.
 #include <string>
 #include <utility>
 #include <vector>
@@ -47,15 +49,6 @@ TEST_F(GoldPropSystemTest, LoadsEachCountFromItsOwnKey) {
   EXPECT_EQ(stock->crossProwerNumber, 17);
   EXPECT_EQ(stock->lifeBottleNumber, 18);
   EXPECT_EQ(stock->lifeXin, -2);
-}
-
-TEST_F(GoldPropSystemTest, InLevelToolsAreFourConsecutiveCounts) {
-  // The item bar walks tool 1..4 from hammerNumber.
-  GoldPropSystem* stock = GoldPropSystem::getInstance();
-  const int32_t* tools = &stock->hammerNumber;
-  EXPECT_EQ(tools + 1, &stock->magicwandNumber);
-  EXPECT_EQ(tools + 2, &stock->collectNumber);
-  EXPECT_EQ(tools + 3, &stock->gamecatalystNumber);
 }
 
 TEST_F(GoldPropSystemTest, SaveWritesTheTenKeysInOrderThenFlushes) {

@@ -3,25 +3,19 @@
 // before the test touches any game singleton and removed afterwards.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "engine/io/settings_store.h"
+#include "tests/temp_dir.h"
 
 class TempStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/sprout-progress-XXXXXX";
-    const char* dir = ::mkdtemp(pattern);
-    ASSERT_NE(dir, nullptr);
-    dir_ = dir;
-    path_ = dir_ + "/settings.db";
+    path_ = dir_.file("settings.db");
     ASSERT_TRUE(engine::SettingsStore::getInstance().open(path_));
   }
   void TearDown() override {
     engine::SettingsStore::getInstance().close();
-    std::string command = "rm -rf '" + dir_ + "'";
-    (void)std::system(command.c_str());
   }
 
   // Closes and reopens the file, as a new launch would see it.
@@ -35,6 +29,6 @@ class TempStoreTest : public ::testing::Test {
   const std::string& storePath() const { return path_; }
 
  private:
-  std::string dir_;
+  test_support::TempDir dir_{"sprout-progress"};
   std::string path_;
 };

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <string>
-#include <type_traits>
 #include <utility>
 
 #include "engine/core/log.h"
@@ -98,21 +97,6 @@ bool movable(const KernelGame* board, PepperBox* p) {
   return p->getLocalZOrder() > board->m_guideLevel;                   // above a guide's mask
 }
 
-// Fast-clock switch where the harness has one (it is optional in older engines).
-template <class H>
-auto setFast(H& h, bool on, int) -> decltype(h.setFastClock(on), void()) {
-  h.setFastClock(on);
-}
-template <class H>
-void setFast(H&, bool, long) {}
-template <class H>
-auto frameCounts(const H& h, GameResult& r, int) -> decltype(h.frameStats(), void()) {
-  r.framesStepped = h.frameStats().stepped;
-  r.framesSkipped = h.frameStats().skipped;
-}
-template <class H>
-void frameCounts(const H&, GameResult&, long) {}
-
 // Every node of the tree under `node` that is shown (hidden branches are skipped), parents first.
 template <class F>
 void forEachShown(engine::Node* node, const F& f) {
@@ -179,8 +163,6 @@ engine::MenuItem* lessonButton(engine::Node* root) {
   });
   return best;
 }
-
-void enableFastClock(engine::Harness& harness, bool on) { setFast(harness, on, 0); }
 
 std::vector<Swap> Player::candidates() {
   std::vector<Swap> out;
@@ -320,13 +302,8 @@ bool Player::useItem(engine::Harness& harness) {
   if (!board || !KernelGame::ControlTouch || GameScene::m_tool_index != -1) return false;
   int item = -1, row = 0, col = 0;
   if (!pickItem(item, row, col)) return false;
-  engine::Sprite* icon = KernelGame::tools_Arr[item];
-  const int stock = KernelGame::toolCount(item);
-  harness.tap(board->convertToWorldSpace(icon->getPosition()));
-  harness.tap(board->convertToWorldSpace(KernelGame::getPoint(row, col)));
-  harness.advanceUntil(touch_play::atRest, options_.restLimit);
-  if (GameScene::m_tool_index != -1) board->cancelToolSelection();
-  return KernelGame::toolCount(item) < stock;
+  // The same taps as sprout-cli play's and drive's item moves.
+  return touch_play::useItem(harness, item, row, col, options_.restLimit).accepted;
 }
 
 bool Player::tapLesson(engine::Harness& harness, GameResult& result) {
@@ -475,13 +452,14 @@ GameResult Player::playLoaded(engine::Harness& harness) {
     result.stuck = true;
   }
   result.score = KernelGame::Game_Score;
-  frameCounts(harness, result, 0);
+  result.framesStepped = harness.frameStats().stepped;
+  result.framesSkipped = harness.frameStats().skipped;
   return result;
 }
 
 GameResult Player::playLevel(int level, long gameSeed) {
   engine::Harness harness;
-  enableFastClock(harness, options_.fastClock);
+  harness.setFastClock(options_.fastClock);
   harness.clock().setNow(static_cast<std::time_t>(gameSeed));
   AppDelegate::applySearchPaths();
   AppDelegate::preloadGameResources();

@@ -128,7 +128,4 @@ class Player {
 // hand's layer nearest the hand); null when no lesson shows.
 engine::MenuItem* lessonButton(engine::Node* root);
 
-// Turns the harness's fast clock on where the engine has one.
-void enableFastClock(engine::Harness& harness, bool on);
-
 }  // namespace bot

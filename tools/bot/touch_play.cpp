@@ -2,8 +2,13 @@
 
 #include <string>
 
+#include "engine/runtime/director.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/sprite.h"
 #include "engine/testing/harness.h"
+#include "game/app/game_scene.h"
 #include "game/board/kernel_game.h"
+#include "game/scenes/swallow_layer.h"
 
 namespace touch_play {
 
@@ -45,6 +50,74 @@ bool atRest() {
   }
   // A reshuffle allows touches but takes them itself until the board has been examined.
   return KernelGame::ControlTouch && !board->isReshuffling();
+}
+
+namespace {
+
+// A layer that takes every touch shows somewhere in the running scene.
+bool swallowShown(const engine::Node* node) {
+  if (!node->isVisible()) return false;
+  if (dynamic_cast<const SwallowLayer*>(node)) return true;
+  for (const auto& child : node->getChildren())
+    if (swallowShown(child.get())) return true;
+  return false;
+}
+
+}  // namespace
+
+bool readyForMove() {
+  const KernelGame* board = KernelGame::MyKernelGame;
+  if (!board || !KernelGame::ControlTouch || board->isReshuffling() ||
+      GameScene::m_tool_index != -1)
+    return false;
+  const engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+  return !scene || !swallowShown(scene);
+}
+
+int itemByName(const std::string& name) {
+  for (int i = 0; i < 4; ++i)
+    if (name == kItemNames[i]) return i;
+  return -1;
+}
+
+ItemUse useItem(engine::Harness& harness, int item, int row, int col, double restLimit) {
+  ItemUse out;
+  KernelGame* board = KernelGame::MyKernelGame;
+  if (item < 0 || item > 3) {
+    out.reason = "no such item";
+    return out;
+  }
+  if (!board) {
+    out.reason = "no level is being played";
+    return out;
+  }
+  if (!KernelGame::ControlTouch || GameScene::m_tool_index != -1) {
+    out.reason = "the board does not take touches now";
+    return out;
+  }
+  if (!KernelGame::isToolUnlocked(item)) {
+    out.reason = std::string("the ") + kItemNames[item] + " is locked on this level";
+    return out;
+  }
+  const int stock = KernelGame::toolCount(item);
+  if (stock <= 0) {
+    out.reason = std::string("no ") + kItemNames[item] + " in stock";
+    return out;
+  }
+  engine::Sprite* icon = KernelGame::tools_Arr[item];
+  if (!icon || !icon->isVisibleInTree()) {
+    out.reason = std::string("the ") + kItemNames[item] + " is not on the bar";
+    return out;
+  }
+  harness.tap(board->convertToWorldSpace(icon->getPosition()));
+  harness.tap(board->convertToWorldSpace(KernelGame::getPoint(row, col)));
+  harness.advanceUntil(atRest, restLimit);
+  // The board may have gone (a won level's scene change); only a live one is asked.
+  if (KernelGame::MyKernelGame == board && GameScene::m_tool_index != -1)
+    board->cancelToolSelection();
+  out.accepted = KernelGame::toolCount(item) < stock;
+  if (!out.accepted) out.reason = "the cell did not take the item";
+  return out;
 }
 
 }  // namespace touch_play

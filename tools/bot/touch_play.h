@@ -2,6 +2,8 @@
 // Playing a swap on the live board as a finger would, and telling when the board is at rest.
 // Shared by the headless tools that drive the game scene's own touch handlers (sprout-cli
 // play and bot): they never move pieces themselves.
+#include <string>
+
 #include "engine/core/math.h"
 
 namespace engine {
@@ -25,5 +27,27 @@ void dragCell(engine::Harness& harness, int row, int col, char direction);
 // open, or after a win the bonus and the final explosion are over (the celebration opened).
 // True also when there is no board.
 bool atRest();
+
+// The board takes a move now: touches are allowed, no item is selected, it is not being
+// reshuffled and no layer that takes every touch is shown over it (the target overlay, a
+// lesson's backdrop, the thief's moment, a dialog's backdrop). False when there is no board.
+bool readyForMove();
+
+// ---- The bar items --------------------------------------------------------------------------
+// The four items of the bar by the names the tools give them, in item id order (0..3).
+constexpr const char* kItemNames[4] = {"hammer", "wand", "jar", "torch"};
+// The item id of a name; -1 for none.
+int itemByName(const std::string& name);
+
+struct ItemUse {
+  bool accepted = false;  // the item was spent on the cell
+  std::string reason;     // why not, when it was refused before any touch
+};
+
+// Uses bar item `item` (0..3) on the cell as a player does: a tap on its bar icon, a tap on the
+// cell, then the wait for rest (as after a swap, at most restLimit seconds). Refused without a
+// touch when there is no board, the board does not take a move now, the item is locked, none
+// is in stock or its icon is not shown. A selection the cell did not take is cancelled.
+ItemUse useItem(engine::Harness& harness, int item, int row, int col, double restLimit);
 
 }  // namespace touch_play

@@ -1,23 +1,29 @@
 // sprout-cli play: plays swaps on a level through the game's own touch handlers (the real
 // game scene in the headless harness) and prints the board after each.
 //
-//   sprout-cli play --level N [--seed S] [--data DIR] [--store FILE] [--every-frame] --moves "r,c,d;r,c,d;..."
+//   sprout-cli play --level N [--seed S] [--data DIR] [--store FILE] [--every-frame]
+//                   [--boosters catalyst,bomb,cross] --moves "r,c,d;hammer r,c;..."
 //
-// Each move is a row and column of the board (row 0 at the bottom) and a direction of
+// Each swap is a row and column of the board (row 0 at the bottom) and a direction of
 // "wasd" (w up, a left, s down, d right). It is played as a finger would: a touch begins on
 // the cell's centre, moves 40 units in the direction over four frames (a vertical drag
 // drifts 2 units sideways, as a real finger does: a move event without any horizontal
-// offset is ignored by the board), and ends. Virtual time then runs until the board is at
+// offset is ignored by the board), and ends. An item move "hammer r,c" (or wand, jar, torch)
+// taps the item's bar icon and then the cell; it is refused, without a touch, when the item
+// is locked on the level or out of stock. Virtual time then runs until the board is at
 // rest: touches are allowed again, or the out-of-moves offer is open, or after a win the
 // bonus and the final explosion are over (the celebration opens); at most 600 s.
 //
 // Before the first move virtual time runs until the level's start-up overlays are gone and
 // touches are allowed (at most 30 s). Output: one JSON object per line per move, with the
-// members of `show` followed by "move" (its index from 1), "accepted" (false when the swap
-// was refused or swung back), "sounds" (the sound files played for this move, in order),
-// "reshuffled" (the board was reshuffled after this move), "cascades" (the move's cascade
-// count) and "state", the level's phase: "playing", "out_of_moves" (the offer is open), "won"
-// (the win is decided; the bonus runs), "celebrating" or "ended".
+// members of `show` followed by "move" (its index from 1), "item" (for an item move),
+// "accepted" (false when the swap was refused or swung back, or the item was not spent),
+// "reason" (why an item was refused), "sounds" (the sound files played for this move, in
+// order), "reshuffled" (the board was reshuffled after this move), "cascades" (the move's
+// cascade count) and "state", the level's phase: "playing", "out_of_moves" (the offer is
+// open), "won" (the win is decided; the bonus runs), "celebrating" or "ended"; see
+// play_moves.h. --boosters starts the level as if those boosters had been chosen in the level
+// start dialog; the first line then also has "boosters": the cell each one landed on.
 //
 // --seed, --data as for show. The settings store is a fresh temporary one, removed at the
 // end, unless --store FILE names one (a player's progress, e.g. guides already seen).
@@ -48,58 +54,11 @@
 #include "game/board/kernel_game.h"
 #include "tools/bot/touch_play.h"
 #include "tools/cli/cli.h"
+#include "tools/cli/play_moves.h"
 
 namespace {
 
 constexpr double kStartupLimit = 30.0;  // seconds of virtual time
-constexpr double kRestLimit = 600.0;
-
-struct Move {
-  int row = 0;
-  int col = 0;
-  char direction = 'd';
-};
-
-std::string trim(const std::string& s) {
-  size_t b = 0, e = s.size();
-  while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-  while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
-  return s.substr(b, e - b);
-}
-
-std::vector<std::string> split(const std::string& s, char sep) {
-  std::vector<std::string> parts;
-  size_t start = 0;
-  for (;;) {
-    const size_t at = s.find(sep, start);
-    parts.push_back(s.substr(start, at == std::string::npos ? std::string::npos : at - start));
-    if (at == std::string::npos) break;
-    start = at + 1;
-  }
-  return parts;
-}
-
-// "r,c,d;r,c,d;..." with blanks allowed around the parts and an optional final ";".
-bool parseMoves(const std::string& text, std::vector<Move>& moves, std::string& error) {
-  const std::vector<std::string> entries = split(text, ';');
-  for (size_t i = 0; i < entries.size(); ++i) {
-    const std::string entry = trim(entries[i]);
-    if (entry.empty() && i + 1 == entries.size() && i > 0) break;  // the final ";"
-    const std::vector<std::string> parts = split(entry, ',');
-    Move m;
-    const std::string d = parts.size() == 3 ? trim(parts[2]) : std::string();
-    if (parts.size() != 3 || !cli::parseInt(trim(parts[0]), m.row) ||
-        !cli::parseInt(trim(parts[1]), m.col) || d.size() != 1 ||
-        std::string("wasd").find(d[0]) == std::string::npos) {
-      error = "move " + std::to_string(i + 1) + " \"" + entry +
-              "\" is not ROW,COLUMN,DIRECTION with a direction of wasd";
-      return false;
-    }
-    m.direction = d[0];
-    moves.push_back(m);
-  }
-  return true;
-}
 
 // A folder of its own for the settings store, removed with this object.
 class TempStore {
@@ -122,38 +81,14 @@ class TempStore {
   std::string dir_;
 };
 
-// The board state of `show` with the move's members after it, as one line.
-std::string moveLine(int index, bool accepted, const std::vector<std::string>& sounds) {
-  json_error_t err;
-  json_t* root = json_loads(board_state::toJson(false).c_str(), JSON_DECODE_ANY, &err);
-  if (!json_is_object(root)) {
-    json_decref(root);
-    root = json_object();
-  }
-  json_object_set_new(root, "move", json_integer(index));
-  json_object_set_new(root, "accepted", json_boolean(accepted));
-  json_t* list = json_array();
-  for (const std::string& s : sounds) json_array_append_new(list, json_string(s.c_str()));
-  json_object_set_new(root, "sounds", list);
-  const KernelGame* board = KernelGame::MyKernelGame;
-  json_object_set_new(root, "reshuffled",
-                      json_boolean(accepted && board && board->m_reshuffledThisMove));
-  json_object_set_new(root, "cascades",
-                      json_integer(accepted && board ? board->m_cascadeCount : 0));
-  json_object_set_new(root, "state", json_string(board ? board->levelStateName() : "playing"));
-  char* text = json_dumps(root, JSON_COMPACT | JSON_PRESERVE_ORDER);
-  std::string out = text ? text : "{}";
-  std::free(text);
-  json_decref(root);
-  return out;
-}
-
 }  // namespace
 
-SPROUT_CLI_COMMAND(runPlay, "play",
-                   "play --level N [--seed S] [--data DIR] [--store FILE] [--every-frame] --moves "
-                   "\"r,c,d;...\"   play swaps through the touch handlers") {
-  std::string levelText, seedText, dataDir, movesText, storeFile, error;
+SPROUT_CLI_COMMAND(
+    runPlay, "play",
+    "play --level N [--seed S] [--data DIR] [--store FILE] [--every-frame] [--boosters "
+    "catalyst,bomb,cross] --moves \"r,c,d;hammer r,c;...\"   play swaps and items "
+    "through the touch handlers") {
+  std::string levelText, seedText, dataDir, movesText, storeFile, boostersText, error;
   bool missing = false;
   if (!cli::takeStorePath(args, storeFile, error)) return cli::fail("play: " + error);
   const bool everyFrame = cli::takeFlag(args, "every-frame");
@@ -161,6 +96,7 @@ SPROUT_CLI_COMMAND(runPlay, "play",
     return cli::fail("play: --level N is required");
   cli::takeOption(args, "seed", seedText, &missing);
   cli::takeOption(args, "data", dataDir, &missing);
+  const bool haveBoosters = cli::takeOption(args, "boosters", boostersText, &missing);
   const bool haveMoves = cli::takeOption(args, "moves", movesText, &missing);
   if (missing) return cli::fail("play: an option is missing its value");
   if (!haveMoves) return cli::fail("play: --moves \"r,c,d;...\" is required");
@@ -172,8 +108,10 @@ SPROUT_CLI_COMMAND(runPlay, "play",
   int seed = 0;
   if (!seedText.empty() && !cli::parseInt(seedText, seed))
     return cli::fail("play: --seed must be an integer");
-  std::vector<Move> moves;
-  if (!parseMoves(movesText, moves, error)) return cli::fail("play: " + error);
+  std::vector<play_moves::Move> moves;
+  if (!play_moves::parseMoves(movesText, moves, error)) return cli::fail("play: " + error);
+  if (haveBoosters && !play_moves::chooseBoosters(boostersText, error))
+    return cli::fail("play: --boosters " + error);
 
   if (!dataDir.empty()) {
     std::error_code ec;
@@ -207,10 +145,6 @@ SPROUT_CLI_COMMAND(runPlay, "play",
   harness.runScene(scene);
   if (!KernelGame::MyKernelGame)
     return cli::fail("play: level " + std::to_string(level) + " has no board");
-  // Swaps that went ahead so far on the live board (0 once the level's scene has gone).
-  auto swapsAccepted = [] {
-    return KernelGame::MyKernelGame ? KernelGame::MyKernelGame->m_swapsAccepted : 0;
-  };
   for (size_t i = 0; i < moves.size(); ++i) {
     if (!KernelGame::isInsideBoard(moves[i].row, moves[i].col))
       return cli::fail("play: move " + std::to_string(i + 1) + " names row " +
@@ -232,22 +166,25 @@ SPROUT_CLI_COMMAND(runPlay, "play",
 
   engine::RecordingAudioBackend& audio = harness.audio();
   audio.clear();
+  json_t* boosters = haveBoosters ? play_moves::boosterCells() : nullptr;
   for (size_t i = 0; i < moves.size(); ++i) {
-    const Move& m = moves[i];
-    const int swapsBefore = swapsAccepted();
-    touch_play::dragCell(harness, m.row, m.col, m.direction);
-    if (!harness.advanceUntil(touch_play::atRest, kRestLimit))
-      SPROUT_LOGW("play", "move %zu: the board is not at rest after %.0f s", i + 1, kRestLimit);
-
+    const play_moves::Outcome outcome = play_moves::play(harness, moves[i]);
     std::vector<std::string> sounds;
     for (const engine::AudioRecord& r : audio.records())
       if (r.kind == engine::AudioEvent::PlayEffect) sounds.push_back(r.file);
     audio.clear();
-    const std::string line =
-        moveLine(static_cast<int>(i + 1), swapsAccepted() > swapsBefore, sounds);
-    std::fputs(line.c_str(), stdout);
+    json_t* line = play_moves::result(static_cast<int>(i + 1), moves[i], outcome, sounds);
+    if (boosters) {
+      json_object_set_new(line, "boosters", boosters);
+      boosters = nullptr;
+    }
+    char* text = json_dumps(line, JSON_COMPACT | JSON_PRESERVE_ORDER);
+    json_decref(line);
+    std::fputs(text ? text : "{}", stdout);
+    std::free(text);
     std::fputc('\n', stdout);
     std::fflush(stdout);
   }
+  json_decref(boosters);
   return 0;
 }

@@ -2,7 +2,7 @@
 // headless harness) and prints the board.
 //
 //   sprout-cli show --level N [--seed S] [--data DIR] [--store FILE] [--text]
-//                   [--png FILE [--after SECONDS]]
+//                   [--png FILE [--after SECONDS]] [--boosters catalyst,bomb,cross]
 //
 // --seed S sets the platform clock to S before the game scene is created (the scene seeds
 // the board's random generator from the clock), so one seed always gives one board.
@@ -10,6 +10,11 @@
 // and "target.plist" there are used instead of the shipped ones. --store FILE reads the
 // player's settings (gold, switches) from that store instead of the game's own. --png FILE
 // also draws the scene off-screen (800 x 1280) after SECONDS (default 0.5) and writes it.
+// --boosters starts the level as if those boosters had been chosen in the level start dialog;
+// the JSON then ends with "boosters", the cell each one landed on (the text grid shows them
+// as their piece codes: 7 and 8 last digits for bombs and crosses, 9 the catalyst).
+#include <jansson.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -31,11 +36,13 @@
 #include "game/board/check_point_scene.h"
 #include "game/board/kernel_game.h"
 #include "tools/cli/cli.h"
+#include "tools/cli/play_moves.h"
 
-SPROUT_CLI_COMMAND(runShow, "show",
-                   "show --level N [--seed S] [--data DIR] [--store FILE] [--text] [--png FILE "
-                   "[--after S]]   print a level's starting board") {
-  std::string levelText, seedText, dataDir, storeFile, pngFile, afterText;
+SPROUT_CLI_COMMAND(
+    runShow, "show",
+    "show --level N [--seed S] [--data DIR] [--store FILE] [--text] [--png FILE "
+    "[--after S]] [--boosters catalyst,bomb,cross]   print a level's starting board") {
+  std::string levelText, seedText, dataDir, storeFile, pngFile, afterText, boostersText, error;
   bool missing = false;
   const bool text = cli::takeFlag(args, "text");
   if (!cli::takeOption(args, "level", levelText, &missing))
@@ -45,6 +52,7 @@ SPROUT_CLI_COMMAND(runShow, "show",
   cli::takeOption(args, "store", storeFile, &missing);
   cli::takeOption(args, "png", pngFile, &missing);
   cli::takeOption(args, "after", afterText, &missing);
+  const bool haveBoosters = cli::takeOption(args, "boosters", boostersText, &missing);
   if (missing) return cli::fail("show: an option is missing its value");
   if (!args.empty()) return cli::fail("show: unexpected argument \"" + args.front() + "\"");
   int level = 0;
@@ -54,6 +62,8 @@ SPROUT_CLI_COMMAND(runShow, "show",
   int seed = 0;
   if (!seedText.empty() && !cli::parseInt(seedText, seed))
     return cli::fail("show: --seed must be an integer");
+  if (haveBoosters && !play_moves::chooseBoosters(boostersText, error))
+    return cli::fail("show: --boosters " + error);
 
   if (!dataDir.empty()) {
     std::error_code ec;
@@ -98,7 +108,19 @@ SPROUT_CLI_COMMAND(runShow, "show",
     harness.director().setRenderer(nullptr);
     if (!saved) return cli::fail("show: cannot write " + pngFile);
   }
-  const std::string out = text ? board_state::toText() : board_state::toJson(false);
+  std::string out = text ? board_state::toText() : board_state::toJson(false);
+  if (!text && haveBoosters) {
+    json_error_t err;
+    json_t* root = json_loads(out.c_str(), 0, &err);
+    if (json_is_object(root)) {
+      json_object_set_new(root, "boosters", play_moves::boosterCells());
+      if (char* dumped = json_dumps(root, JSON_COMPACT | JSON_PRESERVE_ORDER)) {
+        out = dumped;
+        std::free(dumped);
+      }
+    }
+    json_decref(root);
+  }
   std::fputs(out.c_str(), stdout);
   if (!text) std::fputc('\n', stdout);
   return 0;

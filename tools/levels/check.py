@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Sprout level checker: refuses level files the game cannot load, fill, guide or win.
 
-  check.py ASSETS_DIR        check ASSETS_DIR/target.plist and ASSETS_DIR/maps/level1..120.tmx
+  check.py ASSETS_DIR        check ASSETS_DIR/target.plist, ASSETS_DIR/maps/level1..120.tmx and
+                             the guide and item demonstration boards beside them
   check.py FILE...           check the given maps (.tmx) and catalogues (.plist) on their own
   check.py --self-test       every broken fixture in tools/levels/testdata must be refused
 
@@ -14,6 +15,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import demos  # noqa: E402
 import guide  # noqa: E402
 import levels as L  # noqa: E402
 import rules  # noqa: E402
@@ -117,6 +119,15 @@ def check_small_maps(maps_dir, level13, problems):
             guide.check_level13_map(level13, small, step, shape, problems, path)
 
 
+def check_demo_maps(maps_dir, problems):
+    for number in range(1, demos.COUNT + 1):
+        path = os.path.join(maps_dir, demos.file_name(number))
+        if not os.path.exists(path):
+            problems.append("%s: missing (item demonstration %d reads it)" % (path, number))
+            continue
+        demos.check_file(path, number, problems)
+
+
 def check_assets(assets, problems):
     catalogue_path = os.path.join(assets, "target.plist")
     maps_dir = os.path.join(assets, "maps")
@@ -139,6 +150,7 @@ def check_assets(assets, problems):
             if n == 13:
                 level13 = level
     check_small_maps(maps_dir, level13, problems)
+    check_demo_maps(maps_dir, problems)
     return "checked %d level maps and %d catalogue entries in %s" % (boards, len(entries), assets)
 
 
@@ -146,6 +158,8 @@ def check_files(paths, problems):
     for path in paths:
         if path.endswith(".plist"):
             check_catalogue(path, problems)
+        elif demos.number_of_file(path) is not None:
+            demos.check_file(path, demos.number_of_file(path), problems)
         elif path.endswith(".tmx"):
             check_level_map(path, level_number(path), None, problems)
         else:

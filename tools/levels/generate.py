@@ -4,7 +4,7 @@
   generate.py [--design assets/levels/design.txt] [--assets assets] [--no-tiles]
 
 Writes ASSETS/maps/level%d.tmx for every level of the table, the extra guide boards
-("map NAME" blocks, e.g. GameMapTip11_2), ASSETS/target.plist and the tileset picture
+("map NAME" blocks, e.g. GameMapTip11_2, PropMapTip1), ASSETS/target.plist and the tileset picture
 ASSETS/maps/tiles.png. Nothing is written when the table has a problem; the problems are
 printed as "file:line: reason" and the exit status is 1. After writing, the level checker
 runs over the result.
@@ -20,13 +20,15 @@ ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, HERE)
 
 import check  # noqa: E402
+import demos  # noqa: E402
 import guide  # noqa: E402
 import levels as L  # noqa: E402
 import rules  # noqa: E402
 
 
 def split_extra_maps(text):
-    """'map NAME' blocks hold boards that are not levels (level 13's guide boards). They are
+    """'map NAME' blocks hold boards that are not levels (level 13's guide boards, the item
+    demonstrations' miniature boards). They are
     parsed as levels with the block's board; returns (level text, {name: board text})."""
     level_lines, extra, name = [], {}, None
     for line in text.splitlines():
@@ -78,6 +80,13 @@ def problems_of(levels, extra):
         elif level13 is not None:
             guide.check_level13_map(level13, extra[name], step, shape, problems,
                                     "map %s" % name)
+    for number in range(1, demos.COUNT + 1):
+        name = demos.map_name(number)
+        if name not in extra:
+            problems.append("the design table has no 'map %s' (item demonstration %d)"
+                            % (name, number))
+        else:
+            demos.check_board(number, extra[name], problems, "map %s" % name)
     return problems
 
 
@@ -239,7 +248,7 @@ def main(argv):
     changed = 0
     for path, data in expected_files(levels, extra, args.assets, columns).items():
         changed += write_text(path, data)
-    print("generate: %d levels, %d guide boards, %d file(s) changed"
+    print("generate: %d levels, %d boards without a level, %d file(s) changed"
           % (len(levels), len(extra), changed))
     return check.run([args.assets])
 
