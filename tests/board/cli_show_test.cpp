@@ -13,11 +13,8 @@
 
 #include "engine/io/plist.h"
 #include "tests/board/board_fixture.h"
-<<<<<<< HEAD
 #include "tests/emulator.h"
-=======
 #include "tests/temp_dir.h"
->>>>>>> main
 
 namespace {
 

@@ -17,11 +17,8 @@
 #include "engine/io/plist.h"
 #include "tests/board/board_fixture.h"
 #include "tests/board_clear/clear_fixture.h"
-<<<<<<< HEAD
 #include "tests/emulator.h"
-=======
 #include "tests/temp_dir.h"
->>>>>>> main
 
 namespace {
 
