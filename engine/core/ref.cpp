@@ -39,4 +39,9 @@ void AutoreleasePool::drain() {
 
 size_t AutoreleasePool::pending() { return poolObjects().size(); }
 
+AutoreleasePool::Scope::~Scope() {
+  // Releasing one object can autorelease others (what its destructor let go of).
+  while (pending() > 0) drain();
+}
+
 }  // namespace engine

@@ -45,6 +45,17 @@ class AutoreleasePool {
   // Releases everything added so far (objects added while draining wait for the next drain).
   static void drain();
   static size_t pending();
+
+  // Drains the pool until it is empty when the scope ends. For code that makes engine objects
+  // outside the Director's frames (a test without a Harness, whose teardown drains it): what
+  // was made is then released before the scope's end instead of being left for the exit.
+  class Scope {
+   public:
+    Scope() = default;
+    ~Scope();
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+  };
 };
 
 template <class T>

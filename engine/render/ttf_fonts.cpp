@@ -17,15 +17,22 @@ TtfFonts& TtfFonts::instance() {
 }
 
 TtfFonts::~TtfFonts() {
-  // Fonts are closed with TTF_Quit at exit; closing here could run after SDL is gone.
+  // Runs at exit, after the last label has been drawn. TTF_Quit releases the library but not
+  // the fonts opened with it: each one is closed first (SDL_ttf needs no SDL subsystem for
+  // that, so it does not matter whether SDL_Quit already ran).
+  for (auto& e : fonts_) TTF_CloseFont(e.font);
   fonts_.clear();
+  if (ownsInit_) TTF_Quit();
 }
 
 bool TtfFonts::ensureInit() {
   if (ready_) return true;
-  if (!TTF_WasInit() && TTF_Init() != 0) {
-    SPROUT_LOGE("font", "SDL_ttf cannot start: %s", TTF_GetError());
-    return false;
+  if (!TTF_WasInit()) {
+    if (TTF_Init() != 0) {
+      SPROUT_LOGE("font", "SDL_ttf cannot start: %s", TTF_GetError());
+      return false;
+    }
+    ownsInit_ = true;
   }
   ready_ = true;
   return true;

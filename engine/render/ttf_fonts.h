@@ -1,6 +1,7 @@
 #pragma once
-// TrueType fonts through SDL2_ttf: opened once per (file, size) and kept; text measured and
-// rendered to RGBA32 surfaces. Works without a window (labels are measured headless).
+// TrueType fonts through SDL2_ttf: opened once per (file, size) and kept until exit, when they
+// are closed; text measured and rendered to RGBA32 surfaces. Works without a window (labels
+// are measured headless).
 //
 // The system font is the first of a few well-known sans fonts that exists on the machine
 // (DejaVu Sans on the desktop); SPROUT_SYSTEM_FONT names another one.
@@ -43,6 +44,7 @@ class TtfFonts {
   std::vector<Entry> fonts_;
   std::vector<std::string> reported_;
   bool ready_ = false;
+  bool ownsInit_ = false;  // this cache started SDL_ttf, so it stops it
   bool ensureInit();
 };
 

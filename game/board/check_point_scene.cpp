@@ -39,6 +39,20 @@ bool readText(const engine::ValueMap& dict, const char* key, std::string& out, s
   return true;
 }
 
+// A whole number written on its own (surrounding blanks allowed), as a count must be.
+bool strictInt(const std::string& text, long long* out) {
+  size_t b = text.find_first_not_of(" \t\r\n");
+  size_t e = text.find_last_not_of(" \t\r\n");
+  if (b == std::string::npos) return false;
+  const std::string t = text.substr(b, e - b + 1);
+  size_t i = (t[0] == '-' || t[0] == '+') ? 1 : 0;
+  if (i == t.size() || t.size() - i > 18) return false;
+  for (size_t k = i; k < t.size(); ++k)
+    if (t[k] < '0' || t[k] > '9') return false;
+  *out = std::strtoll(t.c_str(), nullptr, 10);
+  return true;
+}
+
 bool textToBool(const std::string& text) {
   if (text == "true" || text == "TRUE" || text == "True" || text == "yes" || text == "YES")
     return true;
@@ -118,16 +132,41 @@ bool CheckPointScene::init(const engine::ValueMap& dict, std::string* error) {
     entry->m_shapeList = parseColonList(conditionText);
     entry->m_shapeList.resize(n);
   }
-  entry->m_moves = toInt(moveText);
+  long long moves = 0;
+  if (!strictInt(moveText, &moves) || moves < 1 || moves > kMaxMoves) {
+    if (error)
+      *error = "\"move\" \"" + moveText + "\" is not a number of moves in 1.." +
+               std::to_string(kMaxMoves);
+    return false;
+  }
+  entry->m_moves = static_cast<int>(moves);
   std::vector<int> show = parseColonList(showText);
   if (show.size() > 6)
     SPROUT_LOGW(kTag, "\"show\" has %zu weights; only six kinds exist", show.size());
   for (size_t i = 0; i < 6; ++i) entry->m_weights[i] = i < show.size() ? show[i] : 0;
+  const int kinds = drawableKinds(entry->m_weights, entry->m_type);
+  if (kinds < kMinDrawnKinds) {
+    if (error)
+      *error = "\"show\" \"" + showText + "\" lets " + std::to_string(kinds) +
+               " kind(s) be drawn; the refill needs at least " + std::to_string(kMinDrawnKinds) +
+               " or it lines up for ever";
+    return false;
+  }
   std::vector<int> star = parseColonList(starText);
   if (star.size() > 3)
     SPROUT_LOGW(kTag, "\"star\" has %zu thresholds; only three are used", star.size());
   for (size_t i = 0; i < 3; ++i) entry->m_stars[i] = i < star.size() ? star[i] : 0;
   return true;
+}
+
+int CheckPointScene::drawableKinds(const std::array<int, 6>& weights, int type) {
+  int kinds = 0;
+  for (int w : weights) {
+    if (w <= 0 || w % 100 == 0) continue;
+    if (w >= 300 && w <= 399 && type == 1) continue;
+    ++kinds;
+  }
+  return kinds;
 }
 
 const CheckPointScene::Levels& CheckPointScene::getLevels() {

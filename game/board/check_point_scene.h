@@ -7,9 +7,12 @@
 // "show" (six kind weights "a:b:c:d:e:f") and "star" (three thresholds).
 //
 // A designer's file is outside input: an entry that is missing or does not fit (a count
-// outside 0..kMaxConditions, a missing key, a value that is not text or a number) is
-// logged with the file and the reason and left out, so that level cannot be started while
-// every other level still can.
+// outside 0..kMaxConditions, a "move" that is not a whole number in 1..kMaxMoves, weights
+// that give fewer than kMinDrawnKinds kinds a chance, a missing key, a value that is not text
+// or a number) is logged with the file and the reason and left out, so that level cannot be
+// started while every other level still can. With fewer than three kinds every refill lines
+// up again and the board never comes to rest; a move count is bounded so the end-of-level
+// bonus and the moves label stay what a level can show.
 #include <array>
 #include <memory>
 #include <string>
@@ -23,6 +26,8 @@ class CheckPointScene : public engine::Ref {
  public:
   static constexpr int kLevelCount = 120;
   static constexpr int kMaxConditions = 30;
+  static constexpr int kMaxMoves = 999;
+  static constexpr int kMinDrawnKinds = 3;
   static constexpr const char* kCatalogueFile = "target.plist";
 
   using Levels = std::vector<engine::Ptr<CheckPointScene>>;
@@ -44,6 +49,11 @@ class CheckPointScene : public engine::Ref {
   // closes a number, the end of the text closes the last one; a missing number is 0.
   static std::vector<int> parseColonList(const std::string& text);
   static std::vector<CollectPair> parsePairList(const std::string& text);
+
+  // How many kinds the weights ever let random vegetables take: a weight counts when its
+  // last two digits are not 0, except 3xx in a collect level (held back until a shape bound
+  // to one kind comes up, which a collect level never has).
+  static int drawableKinds(const std::array<int, 6>& weights, int type);
 
   // Copies this entry into the board statics (the game scene's constructor does this).
   void copyToKernelStatics() const;

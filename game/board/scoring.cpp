@@ -789,20 +789,33 @@ void KernelGame::ShowGameWin_MoveReward() {
     if (std::find(cells.begin(), cells.end(), BoardCell{r, c}) != cells.end()) continue;
     cells.push_back({r, c});
   }
-  // 4. each move left flies to its cell and turns the vegetable there into grade 6; a move
-  // without a cell (fewer pieces than moves) is spent all the same
+  // 4. each move left flies to its cell and turns the vegetable there into grade 6
   const engine::Vec2 from = m_movesLabel ? m_movesLabel->getPosition() : engine::Vec2(95.f, hudY());
-  for (int i = 0; i < n; ++i) {
-    const float start = 0.15f * i;
-    auto spend = []() {
-      AudioSystem::PlaySound_Swap();
-      Game_Moves -= 1;
-      if (MyKernelGame) MyKernelGame->RefreshMoveLab();
-    };
-    if (i >= static_cast<int>(cells.size())) {
-      afterOrNow(this, start, spend);
-      continue;
+  auto spend = []() {
+    AudioSystem::PlaySound_Swap();
+    Game_Moves -= 1;
+    if (MyKernelGame) MyKernelGame->RefreshMoveLab();
+  };
+  // A move without a cell (more moves than vegetables) is spent all the same, on the same
+  // 0.15 s beat after the cells' moves, by one repeating timer: the cost of the bonus is
+  // bounded by the board, however many moves are left.
+  int spare = n - static_cast<int>(cells.size());
+  if (spare > 0) {
+    float first = 0.15f * static_cast<float>(cells.size());
+    if (cells.empty()) {
+      spend();  // nothing flies: the first move goes at once, as a cell's would
+      --spare;
+      first = 0.15f;
     }
+    if (spare > 0) {
+      engine::Scheduler::TimerOptions beat;
+      beat.repeat = static_cast<unsigned>(spare - 1);
+      beat.delay = first;
+      schedule([spend](float) { spend(); }, 0.15f, "bonus_spare_moves", beat);
+    }
+  }
+  for (size_t i = 0; i < cells.size(); ++i) {
+    const float start = 0.15f * static_cast<float>(i);
     const BoardCell cell = cells[i];
     const int z = getPepperItem(cell.row, cell.col)->m_code / 10 + 10000;
     board_art::ParticleOptions flight;  // flies to its cell, then removes itself

@@ -17,8 +17,10 @@
 
 #include "engine/core/value.h"
 
-// Where in the game an interstitial may be shown; sent as "eventcode".
-enum InterstitialType {
+// Where in the game an interstitial may be shown; sent as "eventcode". Both enumerations are
+// ints underneath, so a number that names no placement (from a message, say) is still a value
+// the placement functions can turn down.
+enum InterstitialType : int {
   Interstitial_Main = 0,
   Interstitial_Map = 1,
   Interstitial_Daily = 2,
@@ -30,7 +32,7 @@ enum InterstitialType {
 };
 
 // Where in the game a rewarded video may be offered; sent as "eventcode".
-enum VideoType {
+enum VideoType : int {
   Video_Coin = 0,
   Video_Life = 1,
   Video_Step = 2,

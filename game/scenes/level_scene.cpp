@@ -54,7 +54,8 @@ int LevelScene::shownMaxLevel() {
   const int stored = settings::read(settings::kMaxLevel);
   if (stored >= 1 && stored <= kLevelCount) return stored;
   const int shown = std::clamp(stored, 1, kLevelCount);
-  SPROUT_LOGW(kTag, "\"maxlevel\" is %d, outside 1..%d; the map shows %d (the store is left as it is)",
+  SPROUT_LOGW(kTag,
+              "\"maxlevel\" is %d, outside 1..%d; the map shows %d (the store is left as it is)",
               stored, kLevelCount, shown);
   return shown;
 }
@@ -115,16 +116,15 @@ void LevelScene::buildCovers(int maxLevel) {
   float y = 0;
   for (int i = m_section + 1; i < kSections; ++i) {
     const bool partial = i == m_section + 1 || (sectionOpens && i == m_section + 2);
-    engine::Sprite* cover = engine::Sprite::create(
-        partial ? board_art::format("LevelScene_bgGray%d_%d.png", i, 2)
-                : board_art::format("LevelScene_bgGray%d_%d.jpg", i, 1));
+    engine::Sprite* cover =
+        engine::Sprite::create(partial ? board_art::format("LevelScene_bgGray%d_%d.png", i, 2)
+                                       : board_art::format("LevelScene_bgGray%d_%d.jpg", i, 1));
     cover->setAnchorPoint(engine::Vec2(0.5f, 0));
     cover->setScale(s);
     if (partial) {
       // hangs below its section by the part the picture is taller (unscaled)
       const engine::Sprite* bg = m_backgrounds[i];
-      y = bg->getPositionY() -
-          (cover->getContentSize().height - bg->getContentSize().height);
+      y = bg->getPositionY() - (cover->getContentSize().height - bg->getContentSize().height);
     }
     cover->setPosition(x, y);
     y += cover->getContentSize().height * s;
@@ -132,9 +132,9 @@ void LevelScene::buildCovers(int maxLevel) {
     m_covers[i] = cover;
   }
   if (sectionOpens && m_section + 1 < kSections && m_covers[m_section + 1]) {
-    m_covers[m_section + 1]->runAction(engine::Sequence::create(
-        {engine::DelayTime::create(kCoverWait), engine::FadeOut::create(kCoverFade),
-         engine::Hide::create()}));
+    m_covers[m_section + 1]->runAction(
+        engine::Sequence::create({engine::DelayTime::create(kCoverWait),
+                                  engine::FadeOut::create(kCoverFade), engine::Hide::create()}));
   }
 }
 
@@ -284,9 +284,9 @@ void LevelScene::unlockNextLevel(int maxLevel, int next) {
          }
        })}));
   // 3.5 the view follows
-  m_mapNode->runAction(engine::Sequence::create(
-      {engine::DelayTime::create(wait),
-       engine::MoveTo::create(kDriveSeconds, viewPosition(target))}));
+  m_mapNode->runAction(
+      engine::Sequence::create({engine::DelayTime::create(wait),
+                                engine::MoveTo::create(kDriveSeconds, viewPosition(target))}));
 }
 
 void LevelScene::popStartDialog(int next) {

@@ -36,6 +36,7 @@ class GeneratedAssets : public ::testing::Test {
 
   std::vector<std::string> warnings_;
   engine::LogSink previous_;
+  engine::AutoreleasePool::Scope pool_;  // what the readers made outside any frame
 };
 
 TEST_F(GeneratedAssets, AtlasesHoldTheFramesTheGameAsksFor) {

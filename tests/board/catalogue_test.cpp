@@ -2,9 +2,11 @@
 // the board statics.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "engine/core/log.h"
 #include "tests/board/board_fixture.h"
 
 using board_test::BoardFixture;
@@ -130,5 +132,94 @@ TEST(Catalogue, MissingOrUnreadableCatalogueStartsNoLevel) {
     CheckPointScene::releaseLevels();
     EXPECT_EQ(CheckPointScene::getLevel(1), nullptr) << text;
     EXPECT_EQ(CheckPointScene::getLevels().size(), 120u);
+  }
+}
+
+// A "move" must be a whole number of moves a level can show: a huge one made the bonus at
+// the level's end schedule one step per move and eat all memory, and "abc", 0 or a negative
+// count started a level with no moves or "moves -5".
+TEST(Catalogue, MovesOutsideOneTo999AreRefusedWithTheirReason) {
+  const std::vector<std::pair<std::string, int>> cases = {
+      {"1", 1},          {"999", 999},  {" 25 ", 25},   {"2147483647", 0}, {"99999999999", 0},
+      {"1000", 0},       {"0", 0},      {"-5", 0},      {"abc", 0},        {"", 0},
+      {"12abc", 0},      {"1e3", 0},    {"+7", 7},
+  };
+  BoardFixture f;
+  engine::ValueMap catalogue;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    LevelEntry e;
+    e.move = cases[i].first;
+    catalogue[std::to_string(i + 1)] = e.toDict();
+  }
+  f.writeCatalogue(engine::Value(catalogue));
+  std::vector<std::string> lines;
+  engine::LogSink previous = engine::setLogSink(
+      [&](engine::LogLevel, const std::string&, const std::string& m) { lines.push_back(m); });
+  CheckPointScene::getLevels();
+  engine::setLogSink(previous);
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const auto& [text, moves] = cases[i];
+    CheckPointScene* entry = CheckPointScene::getLevel(static_cast<int>(i + 1));
+    if (moves == 0) {
+      EXPECT_EQ(entry, nullptr) << "\"" << text << "\"";
+      const std::string want = "level " + std::to_string(i + 1) + ": \"move\" \"" + text +
+                               "\" is not a number of moves in 1..999";
+      EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                              [&](const std::string& l) {
+                                return l.find(want) != std::string::npos &&
+                                       l.find("target.plist") != std::string::npos;
+                              }),
+                1)
+          << want;
+    } else {
+      ASSERT_NE(entry, nullptr) << "\"" << text << "\"";
+      EXPECT_EQ(entry->m_moves, moves);
+    }
+  }
+}
+
+// Fewer than three kinds that can ever be drawn: the refill keeps lining up, the score climbs
+// for ever and touches never come back, so such an entry does not start.
+TEST(Catalogue, WeightsThatDrawFewerThanThreeKindsAreRefused) {
+  struct Case {
+    const char* type;
+    const char* show;
+    bool starts;
+  } cases[] = {
+      {"1", "10:10:0:0:0:0", false},
+      {"1", "0:0:0:0:0:100", false},     // 100 is "after the ice" with no weight at all
+      {"1", "10:10:200:0:0:0", false},   // likewise after the chains
+      {"1", "10:10:310:0:0:0", false},   // 3xx waits for a kind-bound shape: never in a collect level
+      {"2", "10:10:310:0:0:0", true},    // ... but comes in a shape level
+      {"1", "10:10:110:0:0:0", true},    // held back while ice remains, then drawn
+      {"1", "10:10:10", true},           // the missing weights are 0
+      {"1", "5:0:-3:0:9:0", false},
+      {"1", "20:20:20:20:20:20", true},
+  };
+  BoardFixture f;
+  engine::ValueMap catalogue;
+  int n = 0;
+  for (const Case& c : cases) {
+    LevelEntry e;
+    e.type = c.type;
+    e.condition = std::string(c.type) == "1" ? "0:10" : "17";
+    e.show = c.show;
+    catalogue[std::to_string(++n)] = e.toDict();
+  }
+  f.writeCatalogue(engine::Value(catalogue));
+  std::vector<std::string> lines;
+  engine::LogSink previous = engine::setLogSink(
+      [&](engine::LogLevel, const std::string&, const std::string& m) { lines.push_back(m); });
+  CheckPointScene::getLevels();
+  engine::setLogSink(previous);
+  n = 0;
+  for (const Case& c : cases) {
+    ++n;
+    EXPECT_EQ(CheckPointScene::getLevel(n) != nullptr, c.starts) << c.type << " " << c.show;
+    const std::string want = "level " + std::to_string(n) + ": \"show\" \"" + c.show + "\"";
+    const bool logged = std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
+      return l.find(want) != std::string::npos;
+    });
+    EXPECT_EQ(logged, !c.starts) << c.show;
   }
 }

@@ -209,16 +209,21 @@ TEST(BoardLoading, SameSeedGivesTheSameBoard) {
   EXPECT_NE(board(99), board(100));
 }
 
-TEST(BoardLoading, FillWithOneKindEndsAndReportsTheLines) {
-  // Only kind 5 may appear: every choice makes lines, and the fill must still end.
+TEST(BoardLoading, FillWithEveryKindBlockedEndsAndReportsTheLines) {
+  // Three kinds, and the first empty cell (row 0, column 2) lies between two carrots and two
+  // tomatoes and under two cabbages: every choice makes a line, and the fill must still end.
   LevelEntry entry;
-  entry.show = "0:0:0:0:0:100";
+  entry.show = "10:10:10:0:0:0";
+  const int rows = 3;
+  std::vector<board_test::MapObject> objects = {
+      cellObject(rows, 0, 0, 1),  cellObject(rows, 0, 1, 1),  cellObject(rows, 0, 3, 11),
+      cellObject(rows, 0, 4, 11), cellObject(rows, 1, 2, 21), cellObject(rows, 2, 2, 21)};
   LogCapture log;
   BoardFixture f;
-  ASSERT_TRUE(f.load(tmxText(4, 4, {}), entry));
-  for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 4; ++c) EXPECT_EQ(pieceAt(r, c), 51);
-  EXPECT_TRUE(log.contains("avoids a line")) << log.all();
+  ASSERT_TRUE(f.load(tmxText(rows, 5, objects), entry));
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < 5; ++c) EXPECT_NE(pieceAt(r, c), -1) << r << "," << c;
+  EXPECT_TRUE(log.contains("row 0, column 2 that avoids a line")) << log.all();
 }
 
 TEST(BoardLoading, FrameEdgesAndCornersAroundAHole) {

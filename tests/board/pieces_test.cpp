@@ -18,9 +18,14 @@ std::array<int, 6> drawKinds(int n) {
   for (int i = 0; i < n; ++i) ++counts[PepperBox::randomKind()];
   return counts;
 }
+
+// Random vegetables made outside any scene: the pool that holds them is drained at the end.
+class PepperRandom : public ::testing::Test {
+  engine::AutoreleasePool::Scope pool_;
+};
 }  // namespace
 
-TEST(PepperRandom, OnlyKindFiveWithWeightsForKindFive) {
+TEST_F(PepperRandom, OnlyKindFiveWithWeightsForKindFive) {
   static const int weights[6] = {0, 0, 0, 0, 0, 100};
   KernelGame::Probabity_type = weights;
   srand48(3);
@@ -34,7 +39,7 @@ TEST(PepperRandom, OnlyKindFiveWithWeightsForKindFive) {
   }
 }
 
-TEST(PepperRandom, HundredsDigitHoldsAKindBackWhileIceRemains) {
+TEST_F(PepperRandom, HundredsDigitHoldsAKindBackWhileIceRemains) {
   static const int weights[6] = {150, 0, 0, 0, 0, 50};
   KernelGame::Probabity_type = weights;
   srand48(11);
@@ -48,7 +53,7 @@ TEST(PepperRandom, HundredsDigitHoldsAKindBackWhileIceRemains) {
   EXPECT_GT(counts[5], 800);
 }
 
-TEST(PepperRandom, HundredsDigitsForChainsAndShapeTargets) {
+TEST_F(PepperRandom, HundredsDigitsForChainsAndShapeTargets) {
   static const int weights[6] = {220, 310, 5, 0, 0, 0};
   KernelGame::Probabity_type = weights;
   KernelGame::Contingent_IronNumber = 2;
@@ -62,7 +67,7 @@ TEST(PepperRandom, HundredsDigitsForChainsAndShapeTargets) {
   EXPECT_EQ(PepperBox::kindWeight(1), 10);
 }
 
-TEST(PepperRandom, NoUsableWeightStillGivesAVegetable) {
+TEST_F(PepperRandom, NoUsableWeightStillGivesAVegetable) {
   // All kinds held back (or no weights at all) would make the draw divide by zero.
   static const int heldBack[6] = {150, 150, 0, 0, 0, 0};
   KernelGame::Probabity_type = heldBack;

@@ -165,10 +165,12 @@ TEST(Reshuffle, ABoardThatCanNeverMoveStopsReshuffling) {
 // Six kinds on six cells can never line up however they are shuffled; the fresh vegetables of
 // a one-kind level can, and their lines are merged right away.
 TEST(Reshuffle, FreshVegetablesThatLineUpAreMerged) {
-  board_test::LevelEntry entry = score_test::endlessEntry();
-  entry.show = "50:0:0:0:0:0";
-  ScoreBoard b({"01 11 21", "31 41 51"}, entry);
+  // The catalogue refuses a level of fewer than three kinds; the weights are narrowed to one
+  // kind once the board is there, before the reshuffle draws its fresh vegetables.
+  ScoreBoard b({"01 11 21", "31 41 51"}, score_test::endlessEntry());
   ASSERT_TRUE(b.ok());
+  static const int oneKind[6] = {50, 0, 0, 0, 0, 0};
+  KernelGame::Probabity_type = oneKind;
   b.harness().advance(0.8 * KernelGame::kShuffleRounds + 0.05);
   EXPECT_EQ(b.board()->m_reshuffleCount, KernelGame::kShuffleRounds + 1);
   EXPECT_EQ(codesOnBoard(), (std::vector<int>(6, 1)));

@@ -56,14 +56,18 @@ int bombSounds(ScoreBoard& b) {
   return n;
 }
 
-// The board asked the screen seam for this layer, on itself, at z.
-void expectRequested(const std::string& screen, const std::string& parent, int z) {
+// The board opened this layer through the screen seam, on itself, at z, and it is there.
+void expectOpened(const std::string& screen, int z) {
   const flow::Request* found = nullptr;
   for (const flow::Request& r : flow::requests())
     if (r.screen == screen) found = &r;
   ASSERT_NE(found, nullptr) << screen << " was never asked for";
-  EXPECT_EQ(found->parent, parent);
+  EXPECT_EQ(found->parent, "KernelGame");
   EXPECT_EQ(found->z, z);
+  EXPECT_TRUE(found->opened);
+  engine::Node* layer = KernelGame::MyKernelGame->getChildByName(screen);
+  ASSERT_NE(layer, nullptr) << screen << " is not on the board";
+  EXPECT_EQ(layer->getLocalZOrder(), z);
 }
 }  // namespace
 
@@ -357,7 +361,7 @@ TEST(Rest, OutOfMovesWithTheTargetUnmetOpensTheOffer) {
   k->doDownActionKernel();
   ASSERT_EQ(k->m_levelEndOpened.size(), 1u);
   EXPECT_EQ(k->m_levelEndOpened[0], KernelGame::LevelEndLayer::OutOfMove);
-  expectRequested("OutOfMove", "KernelGame", 10001);
+  expectOpened("OutOfMove", 10001);
   EXPECT_EQ(b.effects("event_level_fail.mp3"), 1);
   EXPECT_FALSE(KernelGame::ControlTouch);  // the offer decides how play goes on
   EXPECT_STREQ(k->levelStateName(), "out_of_moves");
@@ -408,7 +412,7 @@ TEST(Rest, WinningWithMovesLeftShowsTheBannerThenTheBonus) {
   EXPECT_FALSE(k->levelOpen());
   ASSERT_EQ(k->m_levelEndOpened.size(), 1u);
   EXPECT_EQ(k->m_levelEndOpened[0], KernelGame::LevelEndLayer::LevelComplete);
-  expectRequested("LevelComplete", "KernelGame", 1111111);
+  expectOpened("LevelComplete", 1111111);
   EXPECT_EQ(b.fixture().audio().count(engine::AudioEvent::PlayMusic, "GameWin_Bg.mp3"), 1);
   EXPECT_TRUE(b.scene()->m_menuEnabled);
   ASSERT_NE(KernelGame::good_person, nullptr);
@@ -437,7 +441,7 @@ TEST(Rest, TheBoardAtRestAfterTheBonusOpensTheCelebrationOnce) {
   int celebrations = 0;
   for (const flow::Request& r : flow::requests()) celebrations += r.screen == "YouAreSoCool";
   EXPECT_EQ(celebrations, 1);
-  expectRequested("YouAreSoCool", "KernelGame", 1111111);
+  expectOpened("YouAreSoCool", 1111111);
 }
 
 // ---- The bomb chain -----------------------------------------------------------------------
@@ -530,6 +534,27 @@ TEST(Bonus, MoreMovesThanVegetablesStillEnds) {
   EXPECT_EQ(KernelGame::Game_Score, 0);
   b.harness().advance(0.15);  // 12 x 0.25 s
   EXPECT_EQ(KernelGame::Game_Score, 9 * 2000);
+}
+
+TEST(Bonus, ManyMovesLeftCostNoMoreThanTheBoardHoldsVegetables) {
+  // Moves bought again and again (or a catalogue that allowed too many) must not make the
+  // bonus schedule one step per move: 100000 moves start the 9 flights of the 3 x 3 board and
+  // one timer for the rest, which go at the same 0.15 s beat.
+  ScoreBoard b(kBoard, entryWith("0:1", "20"));
+  ASSERT_TRUE(b.ok());
+  KernelGame* k = b.board();
+  KernelGame::MycollectTag[0].count = 0;
+  k->setPhase(KernelGame::LevelPhase::Won);
+  const int before = k->getNumberOfRunningActions();
+  KernelGame::Game_Moves = 100000;
+  k->ShowGameWin_MoveReward();
+  EXPECT_LE(k->getNumberOfRunningActions() - before, 9 + 1);
+  EXPECT_TRUE(k->isScheduled("bonus_spare_moves"));
+  b.harness().advance(3.0);  // 9 cells from 0 to 1.2 s, then one spare move every 0.15 s
+  EXPECT_GE(KernelGame::Game_Moves, 100000 - 21);
+  EXPECT_LE(KernelGame::Game_Moves, 100000 - 20);
+  EXPECT_EQ(countGrade(6), 9);
+  EXPECT_EQ(KernelGame::Game_Score, 0) << "the explosion waits for the last move";
 }
 
 TEST(Bonus, NoMovesLeftGoesStraightToTheFinalRefill) {

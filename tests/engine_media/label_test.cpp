@@ -14,6 +14,7 @@ namespace {
 class LabelTest : public ::testing::Test {
  protected:
   void SetUp() override { media_test::useMediaFixtures(); }
+  AutoreleasePool::Scope pool_;  // the labels are made outside any frame
 };
 }  // namespace
 

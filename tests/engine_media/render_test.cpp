@@ -55,6 +55,8 @@ class RenderTest : public ::testing::Test {
   }
   std::unique_ptr<SdlRenderer> renderer_;
   Ptr<Node> root_;
+  // Nodes are made outside any frame; drained before the renderer goes.
+  AutoreleasePool::Scope pool_;
 };
 
 }  // namespace

@@ -24,6 +24,7 @@ namespace {
 class TextureTest : public ::testing::Test {
  protected:
   void SetUp() override { media_test::useMediaFixtures(); }
+  AutoreleasePool::Scope pool_;  // sprites and frames made outside a frame
 };
 
 // Five requests, the third missing: five completions, once each, in request order.

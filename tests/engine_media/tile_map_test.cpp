@@ -17,6 +17,7 @@ class TileMapTest : public ::testing::Test {
   void SetUp() override {
     engine::FileUtils::getInstance().setResourceRoots({media_test::fixtures() + "/tmx"});
   }
+  AutoreleasePool::Scope pool_;  // the maps are made outside any frame
 };
 
 std::vector<uint32_t> allTiles(TMXLayer* layer) {

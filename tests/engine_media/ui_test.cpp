@@ -97,8 +97,12 @@ TEST_F(UiTest, CallbackMayRemoveTheMenu) {
   menu = Menu::create({item});
   menu->setPosition(Vec2(400, 640));
   scene_->addChild(menu);
+  // Only the scene owned the menu: once its own callback has removed it, it is freed, and the
+  // touch that was still being handled by it must not touch it again.
+  WeakPtr<Menu> alive(menu);
   h_.tap(Vec2(400, 640));
-  EXPECT_EQ(menu->getParent(), nullptr);
+  EXPECT_TRUE(alive.expired());
+  EXPECT_EQ(scene_->getChildrenCount(), 1u);
   h_.step(2);
 }
 

@@ -195,11 +195,13 @@ TEST(ItemDemonstration, HammerBreaksTheStoneAtOneFiftyFiveAndPlaysEveryRun) {
 
 TEST(ItemDemonstration, AHammerReloadLeavesOneAlreadyPlayingAlone) {
   DemoHost host;
-  ShopPropGifLayer* first = host.show(5);
+  // Held, so they can still be asked for their parent once they have taken themselves away.
+  engine::Ptr<ShopPropGifLayer> first(host.show(5));
   ASSERT_NE(first, nullptr);
   host.h().advance(0.1);
-  ShopPropGifLayer* second = host.show(5);
+  engine::Ptr<ShopPropGifLayer> second(host.show(5));
   ASSERT_NE(second, nullptr);
+  engine::Ptr<ShopPropGifLayer> keepFirst(first), keepSecond(second);
   host.h().advance(0.55);  // 0.65 s: the first hammer swings (from 0.6 s)
   ASSERT_EQ(hammers(first).size(), 1u);
   engine::Ptr<engine::Armature> swinging(hammers(first)[0]);

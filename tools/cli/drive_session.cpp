@@ -703,6 +703,13 @@ std::string Session::cmdBoard(const Args& a, json_t* out) {
 
 std::string Session::cmdStore(const Args& a, json_t* out) {
   engine::SettingsStore& store = engine::SettingsStore::getInstance();
+  if (a.size() == 1 && a[0] == "list") {
+    json_error_t err;
+    json_t* values =
+        json_loads(cli::toJson(engine::Value(store.allKeys())).c_str(), JSON_DECODE_ANY, &err);
+    json_object_set_new(out, "values", values ? values : json_object());
+    return "";
+  }
   if (a.size() == 2 && a[0] == "get") {
     const engine::ValueMap all = store.allKeys();
     auto it = all.find(a[1]);
@@ -734,7 +741,7 @@ std::string Session::cmdStore(const Args& a, json_t* out) {
     json_object_set_new(out, "value", value);
     return "";
   }
-  return "usage: store get KEY | store set KEY VALUE";
+  return "usage: store get KEY | store set KEY VALUE | store list";
 }
 
 std::string Session::cmdClock(const Args& a, json_t* out) {
@@ -743,7 +750,7 @@ std::string Session::cmdClock(const Args& a, json_t* out) {
   engine::FakeClock& clock = harness_->clock();
   std::time_t at = 0;
   double by = 0;
-  if (engine::FakeClock::parseLocalTime(a[0], at)) {
+  if (engine::parseCalendarTime(a[0], at)) {
     clock.setNow(at);
   } else if ((a[0][0] == '+' || a[0][0] == '-') && parseNumber(a[0], by) &&
              std::fabs(by) <= 100.0 * 365 * 86400) {
@@ -752,7 +759,7 @@ std::string Session::cmdClock(const Args& a, json_t* out) {
     return "usage: clock \"YYYY-MM-DD hh:mm:ss\" (a real date and time) | clock +SECONDS | "
            "clock -SECONDS";
   }
-  json_object_set_new(out, "now", jsonText(engine::FakeClock::formatLocalTime(clock.now())));
+  json_object_set_new(out, "now", jsonText(engine::formatCalendarTime(clock.now())));
   return "";
 }
 
@@ -916,6 +923,7 @@ const std::vector<std::pair<std::string, std::string>>& Session::commandHelp() {
       {"board", "in a level  -> the members sprout-cli show prints"},
       {"store get KEY", "-> \"value\" in the live settings store (null when absent)"},
       {"store set KEY VALUE", "writes an int, true/false or a text  -> \"value\""},
+      {"store list", "-> \"values\": every key of the store with its value"},
       {"clock \"YYYY-MM-DD hh:mm:ss\" | clock +S | clock -S",
        "moves the fake local clock, forward or back  -> \"now\""},
       {"sim video ok|none|skip | sim purchase ok|fail|cancel | sim delay S | sim silent [on|off]",

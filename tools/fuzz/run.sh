@@ -5,6 +5,9 @@
 #
 #   tools/fuzz/run.sh [WORK_DIR] [SECONDS_PER_TARGET]     (defaults: build/fuzz, 20)
 #   FUZZ_TARGETS="plist tmx" tools/fuzz/run.sh ...         run only these targets
+#   FUZZ_SEED=1 tools/fuzz/run.sh ...                      repeatable: a fixed seed, and each
+#                                                          target starts from a fresh copy of
+#                                                          the checked-in corpus (CI does this)
 #
 # Each target says at its top which sources it needs (compiled with the same
 # instrumentation) and, optionally, pkg-config packages beyond the ones every target links
@@ -77,9 +80,18 @@ for target in "${targets[@]}"; do
 
   corpus="$work/corpus/$name"
   artifacts="$work/artifacts/$name"
-  mkdir -p "$corpus" "$artifacts"
   seeds=()
-  [ -d "$here/corpus/$name" ] && seeds+=("$here/corpus/$name")
+  repeat=()
+  if [ -n "${FUZZ_SEED:-}" ]; then
+    # What an earlier run found is not read again: the same seed then runs the same inputs.
+    rm -rf "$corpus"
+    mkdir -p "$corpus"
+    [ -d "$here/corpus/$name" ] && cp -R "$here/corpus/$name/." "$corpus/"
+    repeat=("-seed=$FUZZ_SEED")
+  else
+    [ -d "$here/corpus/$name" ] && seeds+=("$here/corpus/$name")
+  fi
+  mkdir -p "$corpus" "$artifacts"
   dict=()
   [ -f "$here/$name.dict" ] && dict+=("-dict=$here/$name.dict")
 
@@ -87,7 +99,7 @@ for target in "${targets[@]}"; do
   log="$work/logs/$name.log"
   # Target output (refusal log lines) is closed off; libFuzzer and sanitizer reports stay.
   if ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
-      "$bin" "$corpus" "${seeds[@]}" "${dict[@]}" -max_total_time="$seconds" -timeout=10 \
+      "$bin" "$corpus" "${seeds[@]}" "${dict[@]}" "${repeat[@]}" -max_total_time="$seconds" -timeout=10 \
         -rss_limit_mb=2048 -max_len=16384 -close_fd_mask=3 -print_final_stats=1 \
         -artifact_prefix="$artifacts/" >"$log" 2>&1; then
     grep -E "stat::number_of_executed_units|Done [0-9]+ runs" "$log" | tail -n 1 || true

@@ -16,6 +16,8 @@ import xml.etree.ElementTree as ET
 TILE = 78            # a board cell is 78 x 78 map pixels, the game's fixed geometry
 MAX_SIDE = 20        # the board arrays are 20 x 20
 LEVEL_COUNT = 120
+MAX_MOVES = 999       # the game refuses a "move" outside 1..999
+MIN_DRAWN_KINDS = 3   # and weights that let fewer kinds be drawn
 KIND_NAMES = ["tomato", "onion", "carrot", "cabbage", "corn", "mushroom"]
 
 # ----------------------------------------------------------------------------- codes

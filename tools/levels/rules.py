@@ -60,6 +60,10 @@ def check_entry(key, entry, problems):
     if moves is not None and moves <= 0:
         problems.append("level %s: \"move\" = %d, a level needs at least one move" % (key, moves))
         ok = False
+    if moves is not None and moves > L.MAX_MOVES:
+        problems.append("level %s: \"move\" = %d, a level has at most %d moves"
+                        % (key, moves, L.MAX_MOVES))
+        ok = False
     if n is not None and n < 1:
         problems.append("level %s: \"conditionnumber\" = %d, the target has no entry" % (key, n))
         ok = False
@@ -113,6 +117,9 @@ def check_target(level, problems, where):
     p = problems
     if level.moves <= 0:
         p.append("%s: moves = %d, a level needs at least one move" % (where, level.moves))
+    if level.moves > L.MAX_MOVES:
+        p.append("%s: moves = %d, a level has at most %d moves" % (where, level.moves,
+                                                                L.MAX_MOVES))
     if level.target_type == 1:
         if not level.collect:
             p.append("%s: the collect target has no entry" % where)
@@ -149,6 +156,11 @@ def check_target(level, problems, where):
                      "chains) or 300 (after the first kind-bound shape)" % (where, w))
     if sum(w % 100 for w in level.show) <= 0:
         p.append("%s: show weights total 0, no vegetable can be drawn" % where)
+    drawn = len(ever_drawn_kinds(level))
+    if drawn < L.MIN_DRAWN_KINDS:
+        # the game refuses such an entry too: every refill lines up again, for ever
+        p.append("%s: show lets %d kind(s) be drawn; the refill needs at least %d or it lines "
+                 "up for ever" % (where, drawn, L.MIN_DRAWN_KINDS))
     if len(level.star) != 3:
         p.append("%s: star has %d thresholds (three)" % (where, len(level.star)))
     else:
