@@ -14,8 +14,9 @@
 # the desktop runner and the benchmarks, and the game's shared library as a phone loads it
 # (android/libsprout.so: checked for its JNI entry points and for no test tooling). CTest runs every test program under qemu (the
 # toolchain file makes it the cross-compiling emulator). Left out there, and named in the
-# summary: the fuzzers (libFuzzer builds for this machine, not the phone) and the JVM test
-# (the JDK here is this machine's; a JVM for arm64 under qemu is not what a phone runs).
+# summary: the fuzzers (libFuzzer builds for this machine, not the phone), the JVM test (the
+# JDK here is this machine's; a JVM for arm64 under qemu is not what a phone runs) and the
+# tests of the desktop window (a session recorded under Xvfb), which a phone does not have.
 #
 # --quick leaves out the longest comparison: the whole level report played by the bot on both
 # builds. $SPROUT_JOBS sets the parallelism (default: every core). Emulation is slow, so this
@@ -119,16 +120,17 @@ tests_ok=0
   --output-junit "$tests_xml") >"$tests_log" 2>&1 || tests_ok=$?
 grep -E "tests passed|The following tests|Failed|Timeout|Not Run" "$tests_log" | tail -n 40 || true
 
-# Tests left out, by name: the fuzzers here, the JVM test's cases as this machine's build
-# lists them (the arm64 build does not register them).
+# Tests left out, by name: the fuzzers here; the JVM test's cases and the desktop window's
+# tests as this machine's build lists them (the arm64 build does not register them).
 listed() { (cd "$1" && ctest -N -L "$2" 2>/dev/null) | sed -n 's/^ *Test *#[0-9]*: //p'; }
 fuzz_tests=$(listed "$cross_build" fuzz | paste -sd, -)
 jvm_tests=$(listed "$host_build" jvm | paste -sd, -)
-tests_summary=$(python3 - "$tests_xml" "$fuzz_tests" "$jvm_tests" <<'EOF'
+desktop_tests=$(listed "$host_build" desktop | paste -sd, -)
+tests_summary=$(python3 - "$tests_xml" "$fuzz_tests" "$jvm_tests" "$desktop_tests" <<'EOF'
 import sys
 import xml.etree.ElementTree as ET
 
-xml, fuzz, jvm = sys.argv[1], sys.argv[2], sys.argv[3]
+xml, fuzz, jvm, desktop = sys.argv[1:5]
 run = passed = failed = 0
 skipped, failures = [], []
 try:
@@ -147,7 +149,8 @@ for case in cases:
     else:
         passed += 1
 for names, why in ((fuzz, "fuzzers: built with this machine's clang"),
-                   (jvm, "JVM test: needs a JVM for arm64")):
+                   (jvm, "JVM test: needs a JVM for arm64"),
+                   (desktop, "needs the desktop window, not built for arm64")):
     skipped += [f"{n} ({why})" for n in names.split(",") if n]
 line = f"arm64 tests: {run} run, {passed} passed, {failed} failed, {len(skipped)} skipped"
 if skipped:
