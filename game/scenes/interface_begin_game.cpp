@@ -10,6 +10,7 @@
 #include "game/platform/audio_system.h"
 #include "game/progress/settings_keys.h"
 #include "game/scenes/flow.h"
+#include "game/scenes/swallow_layer.h"
 
 namespace {
 const char* kTag = "level start";
@@ -20,8 +21,11 @@ InterFaceBeginGame* InterFaceBeginGame::create(int level) {
 }
 
 bool InterFaceBeginGame::init(int level) {
-  if (!SwallowLayer::init()) return false;
+  if (!engine::Layer::init()) return false;
   m_level = level;
+  SwallowLayer* backdrop = SwallowLayer::create();
+  if (!backdrop) return false;
+  addChild(backdrop);
   const engine::Size win = engine::Director::getInstance()->getWinSize();
   engine::Sprite* panel = engine::Sprite::create("btn/BG01.png");
   panel->setPosition(win.width / 2, win.height / 2);
