@@ -25,6 +25,7 @@ namespace {
 const char* kTag = "level start";
 
 // Where the pieces sit on the panel (its own space, origin bottom left), by the panel's size.
+constexpr float kSideMargin = 8;
 constexpr float kCloseInset = 45;
 constexpr float kHeaderOverhang = 25;  // the header sticks out above the panel's top
 constexpr float kStarBoardY = 635, kScoreY = 480, kBoosterPanelY = 250, kPlayY = 25;
@@ -125,6 +126,10 @@ bool InterFaceBeginGame::init(int level) {
   m_panel = engine::Sprite::create("btn/BG01.png");
   if (!m_panel) return false;
   addChild(m_panel);
+  // On a screen narrower than the panel (a tall phone) the panel shrinks to fit its width.
+  const float visibleWidth = engine::Director::getInstance()->getVisibleSize().width;
+  const float fit = (visibleWidth - 2 * kSideMargin) / m_panel->getContentSize().width;
+  if (fit < 1) m_panel->setScale(fit);
   // 1.
   dropPanel();
   AudioSystem::PlaySound_InterFace();
