@@ -366,8 +366,10 @@ void InterFaceLayer::videoResult() {
   removeChildByTag(kTagVideoButton);
   AudioSystem::PlaySound_AddGold();
   const engine::Size win = engine::Director::getInstance()->getWinSize();
-  SwallowLayer* modal = SwallowLayer::create();
+  // The modal backdrop and the coin over it (beside it: its alpha would dim the coin).
+  engine::Node* modal = engine::Node::create();
   addChild(modal, kZCoinReward);
+  modal->addChild(SwallowLayer::create());
   engine::Sprite* coin = engine::Sprite::create("btn/jinbi.png");
   coin->setPosition(win.width / 2, win.height / 2);
   coin->setScale(0);

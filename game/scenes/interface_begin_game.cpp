@@ -20,6 +20,7 @@
 #include "game/progress/settings_keys.h"
 #include "game/scenes/flow.h"
 #include "game/scenes/inter_face_scene.h"
+#include "game/scenes/swallow_layer.h"
 
 namespace {
 const char* kTag = "level start";
@@ -117,10 +118,13 @@ InterFaceBeginGame* InterFaceBeginGame::create(int level) {
 }
 
 bool InterFaceBeginGame::init(int level) {
-  if (!SwallowLayer::init()) return false;
-  // The backdrop's alpha is drawn by draw(): the layer's own opacity stays full, because an
-  // opacity would fade the whole panel with it.
-  setOpacity(255);
+  if (!engine::Layer::init()) return false;
+  // The backdrop goes beside the panel, not under it in the tree: its alpha would fade the
+  // panel with it.
+  m_backdrop = SwallowLayer::create();
+  if (!m_backdrop) return false;
+  m_backdrop->setOpacity(kBackdropAlpha);
+  addChild(m_backdrop);
   m_level = level;
   m_maxLevel = settings::read(settings::kMaxLevel);
   m_panel = engine::Sprite::create("btn/BG01.png");
@@ -164,16 +168,11 @@ bool InterFaceBeginGame::init(int level) {
   return true;
 }
 
-void InterFaceBeginGame::draw(engine::Renderer& renderer, const engine::AffineTransform& world,
-                              uint8_t opacity) {
-  SwallowLayer::draw(renderer, world, static_cast<uint8_t>(opacity * kBackdropAlpha / 255));
-}
-
 void InterFaceBeginGame::onExit() {
   // Closed without Play: the ticks stay remembered, but no board may place them unpaid.
   if (!m_starting)
     for (int b = 0; b < kBoosterCount; ++b) chosenFlag(b) = false;
-  SwallowLayer::onExit();
+  engine::Layer::onExit();
 }
 
 // ---- Building ------------------------------------------------------------------------------

@@ -1,7 +1,7 @@
 #pragma once
 // InterFaceBeginGame: the level start dialog over the hub.
 //
-// A black backdrop (alpha 150) that swallows every touch, with a panel that drops in from
+// A black backdrop (alpha 150) that swallows every touch, and over it a panel that drops in from
 // above: the level number, the stars already won (the golden ones fall into place one after
 // the other), the best score, the three pre-level boosters (catalyst potion, bomb, cross) and
 // two shortcuts for buying hammers and magic wands, Play and a close button.
@@ -32,18 +32,19 @@
 
 #include "engine/core/math.h"
 #include "engine/core/ref.h"
-#include "game/scenes/swallow_layer.h"
+#include "engine/scene/layer.h"
 
 #include "engine/scene/scene.h"
 
 namespace engine {
 class Armature;
+class LayerColor;
 class Button;
 class Label;
 class Sprite;
 }  // namespace engine
 
-class InterFaceBeginGame : public SwallowLayer {
+class InterFaceBeginGame : public engine::Layer {
  public:
   enum Booster { kCatalyst = 0, kBomb = 1, kCross = 2 };
   static constexpr int kBoosterCount = 3;
@@ -101,14 +102,13 @@ class InterFaceBeginGame : public SwallowLayer {
   bool hasSpent() const { return m_starting; }
   bool isIntroducing() const { return m_intro >= 0; }
 
-  void draw(engine::Renderer& renderer, const engine::AffineTransform& world,
-            uint8_t opacity) override;
   void onExit() override;
 
   int m_level = 1;
   engine::Button* m_playButton = nullptr;
   std::array<bool, kBoosterCount> m_boosterChosen{};
 
+  engine::LayerColor* m_backdrop = nullptr;  // black at alpha 150, swallowing every touch
   engine::Sprite* m_panel = nullptr;
   engine::Button* m_closeButton = nullptr;
   engine::Sprite* m_boosterPanel = nullptr;

@@ -102,7 +102,6 @@ bool LevelScene::init() {
   // 7.
   schedule([this](float) { clampMap(); }, 0, "LevelScene::clampMap");
   initUI();
-  clampMap();  // the first frame already shows the map inside its edges
   return true;
 }
 
@@ -138,9 +137,7 @@ void LevelScene::buildCovers(int maxLevel) {
   }
 }
 
-void LevelScene::clampMap() {
-  engine::Vec2 p = m_mapNode->getPosition();
-  const engine::Vec2 before = p;
+engine::Vec2 LevelScene::clamped(engine::Vec2 p) const {
   if (p.y > 0) p.y = 0;
   const double minY =
       static_cast<double>(engine::Director::getInstance()->getVisibleSize().height) -
@@ -148,7 +145,13 @@ void LevelScene::clampMap() {
   if (p.y < minY) p.y = static_cast<float>(minY);
   if (p.x > kMaxX) p.x = kMaxX;
   if (p.x < kMinX) p.x = kMinX;
-  if (p != before) m_mapNode->setPosition(p);
+  return p;
+}
+
+void LevelScene::clampMap() {
+  const engine::Vec2 p = m_mapNode->getPosition();
+  const engine::Vec2 inside = clamped(p);
+  if (inside != p) m_mapNode->setPosition(inside);
 }
 
 void LevelScene::initUI() {
@@ -184,7 +187,7 @@ void LevelScene::addLevelSprite() {
   }
   // 3. the view on the highest open level
   const engine::Vec2 p = buttonPosition(maxLevel);
-  m_mapNode->setPosition(viewPosition(p));
+  m_mapNode->setPosition(clamped(viewPosition(p)));
   // 4. the carriage, swinging
   m_carriage = engine::Sprite::create("map_tip.png");
   m_carriage->setPosition(p + engine::Vec2(0, kCarriageLift));
@@ -284,13 +287,13 @@ void LevelScene::unlockNextLevel(int maxLevel, int next) {
          }
        })}));
   // 3.5 the view follows
-  m_mapNode->runAction(
-      engine::Sequence::create({engine::DelayTime::create(wait),
-                                engine::MoveTo::create(kDriveSeconds, viewPosition(target))}));
+  m_mapNode->runAction(engine::Sequence::create(
+      {engine::DelayTime::create(wait),
+       engine::MoveTo::create(kDriveSeconds, clamped(viewPosition(target)))}));
 }
 
 void LevelScene::popStartDialog(int next) {
-  m_mapNode->setPosition(viewPosition(buttonPosition(next)));
+  m_mapNode->setPosition(clamped(viewPosition(buttonPosition(next))));
   runAction(engine::Sequence::create(
       {engine::DelayTime::create(kPopWait), engine::CallFunc::create([this, next] {
          SDKUtil* sdk = SDKUtil::getInstance();

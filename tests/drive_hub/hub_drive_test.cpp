@@ -50,6 +50,13 @@ TEST_F(HubDrive, FromTheMapIntoALevelAndBack) {
   EXPECT_EQ(r.code, 0) << r.out;
 }
 
+// A won level 1 (the fixture's, one swap) and Continue: level 2 unlocks and its start dialog
+// opens; Play starts it, and its exit leads back to the hub.
+TEST_F(HubDrive, WinningLevelOneOpensLevelTwo) {
+  const Result r = play("win.drive", {"--data", SPROUT_HUB_FIXTURES});
+  EXPECT_EQ(r.code, 0) << r.out;
+}
+
 // Back closes the start dialog, then asks the Java side about leaving.
 TEST_F(HubDrive, BackClosesTheDialogThenAsksToExit) {
   const Result r = play("back.drive");

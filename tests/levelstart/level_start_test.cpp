@@ -128,7 +128,10 @@ TEST(LevelStart, OpensAsAModalPanelDroppingIn) {
   EXPECT_FLOAT_EQ(d->m_panel->getPositionX(), cx);
   EXPECT_EQ(d->m_playButton->getLocalZOrder(), InterFaceBeginGame::kZPlay);
   // the backdrop is black at 150 while the panel keeps its full opacity
-  EXPECT_EQ(d->getDisplayedColor(), engine::Color3B(0, 0, 0));
+  ASSERT_NE(d->m_backdrop, nullptr);
+  EXPECT_EQ(d->m_backdrop->getColor(), engine::Color3B(0, 0, 0));
+  EXPECT_EQ(d->m_backdrop->getOpacity(), 150);
+  EXPECT_EQ(d->m_backdrop->getContentSize(), engine::Director::getInstance()->getVisibleSize());
   EXPECT_EQ(d->m_panel->getDisplayedOpacity(), 255);
   // every touch stops at the dialog: a drag does not scroll the map, a tap opens nothing
   const engine::Vec2 mapAt = f.map()->m_mapNode->getPosition();
