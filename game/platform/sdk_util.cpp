@@ -54,7 +54,8 @@ void SDKUtil::getVideoResult(std::string sku, int resultCode) {
 
 void SDKUtil::rememberPurchase(Purchase purchase) {
   if (purchases.size() >= kMaxPurchasesInFlight) {
-    SPROUT_LOGW("sdk", "purchase of product %d never answered; forgotten", purchases.front().product);
+    SPROUT_LOGW("sdk", "purchase of product %d never answered; forgotten",
+                purchases.front().product);
     purchases.pop_front();
   }
   purchases.push_back(std::move(purchase));
@@ -72,8 +73,8 @@ void SDKUtil::getBuyResult(int sku, int resultCode) {
     return;
   }
   if (asked == purchases.end()) {
-    const bool repeated = std::find(grantedSinceLastBuy.begin(), grantedSinceLastBuy.end(),
-                                    sku) != grantedSinceLastBuy.end();
+    const bool repeated = std::find(grantedSinceLastBuy.begin(), grantedSinceLastBuy.end(), sku) !=
+                          grantedSinceLastBuy.end();
     if (repeated || purchases.empty()) {
       SPROUT_LOGI("sdk", "purchase of product %d answered with nothing waiting for it%s; dropped",
                   sku, repeated ? " (a repeated answer)" : "");

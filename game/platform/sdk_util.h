@@ -87,7 +87,8 @@ class SDKUtil : public SDKApi {
         (static_cast<C*>(requester)->*onSuccess)(sku, code);
       };
     }
-    if (grantWhenClosed) purchase.grantWhenClosed = [grantWhenClosed](int sku) { grantWhenClosed(sku); };
+    if (grantWhenClosed)
+      purchase.grantWhenClosed = [grantWhenClosed](int sku) { grantWhenClosed(sku); };
     rememberPurchase(std::move(purchase));
     addBuyEvent(engine::Value(productNumber));
   }
@@ -114,17 +115,17 @@ class SDKUtil : public SDKApi {
 
   // A purchase in flight.
   struct Purchase {
-    int product = 0;                          // the product number asked for
-    engine::WeakPtr<engine::Ref> requester;   // the dialog that bought
-    std::function<void(int, int)> onSuccess;  // its member: grants and shows the goods
+    int product = 0;                           // the product number asked for
+    engine::WeakPtr<engine::Ref> requester;    // the dialog that bought
+    std::function<void(int, int)> onSuccess;   // its member: grants and shows the goods
     std::function<void(int)> grantWhenClosed;  // grants them once the dialog has closed
   };
 
   engine::WeakPtr<engine::Ref> target;  // receives the next video or availability result
   Pending<void()> onVideoSuccess;
   Pending<void(int)> onRewardResult;
-  std::deque<Purchase> purchases;         // in flight, oldest first
-  std::vector<int> grantedSinceLastBuy;   // products granted since the last request
+  std::deque<Purchase> purchases;        // in flight, oldest first
+  std::vector<int> grantedSinceLastBuy;  // products granted since the last request
   // Purchases whose answer never came are forgotten, oldest first, beyond this many.
   static constexpr size_t kMaxPurchasesInFlight = 32;
   engine::WeakPtr<engine::Node> loadingOverlay;  // null when no overlay is shown

@@ -203,9 +203,11 @@ bool InterFaceShopBuy::init(int itemId_, float priceFactor_) {
     m_panel->addChild(coin, 1);
   }
   m_quantityLabel = engine::Label::createWithBMFont(kFont, "");
+  m_quantityLabel->setName("quantity");
   m_quantityLabel->setPosition(kQuantityAt);
   m_panel->addChild(m_quantityLabel, 2);
   m_totalLabel = engine::Label::createWithBMFont(kFont, "");
+  m_totalLabel->setName("total");
   m_totalLabel->setAnchorPoint(engine::Vec2(0, 0.5f));
   m_totalLabel->setPosition(kTotalAt);
   m_panel->addChild(m_totalLabel, 2);

@@ -54,6 +54,7 @@ bool SuperSell::init() {
                 m_buyButton ? "\"Button_2\"" : "\"Button_1\"");
     return false;
   }
+  m_layout->setName("layout");  // the dialog is the "SuperSell" of the tree, not its layout
   const float s = vs.width / 800.f;
   m_layout->setScale(s);
   m_layout->setPosition(0, (1 - s) * vs.height);
