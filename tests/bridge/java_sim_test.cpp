@@ -113,8 +113,7 @@ TEST_F(Sim, PurchasesAndVideosFollowTheChosenOutcome) {
     auto sim = install(options);
     auto shop = ShopDialog::make();
     SDKUtil* sdk = SDKUtil::getInstance();
-    sdk->buyCoin(shop.get(), &ShopDialog::buySuccessCallBack, 5,
-                                    &ShopDialog::grantWhenClosed);
+    sdk->buyCoin(shop.get(), &ShopDialog::buySuccessCallBack, 5, &ShopDialog::grantWhenClosed);
     harness_.advance(0.6);
     sdk->hasVideo(shop.get(), &ShopDialog::hasVideo);
     SDKApi::hasRewardEvent(Video_Life);
