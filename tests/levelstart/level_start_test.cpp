@@ -571,6 +571,41 @@ TEST(LevelStart, ALevelThatCannotBeBuiltSpendsNothing) {
   }
 }
 
+// A level whose map goes missing while the heart flies: what Play spent comes back.
+TEST(LevelStart, ALevelLostDuringTheFlightGivesBackWhatPlaySpent) {
+  for (bool heart : {false, true}) {
+    SCOPED_TRACE(heart);
+    Hub g;
+    g.store("maxlevel", 30);
+    g.store("life", heart ? 0 : 5);
+    g.store("userConjianLife", 2);
+    GoldPropSystem::getInstance()->lifeXin = heart ? 1 : 0;
+    InterFaceBeginGame* d = g.open(30, 30);
+    ASSERT_NE(d, nullptr);
+    d->chooseBooster(InterFaceBeginGame::kBomb);
+    d->chooseBooster(InterFaceBeginGame::kCross);
+    KernelGame::curr_Level = 30;
+    g.tap(d->m_playButton);
+    ASSERT_TRUE(d->hasSpent());
+    EXPECT_EQ(stockOf(1), 2);
+    g.writeFile("maps/level30.tmx", "<map broken");
+    g.harness().advance(1.0);
+    EXPECT_EQ(g.startDialog(), nullptr);
+    EXPECT_EQ(g.harness().scene(), InterFaceScene::myScene);
+    EXPECT_EQ(GameScene::mySelf, nullptr);
+    EXPECT_EQ(g.stored("life"), heart ? 0 : 5);
+    EXPECT_EQ(g.stored("userConjianLife"), 2);
+    EXPECT_EQ(GoldPropSystem::getInstance()->lifeXin, heart ? 1 : 0);
+    EXPECT_EQ(stockOf(1), 3);
+    EXPECT_EQ(stockOf(2), 3);
+    EXPECT_EQ(g.stored("User_bombNumber"), 3);
+    EXPECT_TRUE(remembered("YOrNUser2"));
+    EXPECT_TRUE(remembered("YOrNUser3"));
+    EXPECT_FALSE(KernelGame::Buy_BombPrower);
+    EXPECT_EQ(g.stored("carlevel"), -12345);
+  }
+}
+
 // A remembered tick the player cannot see counts as not chosen: nothing spent or placed.
 TEST(LevelStart, ARememberedTickThePlayerCannotSeeIsNotSpent) {
   struct Case {
