@@ -24,10 +24,10 @@ const char* kTag = "lives dialog";
 
 // The panel "btn/BG01.png" is 640 x 840; its parts in its own space.
 const engine::Vec2 kTitle(320, 770);
-const engine::Vec2 kHeartDecoration(96, 116);
-const engine::Vec2 kCornerDecoration(548, 116);
+const engine::Vec2 kHeartDecoration(34, 806);  // over the upper left corner
+const engine::Vec2 kCornerDecoration(606, 34);
 const engine::Vec2 kClose(598, 798);
-constexpr float kRowY[3] = {624, 454, 284};
+constexpr float kRowY[3] = {606, 424, 242};
 constexpr float kIconX = 100, kWordsX = 310, kPriceX = 525;
 constexpr float kVideoBelowPanel = 80;  // the video button's centre under the panel's edge
 constexpr float kVideoMarkX = 60;       // its glow and picture, from its left edge
