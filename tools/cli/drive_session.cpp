@@ -18,6 +18,7 @@
 #include "engine/render/sdl_renderer.h"
 #include "engine/runtime/director.h"
 #include "engine/runtime/events.h"
+#include "engine/scene/button.h"
 #include "engine/scene/menu.h"
 #include "engine/scene/scene.h"
 #include "engine/testing/fake_clock.h"
@@ -236,7 +237,9 @@ Session::Session() = default;
 Session::~Session() {
   if (started_) {
     engine::Director::getInstance()->getEventDispatcher()->setTouchObserver(nullptr);
-    app_->applicationWillTerminate();
+    // What the app saves as it is torn down goes to a store of the player's own; a temporary
+    // one is removed right after, so it is not written for nothing.
+    if (!temporaryStore_) app_->applicationWillTerminate();
   }
   NDKHelper::setJavaSide(nullptr);
   sim_.reset();
@@ -257,8 +260,9 @@ bool Session::start(const Options& options, std::string& error) {
     return false;
   }
   engine::SettingsStore& store = engine::SettingsStore::getInstance();
+  temporaryStore_ = options.storeFile.empty();
   if (options.storeFile.empty()) {
-    if (!store.open(tempDir_ + "/settings.db")) {
+    if (!store.openScratch(tempDir_ + "/settings.db")) {
       error = "cannot make a temporary settings store";
       return false;
     }
@@ -303,6 +307,16 @@ bool Session::start(const Options& options, std::string& error) {
         if (auto* menu = dynamic_cast<engine::Menu*>(owner))
           if (engine::MenuItem* item = menu->itemAt(p)) owner = item;
         hit_ = describe(owner);
+        // A button shows its pressed picture from the moment it took the touch; the picture
+        // the finger came down on is the one it showed before.
+        std::string before;
+        if (auto* button = dynamic_cast<engine::Button*>(owner)) {
+          if (button->isHighlighted()) before = button->getNormalFile();
+        } else if (auto* item = dynamic_cast<engine::MenuItemSprite*>(owner)) {
+          if (item->isSelected() && item->getNormalImage())
+            before = item->getNormalImage()->getShownPicture();
+        }
+        if (!before.empty()) json_object_set_new(hit_, "picture", jsonText(before));
       });
 
   app_ = std::make_unique<AppDelegate>();
@@ -597,8 +611,10 @@ std::string Session::cmdMove(const std::string& name, const Args& a, json_t* out
     return "a move may take up to " + std::to_string(int(kReadyLimit + play_moves::kRestLimit)) +
            " s, more than the script's 24 h have left";
   // As play does before its first move: the level's start-up (the target overlay, a lesson's
-  // backdrop) is over and the board takes a move.
-  if (!harness_->advanceUntil(touch_play::readyForMove, kReadyLimit))
+  // backdrop) is over and the board takes a move. A level that is over takes none: the
+  // finger swipes at once, as it would.
+  const bool playing = KernelGame::MyKernelGame->phase() == KernelGame::LevelPhase::Playing;
+  if (playing && !harness_->advanceUntil(touch_play::readyForMove, kReadyLimit))
     SPROUT_LOGW(kTag, "the board does not take a move after %.0f s; moving anyway", kReadyLimit);
   collectSounds();
   const size_t soundsBefore = sounds_.size();
