@@ -10,8 +10,11 @@
 #include "engine/scene/armature.h"
 #include "engine/scene/button.h"
 #include "engine/scene/label.h"
+#include "engine/scene/scene.h"
 #include "engine/scene/sprite.h"
+#include "engine/scene/tile_map.h"
 #include "game/app/game_scene.h"
+#include "game/board/check_point_scene.h"
 #include "game/board/kernel_game.h"
 #include "game/platform/audio_system.h"
 #include "game/platform/utiles.h"
@@ -427,29 +430,35 @@ void InterFaceBeginGame::menuPlayCallback() {
     if (!hub || !hub->getChildByTag(flow::tag::kLives)) flow::openLives(hub, flow::place::kLives);
     return;
   }
-  // The level is built first: one that cannot be built spends nothing.
+  // A level that cannot be built spends nothing. Its game scene itself is built when the
+  // heart has landed, so that its music and its target panel come with it.
   settleChoices();
-  const int previous = KernelGame::curr_Level;
-  KernelGame::curr_Level = m_level;
-  engine::Scene* scene = GameScene::createScene();
-  if (!scene) {
+  if (!canBuildLevel(m_level)) {
     SPROUT_LOGW(kTag, "level %d cannot be built; nothing is spent and the hub stays", m_level);
-    KernelGame::curr_Level = previous;
     return;
   }
-  m_levelScene = scene;
   m_starting = true;
+  m_levelBefore = KernelGame::curr_Level;
+  KernelGame::curr_Level = m_level;
   spendBoosters();
   if (!livesCounted) {
     ReplaceScene();  // 2. the unlimited mode takes no life
   } else if (!haveLife) {
     stock->lifeXin -= 1;  // saved with the stock's next save
+    m_spentHeart = true;
     ReplaceScene2();
   } else {
     lives->addLife(-1);
     settings::write(settings::kUserConjianLife, settings::read(settings::kUserConjianLife) + 1);
+    m_spentLife = true;
     ReplaceScene();
   }
+}
+
+bool InterFaceBeginGame::canBuildLevel(int level) {
+  if (!CheckPointScene::getLevel(level)) return false;
+  engine::Ptr<engine::TMXTiledMap> map = KernelGame::loadLevelMap(level);
+  return map != nullptr;
 }
 
 void InterFaceBeginGame::spendBoosters() {
@@ -490,17 +499,35 @@ void InterFaceBeginGame::leaveForLevel(const engine::Vec2& heartFrom) {
 }
 
 void InterFaceBeginGame::startLevel() {
-  settings::write(settings::kCarLevel, m_level);
   // The dialog, "carlevel" and the level played agree, whatever changed the level meanwhile.
   KernelGame::curr_Level = m_level;
-  engine::Ptr<engine::Scene> scene = std::move(m_levelScene);
-  if (!scene) scene = GameScene::createScene();
+  engine::Scene* scene = GameScene::createScene();
   flow::recordScene("GameScene", "level " + std::to_string(m_level), scene != nullptr);
   if (!scene) {
-    SPROUT_LOGE(kTag, "level %d cannot be built; the dialog closes", m_level);
-    for (int b = 0; b < kBoosterCount; ++b) chosenFlag(b) = false;
+    // The level was there when Play was tapped and is gone now: what Play spent comes back.
+    SPROUT_LOGE(kTag, "level %d cannot be built after all; what Play spent is given back", m_level);
+    giveBack();
     removeFromParent();
     return;
   }
-  engine::Director::getInstance()->replaceScene(scene.get());
+  settings::write(settings::kCarLevel, m_level);
+  engine::Director::getInstance()->replaceScene(scene);
+}
+
+void InterFaceBeginGame::giveBack() {
+  KernelGame::curr_Level = m_levelBefore;
+  GoldPropSystem* stock = GoldPropSystem::getInstance();
+  for (int b = 0; b < kBoosterCount; ++b) {
+    if (!m_boosterChosen[b]) continue;
+    stockOf(b) += 1;
+    settings::write(rememberedKey(b), true);
+  }
+  if (m_spentHeart) stock->lifeXin += 1;
+  if (m_spentLife) {
+    LifeSystem::getInstance()->addLife(1);
+    settings::write(settings::kUserConjianLife, settings::read(settings::kUserConjianLife) - 1);
+  }
+  stock->SaveGoldPropSystemData();
+  m_spentLife = m_spentHeart = false;
+  m_starting = false;  // the dialog goes as if closed: no booster is left for a board
 }

@@ -18,10 +18,11 @@
 // close hide and a bubble points at the slot until the booster is tapped.
 //
 // Play. With lives counted, Play needs a life or a spare heart (neither: the lives dialog
-// opens instead); in the two-hour unlimited mode it costs nothing. The level's game scene is
-// built first: a level that cannot be built spends nothing and the hub stays. Then the
-// chosen boosters are spent (their stock saved), the life or heart is taken, a heart flies
-// onto Play and the game scene replaces the hub, with "carlevel" set to the level.
+// opens instead); in the two-hour unlimited mode it costs nothing. A level that cannot be
+// built (no catalogue entry, a missing or broken map) spends nothing and the hub stays.
+// Otherwise the chosen boosters are spent (their stock saved), the life or heart is taken, a
+// heart flies onto Play and the game scene replaces the hub, with "carlevel" set to the
+// level. Should the level fail to build by then after all, what Play spent is given back.
 //
 // Saved values are read safely: a remembered tick on a booster the player cannot see (locked,
 // or with no stock) counts as not chosen; a star count above 3 shows three stars, a negative
@@ -33,8 +34,6 @@
 #include "engine/core/math.h"
 #include "engine/core/ref.h"
 #include "engine/scene/layer.h"
-
-#include "engine/scene/scene.h"
 
 namespace engine {
 class Armature;
@@ -144,8 +143,13 @@ class InterFaceBeginGame : public engine::Layer {
   void startLevel();
   void openPurchase(int code);
 
+  // What Play spent, given back if the level cannot be built when the heart has landed.
+  void giveBack();
+  static bool canBuildLevel(int level);
+
   int m_maxLevel = 1;
-  int m_intro = -1;                         // the booster being introduced, -1 for none
-  bool m_starting = false;                  // Play has spent: one start, whatever follows
-  engine::Ptr<engine::Scene> m_levelScene;  // built by Play, shown after the heart's flight
+  int m_intro = -1;         // the booster being introduced, -1 for none
+  bool m_starting = false;  // Play has spent: one start, whatever follows
+  bool m_spentLife = false, m_spentHeart = false;
+  int m_levelBefore = 0;  // KernelGame::curr_Level before Play
 };

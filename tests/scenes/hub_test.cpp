@@ -292,6 +292,7 @@ TEST(HubBar, EveryButtonOpensItsDialogThroughTheSeamOnce) {
     EXPECT_EQ(flow::requests()[0].parent, "InterFaceLayer");
     EXPECT_EQ(f.harness().audioLog(), std::vector<std::string>{"playEffect Btn_click.mp3"})
         << c.picture;
+    bar->removeChildByTag(c.tag);  // a dialog that opened covers the bar
   }
   // the lives and gold panels at the top (a dialog that opens takes every touch: Back closes
   // it before the next tap)
