@@ -132,6 +132,27 @@ bool openStore(const std::string& path, bool mustExist, std::string& error) {
   return true;
 }
 
+bool readStoreFile(const std::string& path, engine::ValueMap& keys, std::string& error,
+                   bool missingIsEmpty) {
+  using State = engine::SettingsStore::FileState;
+  std::string why;
+  switch (engine::SettingsStore::readFile(path, keys, &why)) {
+    case State::Read:
+      return true;
+    case State::Missing:
+      if (missingIsEmpty) return true;
+      error = "no store at " + path;
+      return false;
+    case State::Damaged:
+      error = "the store at " + path + " is damaged (" + why + "); it was left as it is";
+      return false;
+    case State::CannotOpen:
+      break;
+  }
+  error = "the store at " + path + " cannot be opened (" + why + ")";
+  return false;
+}
+
 namespace {
 
 json_t* toJansson(const engine::Value& value) {

@@ -71,7 +71,12 @@ SPROUT_CLI_COMMAND(
       return cli::fail("show: --data " + dataDir + " is not a folder");
     engine::FileUtils::getInstance().addResourceRootFront(dataDir);
   }
-  if (!storeFile.empty()) engine::SettingsStore::getInstance().setPath(storeFile);
+  if (!storeFile.empty()) {
+    // The player's progress as it is, kept in memory: showing a board writes nothing back.
+    engine::ValueMap keys;
+    if (!cli::readStoreFile(storeFile, keys, error)) return cli::fail("show: " + error);
+    engine::SettingsStore::getInstance().openInMemory(keys);
+  }
   double after = 0.5;
   if (!afterText.empty()) {
     char* end = nullptr;
