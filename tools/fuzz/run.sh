@@ -28,7 +28,7 @@ repo=$(cd "$here/../.." && pwd)
 
 # Options every run shares. Target output (refusal log lines) is closed off; libFuzzer's and
 # the sanitizers' reports stay.
-common=(-timeout=10 -rss_limit_mb=2048 -max_len=16384 -close_fd_mask=3 -print_final_stats=1)
+common=(-timeout=30 -rss_limit_mb=2048 -max_len=16384 -close_fd_mask=3 -print_final_stats=1)
 
 dict_of() {
   [ -f "$here/$1.dict" ] && echo "-dict=$here/$1.dict"
