@@ -10,6 +10,7 @@
 #include <jansson.h>
 #include <sys/stat.h>
 
+#include "engine/core/log.h"
 #include "engine/io/settings_store.h"
 
 namespace cli {
@@ -48,7 +49,8 @@ std::vector<const Command*> allCommands() {
 }
 
 int fail(const std::string& message) {
-  std::fprintf(stderr, "sprout-cli: %s\n", message.c_str());
+  // A message may quote what a file held: it is printed as log lines are (engine/core/log.h).
+  std::fprintf(stderr, "sprout-cli: %s\n", engine::escapeForLog(message).c_str());
   return 2;
 }
 
