@@ -1,4 +1,4 @@
-// ci-runs: 3000
+// ci-runs: 15000
 //
 // Armature descriptions (".ExportJson", the characters' animations): whatever the bytes, the
 // reader gives a description or a refusal with a reason; a description it accepts can be

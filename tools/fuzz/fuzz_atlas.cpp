@@ -1,4 +1,4 @@
-// ci-runs: 10000
+// ci-runs: 40000
 //
 // Atlas frame lists (property lists of frame records: "frames" with "frame", "offset",
 // "rotated", "sourceSize" or the older "x", "y", "width", "height" forms, "metadata" with

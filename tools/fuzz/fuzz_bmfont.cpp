@@ -1,4 +1,4 @@
-// ci-runs: 20000
+// ci-runs: 50000
 //
 // Bitmap font descriptions: any bytes give a font or a refusal; an accepted font only has
 // glyphs that lie inside their page, on a page that exists.

@@ -1,4 +1,4 @@
-// ci-runs: 20000
+// ci-runs: 50000
 //
 // Text from the Java side is outside input. This target feeds arbitrary bytes to the
 // bridge's incoming entry point (parse, route, and the three result handlers behind it), to

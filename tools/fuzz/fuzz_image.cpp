@@ -1,4 +1,4 @@
-// ci-runs: 50000
+// ci-runs: 100000
 //
 // The picture header reader: a run without a window keeps only the size of each picture, read
 // from its PNG or JPEG header. Whatever the bytes, it gives a size within 1..65536 on each

@@ -1,4 +1,4 @@
-// ci-runs: 5000
+// ci-runs: 20000
 //
 // Layout files, the editor's UI trees (JSON text): whatever the bytes, the loader gives a tree
 // or null with a log line, never a crash; a tree it builds can be searched by name and shown

@@ -11,11 +11,13 @@
 //
 // Replay an input with SPROUT_FUZZ_SHOW=1 set to see the level and the swaps it became.
 //
-// Whatever the recipe, the game refuses the level with a log line or runs it; a board that
-// runs comes to rest within ten minutes of virtual time after each swap (a board that never
-// rests locks the player out), and nothing crashes, leaks or trips a sanitizer.
+// Whatever the recipe, the game refuses the level with a log line or runs it, and nothing
+// crashes, leaks or trips a sanitizer; a board with weights a designer would write (see
+// balancedWeights) comes to rest within ten minutes of virtual time after each swap (a board
+// that never rests locks the player out).
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -68,7 +70,24 @@ std::string colonList(FuzzedDataProvider& in, int count, const std::vector<int>&
   return out;
 }
 
-engine::ValueMap entryFrom(FuzzedDataProvider& in) {
+// Kind weights a designer would write for a playable level: four to six kinds of 10..20 (and
+// now and then kinds held back behind the ice, the chains or a shape on top of them). With
+// three kinds, or one kind far ahead of the others, the random refill keeps lining up for
+// minutes on end however the rules are followed (see tools/fuzz/README.md), so only these
+// are held to the rule that a board comes to rest.
+std::string balancedWeights(FuzzedDataProvider& in) {
+  std::vector<int> w(6, 0);
+  const int kinds = in.ConsumeIntegralInRange(4, 6);
+  for (int k = 0; k < kinds; ++k) w[k] = in.ConsumeIntegralInRange(10, 20);
+  for (int k = kinds; k < 6; ++k)
+    if (in.ConsumeBool()) w[k] = in.ConsumeIntegralInRange(1, 3) * 100 + in.ConsumeIntegralInRange(5, 20);
+  for (int k = 5; k > 0; --k) std::swap(w[k], w[in.ConsumeIntegralInRange(0, k)]);
+  std::string out;
+  for (int k = 0; k < 6; ++k) out += (k ? ":" : "") + std::to_string(w[k]);
+  return out;
+}
+
+engine::ValueMap entryFrom(FuzzedDataProvider& in, bool balanced) {
   static const std::vector<int> collectCodes = {0,  1,  2,  3,  4,  5,  6,  16, 26, 36,
                                                 46, 56, 60, 65, 70, 71, 80, 86, 90, 100};
   static const std::vector<int> shapeCodes = {10, 17, 20, 27, 30, 37, 40, 47, 50, 57};
@@ -95,7 +114,7 @@ engine::ValueMap entryFrom(FuzzedDataProvider& in) {
   // Mostly what levels have, so the runs stay quick; now and then anything.
   e["move"] = in.ConsumeIntegralInRange(0, 3) ? std::to_string(in.ConsumeIntegralInRange(1, 40))
                                               : numberText(in, -3, 1003);
-  e["show"] = colonList(in, in.ConsumeIntegralInRange(1, 7), weights);
+  e["show"] = balanced ? balancedWeights(in) : colonList(in, in.ConsumeIntegralInRange(1, 7), weights);
   e["star"] = numberText(in, 0, 5000) + ":" + numberText(in, 0, 9000) + ":" +
               numberText(in, 0, 20000);
   return e;
@@ -180,8 +199,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool tooBig = in.ConsumeIntegralInRange(0, 31) == 0;
   const int rows = tooBig ? 21 : in.ConsumeIntegralInRange(1, 9);
   const int cols = tooBig ? in.ConsumeIntegralInRange(1, 21) : in.ConsumeIntegralInRange(1, 9);
+  const bool balanced = in.ConsumeIntegralInRange(0, 7) != 0;
   engine::ValueMap catalogue;
-  catalogue["1"] = entryFrom(in);
+  catalogue["1"] = entryFrom(in, balanced);
   const std::string plist = engine::writePlist(engine::Value(catalogue));
   const std::string tmx = mapFrom(in, rows, cols);
   fuzz::writeFile(root + "/target.plist", plist);
@@ -192,7 +212,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (show) std::fprintf(stderr, "%s\n%s\n", plist.c_str(), tmx.c_str());
 
   engine::Harness& h = fuzz::harness();
-  h.clock().setNow(static_cast<std::time_t>(in.ConsumeIntegralInRange(1, 1 << 30)));
+  const std::time_t seed = static_cast<std::time_t>(in.ConsumeIntegralInRange(1, 1 << 30));
+  if (show) std::fprintf(stderr, "seed %ld\n", static_cast<long>(seed));
+  h.clock().setNow(seed);
   KernelGame::curr_Level = 1;
   fuzz::Stage stage;
   engine::Scene* scene = GameScene::createScene();
@@ -208,6 +230,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const char direction = in.PickValueInArray(kDirections);
     if (show) std::fprintf(stderr, "swap %d: row %d, column %d, %c\n", i + 1, row, col, direction);
     touch_play::dragCell(h, row, col, direction);
+    if (!balanced) {
+      // Any weights at all: whatever happens must not crash; the wait is cut short.
+      if (!h.advanceUntil(touch_play::atRest, 20)) break;
+      continue;
+    }
     if (!h.advanceUntil(touch_play::atRest, kRestLimit)) {
       std::fprintf(stderr, "fuzz_level: the board is not at rest %g s after swap %d\n",
                    kRestLimit, i + 1);

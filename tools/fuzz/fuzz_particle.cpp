@@ -1,4 +1,4 @@
-// ci-runs: 3000
+// ci-runs: 12000
 //
 // Particle effects (property lists: emitter kind, counts, lives, speeds, angles, colours,
 // blend, texture): whatever the list holds, an effect is made or refused with a log line,

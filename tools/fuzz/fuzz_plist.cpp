@@ -1,4 +1,4 @@
-// ci-runs: 20000
+// ci-runs: 100000
 //
 // Property lists come from files a level designer edits by hand: whatever the bytes, the
 // reader must return a tree or Null without crashing, and a tree it returns must survive

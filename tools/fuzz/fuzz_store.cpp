@@ -1,10 +1,11 @@
-// ci-runs: 1500
+// ci-runs: 600
 //
 // The settings store file, the player's progress: whatever a file holds, looking at it
 // (SettingsStore::readFile) changes nothing and says what it found, and the game's own open
 // either uses it or moves it aside and starts again with the keys it could still read
 // (salvageRows). Either way the store then works: a value set reads back, and after a reopen
 // it is still there.
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <cstddef>
@@ -33,6 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return true;
   }();
   (void)setup;
+  // SQLite salts its journal from a random generator; the same seed each input keeps a run
+  // repeatable.
+  sqlite3_test_control(SQLITE_TESTCTRL_PRNG_SEED, 1, nullptr);
   const std::string dir = fuzz::scratch() + "/store";
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);

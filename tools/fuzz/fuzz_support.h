@@ -24,11 +24,26 @@ namespace fuzz {
 // Refusals are logged at warning level; only errors reach the (closed) output.
 inline void quiet() { engine::setLogLevel(engine::LogLevel::Error); }
 
-// The run's scratch folder, made on first use and removed when the process ends.
+// The run's scratch folder, made on first use and removed when the process ends. CI names it
+// (SPROUT_FUZZ_SCRATCH, a fixed path) so that every run sees the same paths; otherwise it is
+// a fresh folder under /dev/shm (or /tmp).
 inline const std::string& scratch() {
   static std::string dir;
   if (dir.empty()) {
     std::error_code ec;
+    if (const char* given = std::getenv("SPROUT_FUZZ_SCRATCH")) {
+      if (*given && std::filesystem::create_directories(given, ec) && !ec) {
+        dir = given;
+        std::atexit([] {
+          std::error_code e;
+          std::filesystem::remove_all(scratch(), e);
+        });
+        return dir;
+      }
+      std::fprintf(stderr, "fuzz: SPROUT_FUZZ_SCRATCH=%s must name a folder that does not exist\n",
+                   given);
+      std::abort();
+    }
     std::string pattern = std::string(std::filesystem::is_directory("/dev/shm", ec) ? "/dev/shm"
                                                                                     : "/tmp") +
                           "/sprout-fuzz-XXXXXX";

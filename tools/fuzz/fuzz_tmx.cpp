@@ -1,4 +1,4 @@
-// ci-runs: 20000
+// ci-runs: 50000
 //
 // Tile maps: any bytes must give a map or a refusal with a reason, never a crash; a map
 // that is accepted must hold consistent layers (one gid per cell, every gid in a tileset).

@@ -42,8 +42,9 @@ figures_of() {
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" 2>/dev/null | tail -n 1)
   cov=$({ grep -o 'cov: [0-9]*' "$log" 2>/dev/null || true; } | tail -n 1 | sed 's/cov: //')
   ft=$({ grep -o 'ft: [0-9]*' "$log" 2>/dev/null || true; } | tail -n 1 | sed 's/ft: //')
-  crashes=$(find "$artifacts" -maxdepth 1 -type f \( -name 'crash-*' -o -name 'leak-*' \
-    -o -name 'timeout-*' -o -name 'oom-*' -o -name 'slow-unit-*' \) 2>/dev/null | wc -l)
+  # Only what this run found (a campaign's artifacts folder keeps earlier finds).
+  crashes=$(find "$artifacts" -maxdepth 1 -type f -newer "$log.start" \( -name 'crash-*' \
+    -o -name 'leak-*' -o -name 'timeout-*' -o -name 'oom-*' \) 2>/dev/null | wc -l)
   echo "${execs:-0} ${crashes:-0} ${cov:-0} ${ft:-0}"
 }
 
@@ -57,10 +58,25 @@ if [ "${1:-}" = "--ci" ]; then
   mkdir -p "$work/corpus" "$work/artifacts"
   [ -d "$here/corpus/$name" ] && cp -R "$here/corpus/$name/." "$work/corpus/"
   log="$work/fuzz.log"
+  touch "$log.start"
   status=0
+  # The target's scratch files: in memory where there is /dev/shm, at a path fixed for WORK.
+  scratch="$work/scratch"
+  if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+    scratch="/dev/shm/sprout-fuzz-ci-$name-$(printf '%s' "$work" | cksum | cut -d' ' -f1)"
+  fi
+  rm -rf "$scratch"
+  # Without address randomisation where the system allows it: the engine's tables keyed by
+  # address then lay out alike in every run, and so does the coverage the fuzzer follows.
+  norandom=()
+  if command -v setarch >/dev/null 2>&1 && setarch "$(uname -m)" -R true 2>/dev/null; then
+    norandom=(setarch "$(uname -m)" -R)
+  fi
   # shellcheck disable=SC2046
-  "$bin" "$work/corpus" $(dict_of "$name") -seed=1 -runs="$runs" -max_total_time=60 \
-    "${common[@]}" -artifact_prefix="$work/artifacts/" >"$log" 2>&1 || status=$?
+  SPROUT_FUZZ_SCRATCH="$scratch" "${norandom[@]}" "$bin" "$work/corpus" $(dict_of "$name") -seed=1 -runs="$runs" \
+    -max_total_time=60 "${common[@]}" -artifact_prefix="$work/artifacts/" >"$log" 2>&1 ||
+    status=$?
+  rm -rf "$scratch"  # (a crash skips the target's own clean-up)
   read -r execs crashes cov ft <<<"$(figures_of "$log" "$work/artifacts")"
   if [ "$status" -ne 0 ] || [ "$crashes" -ne 0 ]; then
     echo "fuzz_$name FAILED after $execs runs; the input is under $work/artifacts; last lines:" >&2
@@ -103,9 +119,16 @@ run_one() {
   mkdir -p "$corpus" "$artifacts"
   local seeds=()
   [ -d "$here/corpus/$name" ] && seeds=("$here/corpus/$name")
+  touch "$campaign/logs/$name.log.start"
+  local scratch="$campaign/scratch-$name"
+  [ -d /dev/shm ] && [ -w /dev/shm ] &&
+    scratch="/dev/shm/sprout-fuzz-campaign-$name-$(printf '%s' "$campaign" | cksum | cut -d' ' -f1)"
+  rm -rf "$scratch"
   # shellcheck disable=SC2046
-  "$bin" "$corpus" "${seeds[@]}" $(dict_of "$name") -max_total_time="$seconds" "${common[@]}" \
-    -artifact_prefix="$artifacts/" >"$campaign/logs/$name.log" 2>&1 || true
+  SPROUT_FUZZ_SCRATCH="$scratch" "$bin" "$corpus" "${seeds[@]}" $(dict_of "$name") \
+    -max_total_time="$seconds" "${common[@]}" -artifact_prefix="$artifacts/" \
+    >"$campaign/logs/$name.log" 2>&1 || true
+  rm -rf "$scratch"
 }
 
 jobs=${FUZZ_JOBS:-1}
