@@ -68,6 +68,13 @@ struct Word {
 };
 
 template <class E, size_t N>
+std::string wordOf(const Word<E> (&words)[N], E value) {
+  for (const Word<E>& w : words)
+    if (w.value == value) return w.text;
+  return "";
+}
+
+template <class E, size_t N>
 bool pickWord(const Word<E> (&words)[N], const std::string& text, E& out) {
   for (const Word<E>& w : words)
     if (text == w.text) {
@@ -89,26 +96,38 @@ const Word<JavaSim::PurchaseOutcome> kPurchaseWords[] = {
 };
 const Word<bool> kSwitchWords[] = {{"on", true}, {"off", false}};
 
+std::string delayText(double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.17g", seconds);
+  return text;
+}
+
 // Every choice: its name (flag --sim-NAME, variable SPROUT_SIM_NAME, script "sim NAME"), the
-// values it takes, the value a bare flag means (null: a value is needed) and how it is read.
+// values it takes, the value a bare flag means (null: a value is needed), how it is read and
+// how it is written.
 struct Choice {
   const char* name;
   const char* values;
   const char* bare;
   bool (*apply)(const std::string& value, JavaSim::Options& options);
+  std::string (*show)(const JavaSim::Options& options);
 };
 
 const Choice kChoices[] = {
     {"video", "ok|none|skip", nullptr,
-     [](const std::string& v, JavaSim::Options& o) { return pickWord(kVideoWords, v, o.video); }},
+     [](const std::string& v, JavaSim::Options& o) { return pickWord(kVideoWords, v, o.video); },
+     [](const JavaSim::Options& o) { return wordOf(kVideoWords, o.video); }},
     {"purchase", "ok|fail|cancel", nullptr,
      [](const std::string& v, JavaSim::Options& o) {
        return pickWord(kPurchaseWords, v, o.purchase);
-     }},
+     },
+     [](const JavaSim::Options& o) { return wordOf(kPurchaseWords, o.purchase); }},
     {"delay", "SECONDS", nullptr,
-     [](const std::string& v, JavaSim::Options& o) { return parseDelay(v, o.answerDelay); }},
+     [](const std::string& v, JavaSim::Options& o) { return parseDelay(v, o.answerDelay); },
+     [](const JavaSim::Options& o) { return delayText(o.answerDelay); }},
     {"silent", "on|off", "on",
-     [](const std::string& v, JavaSim::Options& o) { return pickWord(kSwitchWords, v, o.silent); }},
+     [](const std::string& v, JavaSim::Options& o) { return pickWord(kSwitchWords, v, o.silent); },
+     [](const JavaSim::Options& o) { return wordOf(kSwitchWords, o.silent); }},
 };
 
 const Choice* findChoice(const std::string& name) {
@@ -131,6 +150,12 @@ bool JavaSim::applyChoice(const std::string& name, const std::string& value, Opt
 std::vector<std::string> JavaSim::choiceSynopses() {
   std::vector<std::string> out;
   for (const Choice& c : kChoices) out.push_back(std::string(c.name) + " " + c.values);
+  return out;
+}
+
+std::vector<std::pair<std::string, std::string>> JavaSim::choicesOf(const Options& options) {
+  std::vector<std::pair<std::string, std::string>> out;
+  for (const Choice& c : kChoices) out.emplace_back(c.name, c.show(options));
   return out;
 }
 

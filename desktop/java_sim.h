@@ -30,6 +30,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/platform/ndk_helper.h"
@@ -71,6 +72,9 @@ class JavaSim : public JavaSide, public std::enable_shared_from_this<JavaSim> {
   static bool applyChoice(const std::string& name, const std::string& value, Options& options);
   // The choices' names with the values each takes ("video ok|none|skip", ...), in order.
   static std::vector<std::string> choiceSynopses();
+  // Every choice of `options` as a name and the value that gives it back through
+  // applyChoice ({"video", "none"}, {"delay", "1.5"}, ...), in order.
+  static std::vector<std::pair<std::string, std::string>> choicesOf(const Options& options);
 
   // Changes one choice for the requests from now on; false (nothing changed) when it is not
   // understood.

@@ -46,11 +46,6 @@ double decimalSeconds(float seconds) {
 
 // --- Action -------------------------------------------------------------------------------
 
-Action* Action::reverse() const {
-  SPROUT_LOGW("action", "%s cannot be reversed", describe().c_str());
-  return nullptr;
-}
-
 void Action::startWithTarget(Node* target) {
   target_ = target;
   originalTarget_ = target;
@@ -69,11 +64,6 @@ std::string Action::describe() const {
   char buf[96];
   std::snprintf(buf, sizeof buf, "action(tag %d)", tag_);
   return buf;
-}
-
-FiniteTimeAction* FiniteTimeAction::reverse() const {
-  Action::reverse();
-  return nullptr;
 }
 
 // --- ActionInterval -----------------------------------------------------------------------
@@ -114,11 +104,6 @@ double ActionInterval::nextHandoverTime(unsigned mask) const {
 }
 double ActionInterval::firstEventTime() const { return kNoEvent; }
 
-ActionInterval* ActionInterval::reverse() const {
-  Action::reverse();
-  return nullptr;
-}
-
 // --- ActionInstant ------------------------------------------------------------------------
 
 void ActionInstant::startWithTarget(Node* target) {
@@ -138,21 +123,10 @@ double ActionInstant::nextHandoverTime(unsigned mask) const {
   return done_ || !(channels() & mask) ? kNoEvent : 0;
 }
 
-ActionInstant* ActionInstant::reverse() const {
-  Action::reverse();
-  return nullptr;
-}
-
 // --- Speed --------------------------------------------------------------------------------
 
 Speed* Speed::create(ActionInterval* action, float speed) {
-  Speed* s = new Speed();
-  if (!s->init(action, speed)) {
-    s->release();
-    return nullptr;
-  }
-  s->autorelease();
-  return s;
+  return makeAutoreleased<Speed>(action, speed);
 }
 
 bool Speed::init(ActionInterval* action, float speed) {
@@ -163,13 +137,6 @@ bool Speed::init(ActionInterval* action, float speed) {
   inner_ = action;
   setSpeed(speed);
   return true;
-}
-
-Speed* Speed::clone() const { return Speed::create(inner_->clone(), speed_); }
-
-Speed* Speed::reverse() const {
-  ActionInterval* r = inner_->reverse();
-  return r ? Speed::create(r, speed_) : nullptr;
 }
 
 void Speed::startWithTarget(Node* target) {

@@ -48,11 +48,6 @@ class Action : public Ref {
  public:
   static constexpr int INVALID_TAG = -1;
 
-  // A fresh, not started copy.
-  virtual Action* clone() const = 0;
-  // The action that undoes this one, or null (with a log line) when there is none.
-  virtual Action* reverse() const;
-
   // Binds the action to its node and captures the start state. Called by the ActionManager.
   virtual void startWithTarget(Node* target);
   // Ends the action; it lets go of its target. Called when the action is done or stopped.
@@ -114,9 +109,6 @@ class FiniteTimeAction : public Action {
   double getDuration() const { return duration_; }
   void setDuration(double d) { duration_ = d < 0 ? 0 : d; }
 
-  FiniteTimeAction* clone() const override = 0;
-  FiniteTimeAction* reverse() const override;
-
  protected:
   FiniteTimeAction() = default;
   double duration_ = 0;
@@ -145,9 +137,6 @@ class ActionInterval : public FiniteTimeAction {
     return channels() == channel::kAll ? channel::kAll : channel::kNone;
   }
 
-  ActionInterval* clone() const override = 0;
-  ActionInterval* reverse() const override;
-
  protected:
   ActionInterval() = default;
   double elapsed_ = 0;
@@ -170,9 +159,6 @@ class ActionInstant : public FiniteTimeAction {
     return channels() == channel::kAll ? channel::kAll : channel::kNone;
   }
 
-  ActionInstant* clone() const override = 0;
-  ActionInstant* reverse() const override;
-
  protected:
   ActionInstant() = default;
   bool done_ = false;
@@ -190,8 +176,6 @@ class Speed : public Action {
   void setSpeed(float s);
   ActionInterval* getInnerAction() const { return inner_.get(); }
 
-  Speed* clone() const override;
-  Speed* reverse() const override;
   void startWithTarget(Node* target) override;
   void stop() override;
   void step(double dt) override;

@@ -126,63 +126,40 @@ double ActionEase::nextHandoverTime(unsigned mask) const {
   return inner_->nextHandoverTime(mask) < kNoEvent ? 0 : kNoEvent;
 }
 
-namespace {
-template <class T, class F>
-T* make(F&& initFn) {
-  T* a = new T();
-  if (!initFn(a)) {
-    a->release();
-    return nullptr;
-  }
-  a->autorelease();
-  return a;
-}
-}  // namespace
-
-// Plain eases: `Name` with curve `expr` (of t), reversed as `Mirror` on the reversed action.
-#define SPROUT_DEFINE_EASE(Name, Mirror, expr)                             \
-  Name* Name::create(ActionInterval* action) {                             \
-    return make<Name>([&](Name* a) { return a->initWithAction(action); }); \
-  }                                                                        \
-  Name* Name::clone() const { return create(inner_->clone()); }            \
-  ActionEase* Name::reverse() const {                                      \
-    ActionInterval* r = inner_->reverse();                                 \
-    return r ? static_cast<ActionEase*>(Mirror::create(r)) : nullptr;      \
-  }                                                                        \
+// Plain eases: `Name` with curve `expr` (of t).
+#define SPROUT_DEFINE_EASE(Name, expr)                                                   \
+  Name* Name::create(ActionInterval* action) {                                           \
+    return finishCreate(new Name(), [&](Name* a) { return a->initWithAction(action); }); \
+  }                                                                                      \
   double Name::ease(double t) const { return expr; }
 
-#define SPROUT_DEFINE_EASE_PARAM(Name, Mirror, expr)                          \
-  Name* Name::create(ActionInterval* action, float p) {                       \
-    return make<Name>([&](Name* a) { return a->init(action, p); });           \
-  }                                                                           \
-  bool Name::init(ActionInterval* action, float p) {                          \
-    param_ = p;                                                               \
-    return initWithAction(action);                                            \
-  }                                                                           \
-  Name* Name::clone() const { return create(inner_->clone(), param_); }       \
-  ActionEase* Name::reverse() const {                                         \
-    ActionInterval* r = inner_->reverse();                                    \
-    return r ? static_cast<ActionEase*>(Mirror::create(r, param_)) : nullptr; \
-  }                                                                           \
+#define SPROUT_DEFINE_EASE_PARAM(Name, expr)            \
+  Name* Name::create(ActionInterval* action, float p) { \
+    return makeAutoreleased<Name>(action, p);           \
+  }                                                     \
+  bool Name::init(ActionInterval* action, float p) {    \
+    param_ = p;                                         \
+    return initWithAction(action);                      \
+  }                                                     \
   double Name::ease(double t) const { return expr; }
 
-SPROUT_DEFINE_EASE_PARAM(EaseIn, EaseOut, easing::in(t, param_))
-SPROUT_DEFINE_EASE_PARAM(EaseOut, EaseIn, easing::out(t, param_))
-SPROUT_DEFINE_EASE_PARAM(EaseInOut, EaseInOut, easing::inOut(t, param_))
-SPROUT_DEFINE_EASE_PARAM(EaseElasticIn, EaseElasticOut, easing::elasticIn(t, param_))
-SPROUT_DEFINE_EASE_PARAM(EaseElasticOut, EaseElasticIn, easing::elasticOut(t, param_))
-SPROUT_DEFINE_EASE_PARAM(EaseElasticInOut, EaseElasticInOut, easing::elasticInOut(t, param_))
-SPROUT_DEFINE_EASE(EaseBackIn, EaseBackOut, easing::backIn(t))
-SPROUT_DEFINE_EASE(EaseBackOut, EaseBackIn, easing::backOut(t))
-SPROUT_DEFINE_EASE(EaseBackInOut, EaseBackInOut, easing::backInOut(t))
-SPROUT_DEFINE_EASE(EaseBounceIn, EaseBounceOut, easing::bounceIn(t))
-SPROUT_DEFINE_EASE(EaseBounceOut, EaseBounceIn, easing::bounceOut(t))
-SPROUT_DEFINE_EASE(EaseBounceInOut, EaseBounceInOut, easing::bounceInOut(t))
-SPROUT_DEFINE_EASE(EaseExponentialIn, EaseExponentialOut, easing::exponentialIn(t))
-SPROUT_DEFINE_EASE(EaseExponentialOut, EaseExponentialIn, easing::exponentialOut(t))
-SPROUT_DEFINE_EASE(EaseExponentialInOut, EaseExponentialInOut, easing::exponentialInOut(t))
-SPROUT_DEFINE_EASE(EaseSineIn, EaseSineOut, easing::sineIn(t))
-SPROUT_DEFINE_EASE(EaseSineOut, EaseSineIn, easing::sineOut(t))
-SPROUT_DEFINE_EASE(EaseSineInOut, EaseSineInOut, easing::sineInOut(t))
+SPROUT_DEFINE_EASE_PARAM(EaseIn, easing::in(t, param_))
+SPROUT_DEFINE_EASE_PARAM(EaseOut, easing::out(t, param_))
+SPROUT_DEFINE_EASE_PARAM(EaseInOut, easing::inOut(t, param_))
+SPROUT_DEFINE_EASE_PARAM(EaseElasticIn, easing::elasticIn(t, param_))
+SPROUT_DEFINE_EASE_PARAM(EaseElasticOut, easing::elasticOut(t, param_))
+SPROUT_DEFINE_EASE_PARAM(EaseElasticInOut, easing::elasticInOut(t, param_))
+SPROUT_DEFINE_EASE(EaseBackIn, easing::backIn(t))
+SPROUT_DEFINE_EASE(EaseBackOut, easing::backOut(t))
+SPROUT_DEFINE_EASE(EaseBackInOut, easing::backInOut(t))
+SPROUT_DEFINE_EASE(EaseBounceIn, easing::bounceIn(t))
+SPROUT_DEFINE_EASE(EaseBounceOut, easing::bounceOut(t))
+SPROUT_DEFINE_EASE(EaseBounceInOut, easing::bounceInOut(t))
+SPROUT_DEFINE_EASE(EaseExponentialIn, easing::exponentialIn(t))
+SPROUT_DEFINE_EASE(EaseExponentialOut, easing::exponentialOut(t))
+SPROUT_DEFINE_EASE(EaseExponentialInOut, easing::exponentialInOut(t))
+SPROUT_DEFINE_EASE(EaseSineIn, easing::sineIn(t))
+SPROUT_DEFINE_EASE(EaseSineOut, easing::sineOut(t))
+SPROUT_DEFINE_EASE(EaseSineInOut, easing::sineInOut(t))
 
 }  // namespace engine

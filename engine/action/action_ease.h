@@ -52,14 +52,11 @@ class ActionEase : public ActionInterval {
   Ptr<ActionInterval> inner_;
 };
 
-// The engine's own way of declaring an ease class: create(action[, parameter]), clone,
-// reverse (the mirrored curve on the reversed action) and the curve.
+// The engine's own way of declaring an ease class: create(action[, parameter]) and the curve.
 #define SPROUT_DECLARE_EASE(Name)                \
   class Name : public ActionEase {               \
    public:                                       \
     static Name* create(ActionInterval* action); \
-    Name* clone() const override;                \
-    ActionEase* reverse() const override;        \
     double ease(double t) const override;        \
   };
 
@@ -68,8 +65,6 @@ class ActionEase : public ActionInterval {
    public:                                                              \
     static Name* create(ActionInterval* action, float Param = Default); \
     bool init(ActionInterval* action, float Param);                     \
-    Name* clone() const override;                                       \
-    ActionEase* reverse() const override;                               \
     double ease(double t) const override;                               \
     float getParameter() const { return param_; }                       \
                                                                         \

@@ -15,8 +15,6 @@ class CallFunc : public ActionInstant {
   unsigned channels() const override { return channel::kNone; }
   static CallFunc* create(std::function<void()> fn);
   bool init(std::function<void()> fn);
-  CallFunc* clone() const override;
-  CallFunc* reverse() const override;
   void update(double t) override;
 
  private:
@@ -29,8 +27,6 @@ class CallFuncN : public ActionInstant {
   unsigned channels() const override { return channel::kNone; }
   static CallFuncN* create(std::function<void(Node*)> fn);
   bool init(std::function<void(Node*)> fn);
-  CallFuncN* clone() const override;
-  CallFuncN* reverse() const override;
   void update(double t) override;
 
  private:
@@ -45,8 +41,6 @@ class Show : public ActionInstant {
   unsigned channels() const override { return channel::kVisible; }
   static Show* create();
   bool init() { return true; }
-  Show* clone() const override;
-  ActionInstant* reverse() const override;  // Hide
   void update(double t) override;
 };
 
@@ -58,8 +52,6 @@ class Hide : public ActionInstant {
   unsigned channels() const override { return channel::kVisible; }
   static Hide* create();
   bool init() { return true; }
-  Hide* clone() const override;
-  ActionInstant* reverse() const override;  // Show
   void update(double t) override;
 };
 
@@ -71,8 +63,6 @@ class ToggleVisibility : public ActionInstant {
   unsigned channels() const override { return channel::kVisible; }
   static ToggleVisibility* create();
   bool init() { return true; }
-  ToggleVisibility* clone() const override;
-  ToggleVisibility* reverse() const override;
   void update(double t) override;
 };
 
@@ -82,8 +72,6 @@ class RemoveSelf : public ActionInstant {
   unsigned channels() const override { return channel::kNone; }
   static RemoveSelf* create();
   bool init() { return true; }
-  RemoveSelf* clone() const override;
-  RemoveSelf* reverse() const override;
   void update(double t) override;
 };
 
@@ -96,8 +84,6 @@ class Place : public ActionInstant {
   unsigned channels() const override { return channel::kPosition; }
   static Place* create(const Vec2& position);
   bool init(const Vec2& position);
-  Place* clone() const override;
-  Place* reverse() const override;
   void update(double t) override;
 
  private:

@@ -16,17 +16,6 @@ constexpr const char* kTag = "action";
 // always ends; the rest carry over to the next.
 constexpr int kMaxRunsPerStep = 1000;
 
-template <class T, class F>
-T* make(F&& initFn) {
-  T* a = new T();
-  if (!initFn(a)) {
-    a->release();
-    return nullptr;
-  }
-  a->autorelease();
-  return a;
-}
-
 float lerpf(float a, float b, double t) {
   if (t >= 1) return b;
   return float(a + (double(b) - a) * t);
@@ -40,18 +29,6 @@ uint8_t lerpByte(uint8_t a, uint8_t b, double t) {
 
 double clamp01(double t) { return t < 0 ? 0 : (t > 1 ? 1 : t); }
 
-std::vector<FiniteTimeAction*> nonNull(const std::vector<FiniteTimeAction*>& in, const char* what) {
-  std::vector<FiniteTimeAction*> out;
-  for (FiniteTimeAction* a : in) {
-    if (a) {
-      out.push_back(a);
-    } else {
-      SPROUT_LOGW(kTag, "%s: a null part was skipped", what);
-    }
-  }
-  return out;
-}
-
 }  // namespace
 
 // --- MoveBy / MoveTo ----------------------------------------------------------------------
@@ -59,26 +36,12 @@ std::vector<FiniteTimeAction*> nonNull(const std::vector<FiniteTimeAction*>& in,
 // game), the move carries on from there instead of snapping back.
 
 MoveBy* MoveBy::create(float duration, const Vec2& delta) {
-  return make<MoveBy>([&](MoveBy* a) { return a->init(duration, delta); });
+  return makeAutoreleased<MoveBy>(duration, delta);
 }
 bool MoveBy::init(float duration, const Vec2& delta) {
   initWithDuration(duration);
   delta_ = delta;
   return true;
-}
-MoveBy* MoveBy::clone() const {
-  return make<MoveBy>([&](MoveBy* a) {
-    a->initWithDurationExact(duration_);
-    a->delta_ = delta_;
-    return true;
-  });
-}
-MoveBy* MoveBy::reverse() const {
-  return make<MoveBy>([&](MoveBy* a) {
-    a->initWithDurationExact(duration_);
-    a->delta_ = -delta_;
-    return true;
-  });
 }
 void MoveBy::startWithTarget(Node* target) {
   ActionInterval::startWithTarget(target);
@@ -94,23 +57,12 @@ void MoveBy::update(double t) {
 }
 
 MoveTo* MoveTo::create(float duration, const Vec2& position) {
-  return make<MoveTo>([&](MoveTo* a) { return a->init(duration, position); });
+  return makeAutoreleased<MoveTo>(duration, position);
 }
 bool MoveTo::init(float duration, const Vec2& position) {
   initWithDuration(duration);
   goal_ = position;
   return true;
-}
-MoveTo* MoveTo::clone() const {
-  return make<MoveTo>([&](MoveTo* a) {
-    a->initWithDurationExact(duration_);
-    a->goal_ = goal_;
-    return true;
-  });
-}
-MoveTo* MoveTo::reverse() const {
-  Action::reverse();
-  return nullptr;
 }
 void MoveTo::startWithTarget(Node* target) {
   ActionInterval::startWithTarget(target);
@@ -127,7 +79,7 @@ void MoveTo::update(double t) {
 // --- JumpBy / JumpTo ----------------------------------------------------------------------
 
 JumpBy* JumpBy::create(float duration, const Vec2& delta, float height, int jumps) {
-  return make<JumpBy>([&](JumpBy* a) { return a->init(duration, delta, height, jumps); });
+  return makeAutoreleased<JumpBy>(duration, delta, height, jumps);
 }
 bool JumpBy::init(float duration, const Vec2& delta, float height, int jumps) {
   initWithDuration(duration);
@@ -135,24 +87,6 @@ bool JumpBy::init(float duration, const Vec2& delta, float height, int jumps) {
   height_ = height;
   jumps_ = jumps < 1 ? 1 : jumps;
   return true;
-}
-JumpBy* JumpBy::clone() const {
-  return make<JumpBy>([&](JumpBy* a) {
-    a->initWithDurationExact(duration_);
-    a->delta_ = delta_;
-    a->height_ = height_;
-    a->jumps_ = jumps_;
-    return true;
-  });
-}
-JumpBy* JumpBy::reverse() const {
-  return make<JumpBy>([&](JumpBy* a) {
-    a->initWithDurationExact(duration_);
-    a->delta_ = -delta_;
-    a->height_ = height_;
-    a->jumps_ = jumps_;
-    return true;
-  });
 }
 void JumpBy::startWithTarget(Node* target) {
   ActionInterval::startWithTarget(target);
@@ -174,25 +108,12 @@ void JumpBy::update(double t) {
 }
 
 JumpTo* JumpTo::create(float duration, const Vec2& position, float height, int jumps) {
-  return make<JumpTo>([&](JumpTo* a) { return a->init(duration, position, height, jumps); });
+  return makeAutoreleased<JumpTo>(duration, position, height, jumps);
 }
 bool JumpTo::init(float duration, const Vec2& position, float height, int jumps) {
   JumpBy::init(duration, Vec2::ZERO, height, jumps);
   goal_ = position;
   return true;
-}
-JumpTo* JumpTo::clone() const {
-  return make<JumpTo>([&](JumpTo* a) {
-    a->initWithDurationExact(duration_);
-    a->goal_ = goal_;
-    a->height_ = height_;
-    a->jumps_ = jumps_;
-    return true;
-  });
-}
-JumpTo* JumpTo::reverse() const {
-  Action::reverse();
-  return nullptr;
 }
 void JumpTo::startWithTarget(Node* target) {
   JumpBy::startWithTarget(target);
@@ -211,25 +132,13 @@ void JumpTo::update(double t) {
 
 ScaleTo* ScaleTo::create(float duration, float scale) { return create(duration, scale, scale); }
 ScaleTo* ScaleTo::create(float duration, float sx, float sy) {
-  return make<ScaleTo>([&](ScaleTo* a) { return a->init(duration, sx, sy); });
+  return makeAutoreleased<ScaleTo>(duration, sx, sy);
 }
 bool ScaleTo::init(float duration, float sx, float sy) {
   initWithDuration(duration);
   endX_ = sx;
   endY_ = sy;
   return true;
-}
-ScaleTo* ScaleTo::clone() const {
-  return make<ScaleTo>([&](ScaleTo* a) {
-    a->initWithDurationExact(duration_);
-    a->endX_ = endX_;
-    a->endY_ = endY_;
-    return true;
-  });
-}
-ScaleTo* ScaleTo::reverse() const {
-  Action::reverse();
-  return nullptr;
 }
 void ScaleTo::startWithTarget(Node* target) {
   ActionInterval::startWithTarget(target);
@@ -242,33 +151,13 @@ void ScaleTo::update(double t) {
 
 ScaleBy* ScaleBy::create(float duration, float scale) { return create(duration, scale, scale); }
 ScaleBy* ScaleBy::create(float duration, float sx, float sy) {
-  return make<ScaleBy>([&](ScaleBy* a) { return a->init(duration, sx, sy); });
+  return makeAutoreleased<ScaleBy>(duration, sx, sy);
 }
 bool ScaleBy::init(float duration, float sx, float sy) {
   initWithDuration(duration);
   byX_ = sx;
   byY_ = sy;
   return true;
-}
-ScaleBy* ScaleBy::clone() const {
-  return make<ScaleBy>([&](ScaleBy* a) {
-    a->initWithDurationExact(duration_);
-    a->byX_ = byX_;
-    a->byY_ = byY_;
-    return true;
-  });
-}
-ScaleBy* ScaleBy::reverse() const {
-  if (byX_ == 0 || byY_ == 0) {
-    Action::reverse();
-    return nullptr;
-  }
-  return make<ScaleBy>([&](ScaleBy* a) {
-    a->initWithDurationExact(duration_);
-    a->byX_ = 1 / byX_;
-    a->byY_ = 1 / byY_;
-    return true;
-  });
 }
 void ScaleBy::startWithTarget(Node* target) {
   ScaleTo::startWithTarget(target);
@@ -279,23 +168,12 @@ void ScaleBy::startWithTarget(Node* target) {
 // --- RotateTo / RotateBy ------------------------------------------------------------------
 
 RotateTo* RotateTo::create(float duration, float degrees) {
-  return make<RotateTo>([&](RotateTo* a) { return a->init(duration, degrees); });
+  return makeAutoreleased<RotateTo>(duration, degrees);
 }
 bool RotateTo::init(float duration, float degrees) {
   initWithDuration(duration);
   goal_ = degrees;
   return true;
-}
-RotateTo* RotateTo::clone() const {
-  return make<RotateTo>([&](RotateTo* a) {
-    a->initWithDurationExact(duration_);
-    a->goal_ = goal_;
-    return true;
-  });
-}
-RotateTo* RotateTo::reverse() const {
-  Action::reverse();
-  return nullptr;
 }
 void RotateTo::startWithTarget(Node* target) {
   ActionInterval::startWithTarget(target);
@@ -312,26 +190,12 @@ void RotateTo::update(double t) {
 }
 
 RotateBy* RotateBy::create(float duration, float degrees) {
-  return make<RotateBy>([&](RotateBy* a) { return a->init(duration, degrees); });
+  return makeAutoreleased<RotateBy>(duration, degrees);
 }
 bool RotateBy::init(float duration, float degrees) {
   initWithDuration(duration);
   delta_ = degrees;
   return true;
-}
-RotateBy* RotateBy::clone() const {
-  return make<RotateBy>([&](RotateBy* a) {
-    a->initWithDurationExact(duration_);
-    a->delta_ = delta_;
-    return true;
-  });
-}
-RotateBy* RotateBy::reverse() const {
-  return make<RotateBy>([&](RotateBy* a) {
-    a->initWithDurationExact(duration_);
-    a->delta_ = -delta_;
-    return true;
-  });
 }
 void RotateBy::startWithTarget(Node* target) {
   ActionInterval::startWithTarget(target);
@@ -345,23 +209,12 @@ void RotateBy::update(double t) {
 // --- Fades --------------------------------------------------------------------------------
 
 FadeTo* FadeTo::create(float duration, uint8_t opacity) {
-  return make<FadeTo>([&](FadeTo* a) { return a->init(duration, opacity); });
+  return makeAutoreleased<FadeTo>(duration, opacity);
 }
 bool FadeTo::init(float duration, uint8_t opacity) {
   initWithDuration(duration);
   to_ = opacity;
   return true;
-}
-FadeTo* FadeTo::clone() const {
-  return make<FadeTo>([&](FadeTo* a) {
-    a->initWithDurationExact(duration_);
-    a->to_ = to_;
-    return true;
-  });
-}
-FadeTo* FadeTo::reverse() const {
-  Action::reverse();
-  return nullptr;
 }
 void FadeTo::startWithTarget(Node* target) {
   ActionInterval::startWithTarget(target);
@@ -371,35 +224,9 @@ void FadeTo::update(double t) {
   if (target_) target_->setOpacity(lerpByte(from_, to_, t));
 }
 
-FadeIn* FadeIn::create(float duration) {
-  return make<FadeIn>([&](FadeIn* a) { return a->init(duration, 255); });
-}
-FadeIn* FadeIn::clone() const {
-  return make<FadeIn>([&](FadeIn* a) {
-    a->initWithDurationExact(duration_);
-    a->to_ = 255;
-    return true;
-  });
-}
-FadeTo* FadeIn::reverse() const {
-  return make<FadeOut>(
-      [&](FadeOut* a) { return a->init(0, 0) && a->initWithDurationExact(duration_); });
-}
+FadeIn* FadeIn::create(float duration) { return makeAutoreleased<FadeIn>(duration, 255); }
 
-FadeOut* FadeOut::create(float duration) {
-  return make<FadeOut>([&](FadeOut* a) { return a->init(duration, 0); });
-}
-FadeOut* FadeOut::clone() const {
-  return make<FadeOut>([&](FadeOut* a) {
-    a->initWithDurationExact(duration_);
-    a->to_ = 0;
-    return true;
-  });
-}
-FadeTo* FadeOut::reverse() const {
-  return make<FadeIn>(
-      [&](FadeIn* a) { return a->init(0, 255) && a->initWithDurationExact(duration_); });
-}
+FadeOut* FadeOut::create(float duration) { return makeAutoreleased<FadeOut>(duration, 0); }
 
 // --- Tints --------------------------------------------------------------------------------
 
@@ -407,23 +234,12 @@ TintTo* TintTo::create(float duration, uint8_t r, uint8_t g, uint8_t b) {
   return create(duration, Color3B(r, g, b));
 }
 TintTo* TintTo::create(float duration, const Color3B& color) {
-  return make<TintTo>([&](TintTo* a) { return a->init(duration, color); });
+  return makeAutoreleased<TintTo>(duration, color);
 }
 bool TintTo::init(float duration, const Color3B& color) {
   initWithDuration(duration);
   to_ = color;
   return true;
-}
-TintTo* TintTo::clone() const {
-  return make<TintTo>([&](TintTo* a) {
-    a->initWithDurationExact(duration_);
-    a->to_ = to_;
-    return true;
-  });
-}
-TintTo* TintTo::reverse() const {
-  Action::reverse();
-  return nullptr;
 }
 void TintTo::startWithTarget(Node* target) {
   ActionInterval::startWithTarget(target);
@@ -436,7 +252,7 @@ void TintTo::update(double t) {
 }
 
 TintBy* TintBy::create(float duration, int16_t dr, int16_t dg, int16_t db) {
-  return make<TintBy>([&](TintBy* a) { return a->init(duration, dr, dg, db); });
+  return makeAutoreleased<TintBy>(duration, dr, dg, db);
 }
 bool TintBy::init(float duration, int16_t dr, int16_t dg, int16_t db) {
   initWithDuration(duration);
@@ -444,24 +260,6 @@ bool TintBy::init(float duration, int16_t dr, int16_t dg, int16_t db) {
   dg_ = dg;
   db_ = db;
   return true;
-}
-TintBy* TintBy::clone() const {
-  return make<TintBy>([&](TintBy* a) {
-    a->initWithDurationExact(duration_);
-    a->dr_ = dr_;
-    a->dg_ = dg_;
-    a->db_ = db_;
-    return true;
-  });
-}
-TintBy* TintBy::reverse() const {
-  return make<TintBy>([&](TintBy* a) {
-    a->initWithDurationExact(duration_);
-    a->dr_ = int16_t(-dr_);
-    a->dg_ = int16_t(-dg_);
-    a->db_ = int16_t(-db_);
-    return true;
-  });
 }
 void TintBy::startWithTarget(Node* target) {
   ActionInterval::startWithTarget(target);
@@ -478,22 +276,12 @@ void TintBy::update(double t) {
 
 // --- Blink --------------------------------------------------------------------------------
 
-Blink* Blink::create(float duration, int times) {
-  return make<Blink>([&](Blink* a) { return a->init(duration, times); });
-}
+Blink* Blink::create(float duration, int times) { return makeAutoreleased<Blink>(duration, times); }
 bool Blink::init(float duration, int times) {
   initWithDuration(duration);
   times_ = times < 1 ? 1 : times;
   return true;
 }
-Blink* Blink::clone() const {
-  return make<Blink>([&](Blink* a) {
-    a->initWithDurationExact(duration_);
-    a->times_ = times_;
-    return true;
-  });
-}
-Blink* Blink::reverse() const { return clone(); }
 void Blink::startWithTarget(Node* target) {
   ActionInterval::startWithTarget(target);
   originalVisible_ = target->isVisible();
@@ -524,29 +312,12 @@ float bezier(float a, float b, float c, float d, double t) {
 }  // namespace
 
 BezierBy* BezierBy::create(float duration, const BezierConfig& config) {
-  return make<BezierBy>([&](BezierBy* a) { return a->init(duration, config); });
+  return makeAutoreleased<BezierBy>(duration, config);
 }
 bool BezierBy::init(float duration, const BezierConfig& config) {
   initWithDuration(duration);
   config_ = config;
   return true;
-}
-BezierBy* BezierBy::clone() const {
-  return make<BezierBy>([&](BezierBy* a) {
-    a->initWithDurationExact(duration_);
-    a->config_ = config_;
-    return true;
-  });
-}
-BezierBy* BezierBy::reverse() const {
-  // Back along the same curve: the control points in reverse order, relative to the end.
-  BezierConfig r{config_.controlPoint2 - config_.endPosition,
-                 config_.controlPoint1 - config_.endPosition, -config_.endPosition};
-  return make<BezierBy>([&](BezierBy* a) {
-    a->initWithDurationExact(duration_);
-    a->config_ = r;
-    return true;
-  });
 }
 void BezierBy::startWithTarget(Node* target) {
   ActionInterval::startWithTarget(target);
@@ -568,23 +339,12 @@ void BezierBy::update(double t) {
 }
 
 BezierTo* BezierTo::create(float duration, const BezierConfig& config) {
-  return make<BezierTo>([&](BezierTo* a) { return a->init(duration, config); });
+  return makeAutoreleased<BezierTo>(duration, config);
 }
 bool BezierTo::init(float duration, const BezierConfig& config) {
   initWithDuration(duration);
   absolute_ = config;
   return true;
-}
-BezierTo* BezierTo::clone() const {
-  return make<BezierTo>([&](BezierTo* a) {
-    a->initWithDurationExact(duration_);
-    a->absolute_ = absolute_;
-    return true;
-  });
-}
-BezierTo* BezierTo::reverse() const {
-  Action::reverse();
-  return nullptr;
 }
 void BezierTo::startWithTarget(Node* target) {
   ActionInterval::startWithTarget(target);
@@ -606,12 +366,31 @@ void BezierTo::update(double t) {
 // --- DelayTime ----------------------------------------------------------------------------
 
 DelayTime* DelayTime::create(float duration) {
-  return make<DelayTime>([&](DelayTime* a) { return a->initWithDuration(duration); });
+  return finishCreate(new DelayTime(), [&](DelayTime* a) { return a->initWithDuration(duration); });
 }
-DelayTime* DelayTime::clone() const {
-  return make<DelayTime>([&](DelayTime* a) { return a->initWithDurationExact(duration_); });
+
+// --- ActionGroup --------------------------------------------------------------------------
+
+void ActionGroup::setParts(const std::vector<FiniteTimeAction*>& actions, const char* what) {
+  parts_.clear();
+  for (FiniteTimeAction* a : actions) {
+    if (a) {
+      parts_.emplace_back(a);
+    } else {
+      SPROUT_LOGW(kTag, "%s: a null part was skipped", what);
+    }
+  }
 }
-DelayTime* DelayTime::reverse() const { return clone(); }
+unsigned ActionGroup::addsTo() const {
+  unsigned c = channel::kNone;
+  for (const auto& p : parts_) c |= p->addsTo();
+  return c;
+}
+unsigned ActionGroup::channels() const {
+  unsigned c = channel::kNone;
+  for (const auto& p : parts_) c |= p->channels();
+  return c;
+}
 
 // --- Sequence -----------------------------------------------------------------------------
 
@@ -619,38 +398,20 @@ Sequence* Sequence::create(std::initializer_list<FiniteTimeAction*> actions) {
   return create(std::vector<FiniteTimeAction*>(actions));
 }
 Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) {
-  return make<Sequence>([&](Sequence* a) { return a->init(actions); });
-}
-Sequence* Sequence::createWithTwoActions(FiniteTimeAction* a, FiniteTimeAction* b) {
-  return create({a, b});
+  return makeAutoreleased<Sequence>(actions);
 }
 bool Sequence::init(const std::vector<FiniteTimeAction*>& actions) {
-  parts_.clear();
+  setParts(actions, "Sequence");
   ends_.clear();
   double total = 0;
-  for (FiniteTimeAction* a : nonNull(actions, "Sequence")) {
-    if (dynamic_cast<RepeatForever*>(a))
+  for (const auto& a : parts_) {
+    if (dynamic_cast<RepeatForever*>(a.get()))
       SPROUT_LOGW(kTag, "Sequence: a RepeatForever part never ends; it is treated as one run");
-    parts_.emplace_back(a);
     total += a->getDuration();
     ends_.push_back(total);
   }
   initWithDurationExact(total);
   return true;
-}
-Sequence* Sequence::clone() const {
-  std::vector<FiniteTimeAction*> c;
-  for (const auto& p : parts_) c.push_back(p->clone());
-  return create(c);
-}
-Sequence* Sequence::reverse() const {
-  std::vector<FiniteTimeAction*> r;
-  for (auto it = parts_.rbegin(); it != parts_.rend(); ++it) {
-    FiniteTimeAction* p = (*it)->reverse();
-    if (!p) return nullptr;
-    r.push_back(p);
-  }
-  return create(r);
 }
 void Sequence::startWithTarget(Node* target) {
   ActionInterval::startWithTarget(target);
@@ -725,35 +486,20 @@ double Sequence::nextHandoverTime(unsigned mask) const {
   return best;
 }
 
-unsigned Sequence::addsTo() const {
-  unsigned c = channel::kNone;
-  for (const auto& p : parts_) c |= p->addsTo();
-  return c;
-}
-unsigned Sequence::channels() const {
-  unsigned c = channel::kNone;
-  for (const auto& p : parts_) c |= p->channels();
-  return c;
-}
-
 // --- Spawn --------------------------------------------------------------------------------
 
 Spawn* Spawn::create(std::initializer_list<FiniteTimeAction*> actions) {
   return create(std::vector<FiniteTimeAction*>(actions));
 }
 Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& actions) {
-  return make<Spawn>([&](Spawn* a) { return a->init(actions); });
-}
-Spawn* Spawn::createWithTwoActions(FiniteTimeAction* a, FiniteTimeAction* b) {
-  return create({a, b});
+  return makeAutoreleased<Spawn>(actions);
 }
 bool Spawn::init(const std::vector<FiniteTimeAction*>& actions) {
-  parts_.clear();
+  setParts(actions, "Spawn");
   double longest = 0;
   unsigned seen = channel::kNone;
   sharedChannels_ = 0;
-  for (FiniteTimeAction* a : nonNull(actions, "Spawn")) {
-    parts_.emplace_back(a);
+  for (const auto& a : parts_) {
     longest = std::max(longest, a->getDuration());
     sharedChannels_ |= seen & a->channels();
     seen |= a->channels();
@@ -762,20 +508,6 @@ bool Spawn::init(const std::vector<FiniteTimeAction*>& actions) {
   finished_.assign(parts_.size(), false);
   initWithDurationExact(longest);
   return true;
-}
-Spawn* Spawn::clone() const {
-  std::vector<FiniteTimeAction*> c;
-  for (const auto& p : parts_) c.push_back(p->clone());
-  return create(c);
-}
-Spawn* Spawn::reverse() const {
-  std::vector<FiniteTimeAction*> r;
-  for (const auto& p : parts_) {
-    FiniteTimeAction* q = p->reverse();
-    if (!q) return nullptr;
-    r.push_back(q);
-  }
-  return create(r);
 }
 void Spawn::startWithTarget(Node* target) {
   ActionInterval::startWithTarget(target);
@@ -831,21 +563,11 @@ double Spawn::firstEventTime() const {
   for (const auto& p : parts_) best = std::min(best, p->firstEventTime());
   return best;
 }
-unsigned Spawn::addsTo() const {
-  unsigned c = channel::kNone;
-  for (const auto& p : parts_) c |= p->addsTo();
-  return c;
-}
-unsigned Spawn::channels() const {
-  unsigned c = channel::kNone;
-  for (const auto& p : parts_) c |= p->channels();
-  return c;
-}
 
 // --- Repeat -------------------------------------------------------------------------------
 
 Repeat* Repeat::create(FiniteTimeAction* action, unsigned times) {
-  return make<Repeat>([&](Repeat* a) { return a->init(action, times); });
+  return makeAutoreleased<Repeat>(action, times);
 }
 bool Repeat::init(FiniteTimeAction* action, unsigned times) {
   if (!action) {
@@ -856,11 +578,6 @@ bool Repeat::init(FiniteTimeAction* action, unsigned times) {
   times_ = times;
   initWithDurationExact(action->getDuration() * times);
   return true;
-}
-Repeat* Repeat::clone() const { return create(inner_->clone(), times_); }
-Repeat* Repeat::reverse() const {
-  FiniteTimeAction* r = inner_->reverse();
-  return r ? create(r, times_) : nullptr;
 }
 void Repeat::startWithTarget(Node* target) {
   ActionInterval::startWithTarget(target);
@@ -915,7 +632,7 @@ double Repeat::nextHandoverTime(unsigned mask) const {
 // --- RepeatForever ------------------------------------------------------------------------
 
 RepeatForever* RepeatForever::create(ActionInterval* action) {
-  return make<RepeatForever>([&](RepeatForever* a) { return a->init(action); });
+  return makeAutoreleased<RepeatForever>(action);
 }
 bool RepeatForever::init(ActionInterval* action) {
   if (!action) {
@@ -925,11 +642,6 @@ bool RepeatForever::init(ActionInterval* action) {
   inner_ = action;
   initWithDurationExact(action->getDuration());
   return true;
-}
-RepeatForever* RepeatForever::clone() const { return create(inner_->clone()); }
-RepeatForever* RepeatForever::reverse() const {
-  ActionInterval* r = inner_->reverse();
-  return r ? create(r) : nullptr;
 }
 void RepeatForever::startWithTarget(Node* target) {
   ActionInterval::startWithTarget(target);

@@ -17,8 +17,6 @@ class MoveBy : public ActionInterval {
   unsigned addsTo() const override { return channel::kPosition; }
   static MoveBy* create(float duration, const Vec2& delta);
   bool init(float duration, const Vec2& delta);
-  MoveBy* clone() const override;
-  MoveBy* reverse() const override;
   void startWithTarget(Node* target) override;
   void update(double t) override;
 
@@ -33,8 +31,6 @@ class MoveTo : public MoveBy {
   unsigned addsTo() const override { return channel::kNone; }
   static MoveTo* create(float duration, const Vec2& position);
   bool init(float duration, const Vec2& position);
-  MoveTo* clone() const override;
-  MoveTo* reverse() const override;  // none
   void startWithTarget(Node* target) override;
   void update(double t) override;  // ends exactly on the goal
 
@@ -49,8 +45,6 @@ class JumpBy : public ActionInterval {
   unsigned addsTo() const override { return channel::kPosition; }
   static JumpBy* create(float duration, const Vec2& delta, float height, int jumps);
   bool init(float duration, const Vec2& delta, float height, int jumps);
-  JumpBy* clone() const override;
-  JumpBy* reverse() const override;
   void startWithTarget(Node* target) override;
   void update(double t) override;
 
@@ -66,8 +60,6 @@ class JumpTo : public JumpBy {
  public:
   static JumpTo* create(float duration, const Vec2& position, float height, int jumps);
   bool init(float duration, const Vec2& position, float height, int jumps);
-  JumpTo* clone() const override;
-  JumpTo* reverse() const override;  // none
   void startWithTarget(Node* target) override;
   void update(double t) override;  // ends exactly on the goal
 
@@ -81,8 +73,6 @@ class ScaleTo : public ActionInterval {
   static ScaleTo* create(float duration, float scale);
   static ScaleTo* create(float duration, float scaleX, float scaleY);
   bool init(float duration, float scaleX, float scaleY);
-  ScaleTo* clone() const override;
-  ScaleTo* reverse() const override;  // none
   void startWithTarget(Node* target) override;
   void update(double t) override;
 
@@ -97,8 +87,6 @@ class ScaleBy : public ScaleTo {
   static ScaleBy* create(float duration, float scale);
   static ScaleBy* create(float duration, float scaleX, float scaleY);
   bool init(float duration, float scaleX, float scaleY);
-  ScaleBy* clone() const override;
-  ScaleBy* reverse() const override;
   void startWithTarget(Node* target) override;
 
  private:
@@ -111,8 +99,6 @@ class RotateTo : public ActionInterval {
   unsigned channels() const override { return channel::kRotation; }
   static RotateTo* create(float duration, float degrees);
   bool init(float duration, float degrees);
-  RotateTo* clone() const override;
-  RotateTo* reverse() const override;  // none
   void startWithTarget(Node* target) override;
   void update(double t) override;
 
@@ -128,8 +114,6 @@ class RotateBy : public ActionInterval {
   unsigned channels() const override { return channel::kRotation; }
   static RotateBy* create(float duration, float degrees);
   bool init(float duration, float degrees);
-  RotateBy* clone() const override;
-  RotateBy* reverse() const override;
   void startWithTarget(Node* target) override;
   void update(double t) override;
 
@@ -143,8 +127,6 @@ class FadeTo : public ActionInterval {
   unsigned channels() const override { return channel::kOpacity; }
   static FadeTo* create(float duration, uint8_t opacity);
   bool init(float duration, uint8_t opacity);
-  FadeTo* clone() const override;
-  FadeTo* reverse() const override;  // none
   void startWithTarget(Node* target) override;
   void update(double t) override;
 
@@ -157,16 +139,12 @@ class FadeTo : public ActionInterval {
 class FadeIn : public FadeTo {
  public:
   static FadeIn* create(float duration);
-  FadeIn* clone() const override;
-  FadeTo* reverse() const override;  // a FadeOut
 };
 
 // From the current opacity to 0.
 class FadeOut : public FadeTo {
  public:
   static FadeOut* create(float duration);
-  FadeOut* clone() const override;
-  FadeTo* reverse() const override;  // a FadeIn
 };
 
 class TintTo : public ActionInterval {
@@ -175,8 +153,6 @@ class TintTo : public ActionInterval {
   static TintTo* create(float duration, uint8_t r, uint8_t g, uint8_t b);
   static TintTo* create(float duration, const Color3B& color);
   bool init(float duration, const Color3B& color);
-  TintTo* clone() const override;
-  TintTo* reverse() const override;  // none
   void startWithTarget(Node* target) override;
   void update(double t) override;
 
@@ -191,8 +167,6 @@ class TintBy : public ActionInterval {
   unsigned channels() const override { return channel::kColor; }
   static TintBy* create(float duration, int16_t dr, int16_t dg, int16_t db);
   bool init(float duration, int16_t dr, int16_t dg, int16_t db);
-  TintBy* clone() const override;
-  TintBy* reverse() const override;
   void startWithTarget(Node* target) override;
   void update(double t) override;
 
@@ -208,8 +182,6 @@ class Blink : public ActionInterval {
   unsigned channels() const override { return channel::kVisible; }
   static Blink* create(float duration, int times);
   bool init(float duration, int times);
-  Blink* clone() const override;
-  Blink* reverse() const override;
   void startWithTarget(Node* target) override;
   void stop() override;
   void update(double t) override;
@@ -233,8 +205,6 @@ class BezierBy : public ActionInterval {
   unsigned addsTo() const override { return channel::kPosition; }
   static BezierBy* create(float duration, const BezierConfig& config);
   bool init(float duration, const BezierConfig& config);
-  BezierBy* clone() const override;
-  BezierBy* reverse() const override;
   void startWithTarget(Node* target) override;
   void update(double t) override;
 
@@ -250,8 +220,6 @@ class BezierTo : public BezierBy {
  public:
   static BezierTo* create(float duration, const BezierConfig& config);
   bool init(float duration, const BezierConfig& config);
-  BezierTo* clone() const override;
-  BezierTo* reverse() const override;  // none
   void startWithTarget(Node* target) override;
   void update(double t) override;  // ends exactly on the end point
 
@@ -263,61 +231,57 @@ class DelayTime : public ActionInterval {
  public:
   unsigned channels() const override { return channel::kNone; }
   static DelayTime* create(float duration);
-  DelayTime* clone() const override;
-  DelayTime* reverse() const override;
   void update(double t) override {}
+};
+
+// What Sequence and Spawn share: their parts (null ones are skipped with a log line), and
+// the properties they set and add to, which are those of their parts.
+class ActionGroup : public ActionInterval {
+ public:
+  unsigned channels() const override;
+  unsigned addsTo() const override;
+  size_t size() const { return parts_.size(); }
+
+ protected:
+  // Keeps the parts that are not null; `what` names the group in the line about a null one.
+  void setParts(const std::vector<FiniteTimeAction*>& actions, const char* what);
+  std::vector<Ptr<FiniteTimeAction>> parts_;
 };
 
 // Runs its parts one after another; each starts with the time its predecessor left over,
 // and parts that take no time (calls, Show, ...) run in the same frame as the step before.
-// Null parts are skipped with a log line.
-class Sequence : public ActionInterval {
+class Sequence : public ActionGroup {
  public:
   double nextEventTime() const override;
   double firstEventTime() const override;
-  unsigned channels() const override;
-  unsigned addsTo() const override;
   double nextHandoverTime(unsigned mask) const override;
   static Sequence* create(std::initializer_list<FiniteTimeAction*> actions);
   static Sequence* create(const std::vector<FiniteTimeAction*>& actions);
-  static Sequence* createWithTwoActions(FiniteTimeAction* a, FiniteTimeAction* b);
   bool init(const std::vector<FiniteTimeAction*>& actions);
-
-  Sequence* clone() const override;
-  Sequence* reverse() const override;
   void startWithTarget(Node* target) override;
   void stop() override;
   void update(double t) override;
-  size_t size() const { return parts_.size(); }
 
  private:
-  std::vector<Ptr<FiniteTimeAction>> parts_;
   std::vector<double> ends_;  // cumulative end time of each part
   size_t current_ = 0;        // the first part not finished yet
   bool currentStarted_ = false;
 };
 
 // Runs its parts together; lasts as long as its longest part (the others wait at their end).
-class Spawn : public ActionInterval {
+class Spawn : public ActionGroup {
  public:
   double nextEventTime() const override;
   double firstEventTime() const override;
-  unsigned channels() const override;
-  unsigned addsTo() const override;
   double nextHandoverTime(unsigned mask) const override;
   static Spawn* create(std::initializer_list<FiniteTimeAction*> actions);
   static Spawn* create(const std::vector<FiniteTimeAction*>& actions);
-  static Spawn* createWithTwoActions(FiniteTimeAction* a, FiniteTimeAction* b);
   bool init(const std::vector<FiniteTimeAction*>& actions);
-
-  Spawn* clone() const override;
-  Spawn* reverse() const override;
   void startWithTarget(Node* target) override;
   void stop() override;
   void update(double t) override;
 
  private:
-  std::vector<Ptr<FiniteTimeAction>> parts_;
   std::vector<bool> finished_;
   unsigned sharedChannels_ = 0;  // the properties two or more parts set
   bool partsAddUp_ = false;      // and one of those adds to what another sets
@@ -333,9 +297,6 @@ class Repeat : public ActionInterval {
   double nextHandoverTime(unsigned mask) const override;
   static Repeat* create(FiniteTimeAction* action, unsigned times);
   bool init(FiniteTimeAction* action, unsigned times);
-
-  Repeat* clone() const override;
-  Repeat* reverse() const override;
   void startWithTarget(Node* target) override;
   void stop() override;
   void update(double t) override;
@@ -353,9 +314,6 @@ class RepeatForever : public ActionInterval {
  public:
   static RepeatForever* create(ActionInterval* action);
   bool init(ActionInterval* action);
-
-  RepeatForever* clone() const override;
-  RepeatForever* reverse() const override;
   void startWithTarget(Node* target) override;
   void stop() override;
   void step(double dt) override;

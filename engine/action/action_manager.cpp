@@ -19,7 +19,8 @@ void ActionManager::addAction(Action* action, Node* target) {
     return;
   }
   if (action->getTarget()) {
-    SPROUT_LOGE("action", "addAction: %s is already running; ignored (clone it to run it twice)",
+    SPROUT_LOGE("action",
+                "addAction: %s is already running; ignored (make another to run it twice)",
                 action->describe().c_str());
     return;
   }

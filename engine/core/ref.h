@@ -132,17 +132,24 @@ class WeakPtr {
   std::shared_ptr<bool> alive_;
 };
 
-// Constructs a T, runs its init(args...) and autoreleases it; null when init fails.
-// Game classes follow the same create() convention with their own init.
-template <class T, class... Args>
-T* makeAutoreleased(Args&&... args) {
-  T* obj = new T();
-  if (!obj->init(std::forward<Args>(args)...)) {
+// The end of a create(): runs init(obj) on the object just constructed and hands it to the
+// pool; when init returns false the object is released at once and the result is null.
+//   Layer* Layer::create() { return finishCreate(new Layer(), [](Layer* l) { return l->init(); }); }
+template <class T, class Init>
+T* finishCreate(T* obj, Init&& init) {
+  if (!init(obj)) {
     obj->release();
     return nullptr;
   }
   obj->autorelease();
   return obj;
+}
+
+// Constructs a T, runs its init(args...) and autoreleases it; null when init fails.
+// Game classes follow the same create() convention with their own init.
+template <class T, class... Args>
+T* makeAutoreleased(Args&&... args) {
+  return finishCreate(new T(), [&](T* obj) { return obj->init(std::forward<Args>(args)...); });
 }
 
 }  // namespace engine

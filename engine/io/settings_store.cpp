@@ -205,6 +205,12 @@ void SettingsStore::setPath(const std::string& path) {
   triedOpen_ = false;
 }
 
+bool SettingsStore::openScratch(const std::string& path) {
+  if (!open(path)) return false;
+  if (db_) sqlite3_exec(db_, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+  return true;
+}
+
 bool SettingsStore::open(const std::string& path) {
   setPath(path);
   triedOpen_ = true;

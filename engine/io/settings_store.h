@@ -67,6 +67,9 @@ class SettingsStore {
   // Opens (or creates) the store at path, closing any open one. False when even a fresh
   // store cannot be created there; the store then keeps values in memory for this run.
   bool open(const std::string& path);
+  // The same for a store that lives only as long as one run of a tool (a temporary folder
+  // removed at its end): writes are not synced to the disk, since nothing outlives the run.
+  bool openScratch(const std::string& path);
   // Sets the location used by the next open (closes the current one).
   void setPath(const std::string& path);
   std::string path() const;

@@ -2,11 +2,15 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <memory>
 
+#include "engine/audio/audio_backend.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/core/log.h"
 #include "engine/render/headless_renderer.h"
@@ -38,21 +42,43 @@ bool parseInt(const std::string& s, int& out) {
   return true;
 }
 
-// The platform clock of a headless run: the real time at the start plus the virtual time
-// run since, read in the machine's own calendar (the windowed run's clock, sped up).
+// The platform clock of a headless run or a session on a fixed clock: the time at the start
+// plus the virtual time run since, read in the machine's own calendar (a headless run: the
+// windowed run's clock, sped up) or at UTC offset 0 (a fixed session, whose start is the
+// local date and time as fields). Its seed moves on with it from a start of its own.
 class VirtualClock : public SystemClock {
  public:
-  explicit VirtualClock(std::time_t start) : start_(start) {}
+  VirtualClock(std::time_t start, bool utcCalendar, std::time_t seed)
+      : start_(start), seed_(seed), utcCalendar_(utcCalendar) {}
   // Whole seconds; sixty frames of 1/60 s make one full second despite rounding.
-  std::time_t now() override {
-    return start_ + static_cast<std::time_t>(std::floor(elapsed_ + 1e-6));
+  std::time_t now() override { return start_ + whole(); }
+  std::time_t seedTime() override { return seed_ + whole(); }
+  std::tm localTime(std::time_t t) override {
+    if (!utcCalendar_) return SystemClock::localTime(t);
+    std::tm out{};
+    gmtime_r(&t, &out);
+    out.tm_isdst = 0;
+    return out;
   }
   void advance(double seconds) { elapsed_ += seconds; }
 
  private:
+  std::time_t whole() const { return static_cast<std::time_t>(std::floor(elapsed_ + 1e-6)); }
   std::time_t start_;
+  std::time_t seed_;
+  bool utcCalendar_;
   double elapsed_ = 0;
 };
+
+// A design point to 1/100 of a unit, exactly as the same text reads back (a recording writes
+// the point with two decimals and its replay reads them).
+Vec2 toHundredths(const Vec2& p) {
+  char x[32], y[32];
+  std::snprintf(x, sizeof x, "%.2f", p.x);
+  std::snprintf(y, sizeof y, "%.2f", p.y);
+  return Vec2(static_cast<float>(std::strtod(x, nullptr)),
+              static_cast<float>(std::strtod(y, nullptr)));
+}
 
 KeyCode keyOf(SDL_Keycode k) {
   switch (k) {
@@ -87,7 +113,8 @@ void requestDesktopQuit() { g_quit = true; }
 std::string desktopUsage(const std::string& program) {
   return "usage: " + program +
          " [--window WxH] [--screenshot FILE --after SECONDS] [--after SECONDS] [--headless]"
-         " [--level N] [--demo] [--sim-NAME[=VALUE]]";
+         " [--level N] [--demo] [--sim-NAME[=VALUE]] [--seed S] [--now \"YYYY-MM-DD hh:mm:ss\"]"
+         " [--record FILE]";
 }
 
 bool hasDesktopFlag(int argc, char** argv, const std::string& flag) {
@@ -153,6 +180,29 @@ bool parseDesktopArgs(const std::vector<std::string>& args, DesktopOptions& out,
         error = "--level wants a level number, not \"" + value + "\"";
         return false;
       }
+    } else if (flag == "--seed") {
+      int seed = 0;
+      if (!takeValue("S")) return false;
+      if (!parseInt(value, seed)) {
+        error = "--seed wants a whole number, not \"" + value + "\"";
+        return false;
+      }
+      o.seedGiven = true;
+      o.seed = seed;
+    } else if (flag == "--now") {
+      if (!takeValue("\"YYYY-MM-DD hh:mm:ss\"")) return false;
+      if (!parseCalendarTime(value, o.now)) {
+        error = "--now wants a real date and time \"YYYY-MM-DD hh:mm:ss\", not \"" + value + "\"";
+        return false;
+      }
+      o.nowGiven = true;
+    } else if (flag == "--record") {
+      if (!takeValue("a file name")) return false;
+      if (value.empty()) {
+        error = "--record needs a file name";
+        return false;
+      }
+      o.record = value;
     } else if (flag.rfind("--sim-", 0) == 0) {
       o.simFlags.push_back(args[i]);
     } else {
@@ -188,6 +238,14 @@ int runDesktop(Application& app, int argc, char** argv,
     std::printf("%s\n", desktopUsage(program).c_str());
     return 0;
   }
+  options.fixedClock = options.seedGiven || options.nowGiven || !options.record.empty();
+  if (options.fixedClock && !options.nowGiven) {
+    // The machine's local date and time, as fields read at UTC offset 0.
+    SystemClock system;
+    std::tm local = system.localTime(system.now());
+    options.now = timegm(&local);
+  }
+  if (options.fixedClock && !options.seedGiven) options.seed = options.now;
   if (configure) configure(options);
   return runDesktop(app, options);
 }
@@ -206,7 +264,13 @@ class Runner {
     Director* d = Director::getInstance();
     d->setFrameSize(static_cast<float>(o_.windowWidth), static_cast<float>(o_.windowHeight));
     d->setRenderer(renderer());
-    if (!o_.headless) AudioEngine::setBackend(createDefaultAudioBackend());
+    if (!o_.headless) {
+      std::unique_ptr<AudioBackend> audio = createDefaultAudioBackend();
+      if (o_.wrapAudio) audio = o_.wrapAudio(std::move(audio));
+      AudioEngine::setBackend(std::move(audio));
+      // Pictures asked for in a frame arrive in the next one, whatever the machine's speed.
+      TextureCache::getInstance()->setUseWorkerThread(false);
+    }
     if (!app_.applicationDidFinishLaunching()) {
       SPROUT_LOGE(kTag, "the application did not start");
       teardown();
@@ -220,13 +284,21 @@ class Runner {
  private:
   Renderer* renderer() const { return sdl_ ? static_cast<Renderer*>(sdl_.get()) : headless_.get(); }
 
+  void installClock(std::unique_ptr<VirtualClock> clock) {
+    virtualClock_ = clock.get();
+    previousClock_ = Clock::set(std::move(clock));
+    clockInstalled_ = true;
+  }
+
   bool openOutput() {
-    if (o_.headless) {
+    if (o_.fixedClock) {
+      installClock(std::make_unique<VirtualClock>(o_.now, true, o_.seed));
+    } else if (o_.headless) {
       // Virtual time: the platform clock moves with the frames, from the real now.
-      auto clock = std::make_unique<VirtualClock>(SystemClock().now());
-      virtualClock_ = clock.get();
-      previousClock_ = Clock::set(std::move(clock));
-      clockInstalled_ = true;
+      const std::time_t start = SystemClock().now();
+      installClock(std::make_unique<VirtualClock>(start, false, start));
+    }
+    if (o_.headless) {
       if (!o_.screenshot.empty()) {
         sdl_ = SdlRenderer::createOffscreen(o_.windowWidth, o_.windowHeight);
         if (!sdl_) return false;
@@ -266,6 +338,13 @@ class Runner {
     return false;
   }
 
+  // One frame of dt: the platform clock of a virtual run shows the frame's time while it runs.
+  void stepFrame(double dt, bool draw) {
+    Director* d = Director::getInstance();
+    if (virtualClock_ && d->isAnimating()) virtualClock_->advance(dt);
+    d->stepFrame(dt, draw);
+  }
+
   int loopHeadless() {
     Director* d = Director::getInstance();
     int rc = 0;
@@ -273,9 +352,7 @@ class Runner {
     const long long maxFrames =
         static_cast<long long>((o_.after + 2) / d->getAnimationInterval()) + 600;
     for (long long f = 0; f < maxFrames && !g_quit; ++f) {
-      const double dt = d->getAnimationInterval();
-      d->stepFrame(dt);
-      if (virtualClock_) virtualClock_->advance(dt);
+      stepFrame(d->getAnimationInterval(), true);
       if (checkAfter(rc)) return rc;
     }
     if (shotRequested_ && !shotDone_) {
@@ -285,24 +362,119 @@ class Runner {
     return rc;
   }
 
-  void toBackground() {
+  // ---- The window's input, one item a frame ------------------------------------------------
+  struct Pending {
+    DesktopEvent::Kind kind;
+    Vec2 point;
+    KeyCode key = KeyCode::None;
+  };
+
+  void notify(DesktopEvent::Kind kind, unsigned long frame, const Vec2& point = Vec2(),
+              KeyCode key = KeyCode::None, const std::string& away = "") {
+    if (!o_.onEvent) return;
+    DesktopEvent e;
+    e.kind = kind;
+    e.frame = frame;
+    e.point = point;
+    e.key = key;
+    e.away = away;
+    o_.onEvent(e);
+  }
+
+  void push(DesktopEvent::Kind kind, const Vec2& point = Vec2(), KeyCode key = KeyCode::None) {
+    // A move replaces the move before it that has not gone out yet: one per frame is plenty.
+    if (kind == DesktopEvent::Kind::TouchMove && !pending_.empty() &&
+        pending_.back().kind == DesktopEvent::Kind::TouchMove) {
+      pending_.back().point = point;
+      return;
+    }
+    pending_.push_back({kind, point, key});
+  }
+
+  // Seconds of real time as the clock takes them: to the millisecond, as the same text reads
+  // back in a replay.
+  static std::string secondsText(double seconds, double& value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", std::floor(std::max(0.0, seconds) * 1000) / 1000);
+    value = std::strtod(text, nullptr);
+    return text;
+  }
+
+  void toBackground(double realNow) {
     if (background_) return;
     background_ = true;
-    Director::getInstance()->getEventDispatcher()->cancelAllTouches();
-    mouseDown_ = false;
+    awaySince_ = realNow;
+    Director* d = Director::getInstance();
+    d->getEventDispatcher()->cancelAllTouches();
+    notify(DesktopEvent::Kind::Background, d->getTotalFrames());
     app_.applicationDidEnterBackground();
   }
-  void toForeground() {
+  void toForeground(double realNow) {
     if (!background_) return;
     background_ = false;
+    double away = 0;
+    const std::string text = secondsText(realNow - awaySince_, away);
+    // The world's clock went on while the app was away.
+    if (virtualClock_) virtualClock_->advance(away);
+    notify(DesktopEvent::Kind::Foreground, Director::getInstance()->getTotalFrames(), Vec2(),
+           KeyCode::None, text);
     app_.applicationWillEnterForeground();
+    frameOwed_ = true;  // the next frame is the foreground's own
+  }
+
+  // Before a step: the turns and at most one input waiting at the head of the queue.
+  void deliverPending(double realNow) {
+    if (frameOwed_) {
+      frameOwed_ = false;
+      return;
+    }
+    Director* d = Director::getInstance();
+    EventDispatcher* input = d->getEventDispatcher();
+    while (!pending_.empty()) {
+      const Pending p = pending_.front();
+      pending_.pop_front();
+      switch (p.kind) {
+        case DesktopEvent::Kind::Background:
+          toBackground(realNow);
+          continue;
+        case DesktopEvent::Kind::Foreground:
+          toForeground(realNow);
+          if (frameOwed_) {
+            frameOwed_ = false;
+            return;
+          }
+          continue;
+        default:
+          break;
+      }
+      // Away, the game hears nothing (its loop is stopped).
+      if (background_ || !d->isAnimating()) continue;
+      const unsigned long frame = d->getTotalFrames() + 1;
+      switch (p.kind) {
+        case DesktopEvent::Kind::TouchDown:
+          input->queueTouchBegan(0, p.point);
+          break;
+        case DesktopEvent::Kind::TouchMove:
+          input->queueTouchMoved(0, p.point);
+          break;
+        case DesktopEvent::Kind::TouchUp:
+          input->queueTouchEnded(0, p.point);
+          break;
+        default:
+          input->queueKey(p.key, true);
+          input->queueKey(p.key, false);
+          break;
+      }
+      notify(p.kind, frame, p.point, p.key);
+      return;
+    }
   }
 
   void handle(const SDL_Event& e, bool& quit) {
     Director* d = Director::getInstance();
-    EventDispatcher* input = d->getEventDispatcher();
     auto design = [&](int x, int y) {
-      return d->convertFrameToDesign(Vec2(static_cast<float>(x), static_cast<float>(y)));
+      return toHundredths(
+          d->convertFrameToDesign(Vec2(static_cast<float>(x), static_cast<float>(y))));
     };
     switch (e.type) {
       case SDL_QUIT:
@@ -311,33 +483,31 @@ class Runner {
       case SDL_MOUSEBUTTONDOWN:
         if (e.button.button == SDL_BUTTON_LEFT && !mouseDown_) {
           mouseDown_ = true;
-          input->queueTouchBegan(0, design(e.button.x, e.button.y));
+          push(DesktopEvent::Kind::TouchDown, design(e.button.x, e.button.y));
         }
         break;
       case SDL_MOUSEMOTION:
-        if (mouseDown_) input->queueTouchMoved(0, design(e.motion.x, e.motion.y));
+        if (mouseDown_) push(DesktopEvent::Kind::TouchMove, design(e.motion.x, e.motion.y));
         break;
       case SDL_MOUSEBUTTONUP:
         if (e.button.button == SDL_BUTTON_LEFT && mouseDown_) {
           mouseDown_ = false;
-          input->queueTouchEnded(0, design(e.button.x, e.button.y));
+          push(DesktopEvent::Kind::TouchUp, design(e.button.x, e.button.y));
         }
         break;
       case SDL_KEYDOWN:
-        if (!e.key.repeat) input->queueKey(keyOf(e.key.keysym.sym), true);
-        break;
-      case SDL_KEYUP:
-        input->queueKey(keyOf(e.key.keysym.sym), false);
+        if (!e.key.repeat) push(DesktopEvent::Kind::Key, Vec2(), keyOf(e.key.keysym.sym));
         break;
       case SDL_WINDOWEVENT:
         switch (e.window.event) {
           case SDL_WINDOWEVENT_MINIMIZED:
           case SDL_WINDOWEVENT_FOCUS_LOST:
-            toBackground();
+            mouseDown_ = false;
+            push(DesktopEvent::Kind::Background);
             break;
           case SDL_WINDOWEVENT_RESTORED:
           case SDL_WINDOWEVENT_FOCUS_GAINED:
-            toForeground();
+            push(DesktopEvent::Kind::Foreground);
             break;
           case SDL_WINDOWEVENT_SIZE_CHANGED:
             if (e.window.data1 > 0 && e.window.data2 > 0) {
@@ -362,29 +532,37 @@ class Runner {
     Director* d = Director::getInstance();
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
     auto now = [&] { return static_cast<double>(SDL_GetPerformanceCounter()) / freq; };
-    double next = now();
+    constexpr double kMostBehind = 0.25;  // seconds of real time caught up at most
+    double last = now();
+    double behind = 0;  // real time not yet run as game steps
     bool quit = false;
     int rc = 0;
+    frameOwed_ = true;  // the first frame is the launch's own
     while (!quit && !g_quit) {
       SDL_Event e;
       while (SDL_PollEvent(&e)) handle(e, quit);
       if (quit) break;
       const double interval = d->getAnimationInterval();
       const double t = now();
-      if (t < next) {
-        SDL_Delay(static_cast<Uint32>(std::max(0.0, (next - t) * 1000.0 - 0.5)));
+      behind = std::min(behind + (t - last), kMostBehind);
+      last = t;
+      if (behind < interval) {
+        SDL_Delay(static_cast<Uint32>(std::max(0.0, (interval - behind) * 1000.0 - 0.5)));
         continue;
       }
-      d->stepFrame(interval);
-        next += interval;
-      if (t - next > 0.25)
-        next = t;  // fell far behind (a breakpoint, a slow load): catch up at once
-      if (checkAfter(rc)) break;
+      while (behind >= interval) {
+        behind -= interval;
+        deliverPending(t);
+        stepFrame(interval, behind < interval);  // only the last step of a catch-up is drawn
+        if (checkAfter(rc)) return rc;
+        if (g_quit) break;
+      }
     }
     return rc;
   }
 
   void teardown() {
+    if (!o_.headless) notify(DesktopEvent::Kind::End, Director::getInstance()->getTotalFrames());
     app_.applicationWillTerminate();
     TextureCache::getInstance()->cancelPending();
     Director::purge();
@@ -409,6 +587,9 @@ class Runner {
   bool sdlStarted_ = false;
   bool background_ = false;
   bool mouseDown_ = false;
+  bool frameOwed_ = false;
+  double awaySince_ = 0;
+  std::deque<Pending> pending_;
   bool shotRequested_ = false;
   bool shotDone_ = false;
   bool shotOk_ = false;

@@ -3,6 +3,7 @@
 // (engine/testing/fake_clock.h).
 #include <ctime>
 #include <memory>
+#include <string>
 
 namespace engine {
 
@@ -24,6 +25,13 @@ class Clock {
   // when that was the built-in system clock).
   static std::unique_ptr<Clock> set(std::unique_ptr<Clock> clock);
 };
+
+// "YYYY-MM-DD hh:mm:ss" (a real date and time of day) as seconds since the epoch read at UTC
+// offset 0, so a clock that starts there and reads its calendar at offset 0 (FakeClock, a
+// desktop session on a fixed clock) shows exactly those fields. False for anything else.
+bool parseCalendarTime(const std::string& text, std::time_t& out);
+// The same format for a moment read at UTC offset 0.
+std::string formatCalendarTime(std::time_t t);
 
 class SystemClock : public Clock {
  public:

@@ -73,16 +73,6 @@ float Animation::getTotalDelayUnits() const {
   return units;
 }
 
-Animation* Animation::clone() const {
-  Animation* a = create();
-  for (auto& f : frames_)
-    a->frames_.emplace_back(AnimationFrame::create(f->getSpriteFrame(), f->getDelayUnits()));
-  a->delayPerUnit_ = delayPerUnit_;
-  a->loops_ = loops_;
-  a->restoreOriginalFrame_ = restoreOriginalFrame_;
-  return a;
-}
-
 AnimationCache* AnimationCache::getInstance() {
   static AnimationCache cache;
   return &cache;
@@ -134,22 +124,6 @@ bool Animate::init(Animation* animation) {
     acc += unit * f->getDelayUnits();
   }
   return true;
-}
-
-Animate* Animate::clone() const { return create(animation_->clone()); }
-
-Animate* Animate::reverse() const {
-  Animation* a = animation_->clone();
-  Animation* r = Animation::create();
-  const auto& frames = a->getFrames();
-  for (auto it = frames.rbegin(); it != frames.rend(); ++it) {
-    r->addSpriteFrame((*it)->getSpriteFrame());
-    r->getFrames().back()->setDelayUnits((*it)->getDelayUnits());
-  }
-  r->setDelayPerUnit(a->getDelayPerUnit());
-  r->setLoops(a->getLoops());
-  r->setRestoreOriginalFrame(a->getRestoreOriginalFrame());
-  return create(r);
 }
 
 void Animate::startWithTarget(Node* target) {

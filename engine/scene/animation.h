@@ -54,8 +54,6 @@ class Animation : public Ref {
   void setRestoreOriginalFrame(bool on) { restoreOriginalFrame_ = on; }
   bool getRestoreOriginalFrame() const { return restoreOriginalFrame_; }
 
-  Animation* clone() const;
-
  private:
   std::vector<Ptr<AnimationFrame>> frames_;
   float delayPerUnit_ = 0;
@@ -88,8 +86,6 @@ class Animate : public ActionInterval {
   // The frame shown now (index into the animation's frames), −1 before the first.
   int getCurrentFrameIndex() const { return current_; }
 
-  Animate* clone() const override;
-  Animate* reverse() const override;
   void startWithTarget(Node* target) override;
   void stop() override;
   void update(double t) override;

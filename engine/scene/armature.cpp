@@ -352,13 +352,7 @@ Armature::~Armature() {
 }
 
 Armature* Armature::create(const std::string& name) {
-  auto* a = new Armature();
-  if (!a->init(name)) {
-    a->release();
-    return nullptr;
-  }
-  a->autorelease();
-  return a;
+  return finishCreate(new Armature(), [&](Armature* a) { return a->init(name); });
 }
 
 bool Armature::init(const std::string& name) {

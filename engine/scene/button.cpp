@@ -12,13 +12,7 @@ Button* Button::create() { return create("", "", ""); }
 
 Button* Button::create(const std::string& normal, const std::string& pressed,
                        const std::string& disabled) {
-  auto* b = new Button();
-  if (!b->init(normal, pressed, disabled)) {
-    b->release();
-    return nullptr;
-  }
-  b->autorelease();
-  return b;
+  return finishCreate(new Button(), [&](Button* b) { return b->init(normal, pressed, disabled); });
 }
 
 bool Button::init() { return init("", "", ""); }

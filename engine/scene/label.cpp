@@ -4,6 +4,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <set>
 
@@ -152,7 +153,8 @@ Label* Label::createWithSystemFont(const std::string& text, const std::string& f
                                    TextVAlignment vAlign) {
   // A font name that is a TrueType file on the search paths is used as such.
   std::string lower = fontName;
-  std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   if (lower.size() > 4 && lower.compare(lower.size() - 4, 4, ".ttf") == 0 &&
       FileUtils::getInstance().isFileExist(fontName))
     return createWithTTF(text, fontName, fontSize, dimensions, hAlign, vAlign);

@@ -4,20 +4,8 @@
 #include "engine/runtime/director.h"
 
 namespace engine {
-namespace {
-template <class T, class F>
-T* finish(T* obj, F&& initFn) {
-  if (!initFn(obj)) {
-    obj->release();
-    return nullptr;
-  }
-  obj->autorelease();
-  return obj;
-}
-}  // namespace
-
 Layer* Layer::create() {
-  return finish(new Layer(), [](Layer* l) { return l->init(); });
+  return finishCreate(new Layer(), [&](Layer* l) { return l->init(); });
 }
 
 bool Layer::init() {
@@ -27,16 +15,16 @@ bool Layer::init() {
 }
 
 LayerColor* LayerColor::create() {
-  return finish(new LayerColor(), [](LayerColor* l) { return l->init(); });
+  return finishCreate(new LayerColor(), [&](LayerColor* l) { return l->init(); });
 }
 
 LayerColor* LayerColor::create(const Color4B& color) {
-  return finish(new LayerColor(), [&](LayerColor* l) { return l->initWithColor(color); });
+  return finishCreate(new LayerColor(), [&](LayerColor* l) { return l->initWithColor(color); });
 }
 
 LayerColor* LayerColor::create(const Color4B& color, float width, float height) {
-  return finish(new LayerColor(),
-                [&](LayerColor* l) { return l->initWithColor(color, width, height); });
+  return finishCreate(new LayerColor(),
+                      [&](LayerColor* l) { return l->initWithColor(color, width, height); });
 }
 
 bool LayerColor::init() { return initWithColor(Color4B::TRANSPARENT_BLACK); }

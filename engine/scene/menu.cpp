@@ -10,25 +10,13 @@
 
 namespace engine {
 
-namespace {
-template <class T, class F>
-T* finish(T* obj, F&& initFn) {
-  if (!initFn(obj)) {
-    obj->release();
-    return nullptr;
-  }
-  obj->autorelease();
-  return obj;
-}
-}  // namespace
-
 // --- MenuItem ------------------------------------------------------------------------------
 
 MenuItem::MenuItem() { setAnchorPointInternal(Vec2(0.5f, 0.5f)); }
 
 MenuItem* MenuItem::create(MenuCallback callback) {
-  return finish(new MenuItem(),
-                [&](MenuItem* m) { return m->initWithCallback(std::move(callback)); });
+  return finishCreate(new MenuItem(),
+                      [&](MenuItem* m) { return m->initWithCallback(std::move(callback)); });
 }
 
 bool MenuItem::initWithCallback(MenuCallback callback) {
@@ -52,7 +40,7 @@ MenuItemSprite* MenuItemSprite::create(Node* normal, Node* selected, MenuCallbac
 
 MenuItemSprite* MenuItemSprite::create(Node* normal, Node* selected, Node* disabled,
                                        MenuCallback callback) {
-  return finish(new MenuItemSprite(), [&](MenuItemSprite* m) {
+  return finishCreate(new MenuItemSprite(), [&](MenuItemSprite* m) {
     return m->initWithNormalSprite(normal, selected, disabled, std::move(callback));
   });
 }
@@ -135,7 +123,7 @@ MenuItemImage* MenuItemImage::create(const std::string& normal, const std::strin
 
 MenuItemImage* MenuItemImage::create(const std::string& normal, const std::string& selected,
                                      const std::string& disabled, MenuCallback callback) {
-  return finish(new MenuItemImage(), [&](MenuItemImage* m) {
+  return finishCreate(new MenuItemImage(), [&](MenuItemImage* m) {
     return m->initWithNormalImage(normal, selected, disabled, std::move(callback));
   });
 }
@@ -159,8 +147,9 @@ void MenuItemImage::setDisabledImage(const std::string& file) { setDisabledImage
 // --- MenuItemLabel -------------------------------------------------------------------------
 
 MenuItemLabel* MenuItemLabel::create(Label* label, MenuCallback callback) {
-  return finish(new MenuItemLabel(),
-                [&](MenuItemLabel* m) { return m->initWithLabel(label, std::move(callback)); });
+  return finishCreate(new MenuItemLabel(), [&](MenuItemLabel* m) {
+    return m->initWithLabel(label, std::move(callback));
+  });
 }
 
 bool MenuItemLabel::initWithLabel(Label* label, MenuCallback callback) {
@@ -195,7 +184,7 @@ Menu* Menu::create(std::initializer_list<MenuItem*> items) {
 }
 
 Menu* Menu::createWithArray(const std::vector<MenuItem*>& items) {
-  return finish(new Menu(), [&](Menu* m) { return m->initWithArray(items); });
+  return finishCreate(new Menu(), [&](Menu* m) { return m->initWithArray(items); });
 }
 
 bool Menu::init() { return initWithArray({}); }

@@ -66,13 +66,7 @@ Node::~Node() {
 }
 
 Node* Node::create() {
-  Node* n = new Node();
-  if (!n->init()) {
-    n->release();
-    return nullptr;
-  }
-  n->autorelease();
-  return n;
+  return finishCreate(new Node(), [&](Node* n) { return n->init(); });
 }
 
 bool Node::init() { return true; }

@@ -199,13 +199,8 @@ ParticleSystem* ParticleSystem::create(const std::string& plist) {
 }
 
 ParticleSystem* ParticleSystem::createWithDictionary(const ValueMap& dict, const std::string& dir) {
-  auto* p = new ParticleSystem();
-  if (!p->initWithDictionary(dict, dir)) {
-    p->release();
-    return nullptr;
-  }
-  p->autorelease();
-  return p;
+  return finishCreate(new ParticleSystem(),
+                      [&](ParticleSystem* p) { return p->initWithDictionary(dict, dir); });
 }
 
 ParticleSystem* ParticleSystem::createWithTotalParticles(int count) {

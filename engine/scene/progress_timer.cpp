@@ -10,13 +10,8 @@ namespace engine {
 ProgressTimer::ProgressTimer() { setAnchorPointInternal(Vec2(0.5f, 0.5f)); }
 
 ProgressTimer* ProgressTimer::create(Sprite* sprite) {
-  auto* p = new ProgressTimer();
-  if (!p->initWithSprite(sprite)) {
-    p->release();
-    return nullptr;
-  }
-  p->autorelease();
-  return p;
+  return finishCreate(new ProgressTimer(),
+                      [&](ProgressTimer* p) { return p->initWithSprite(sprite); });
 }
 
 bool ProgressTimer::initWithSprite(Sprite* sprite) {
@@ -156,15 +151,6 @@ bool ProgressTo::init(float duration, float percent) {
   to_ = percent;
   return true;
 }
-ProgressTo* ProgressTo::clone() const {
-  auto* a = makeAutoreleased<ProgressTo>(0.f, to_);
-  a->initWithDurationExact(duration_);
-  return a;
-}
-ProgressTo* ProgressTo::reverse() const {
-  SPROUT_LOGW("action", "ProgressTo has no reverse");
-  return nullptr;
-}
 void ProgressTo::startWithTarget(Node* target) {
   ActionInterval::startWithTarget(target);
   auto* p = dynamic_cast<ProgressTimer*>(target);
@@ -183,16 +169,6 @@ bool ProgressFromTo::init(float duration, float fromPercent, float toPercent) {
   from_ = fromPercent;
   to_ = toPercent;
   return true;
-}
-ProgressFromTo* ProgressFromTo::clone() const {
-  auto* a = makeAutoreleased<ProgressFromTo>(0.f, from_, to_);
-  a->initWithDurationExact(duration_);
-  return a;
-}
-ProgressFromTo* ProgressFromTo::reverse() const {
-  auto* a = makeAutoreleased<ProgressFromTo>(0.f, to_, from_);
-  a->initWithDurationExact(duration_);
-  return a;
 }
 void ProgressFromTo::update(double t) {
   if (auto* p = dynamic_cast<ProgressTimer*>(target_))

@@ -60,8 +60,6 @@ class ProgressTo : public ActionInterval {
  public:
   static ProgressTo* create(float duration, float percent);
   bool init(float duration, float percent);
-  ProgressTo* clone() const override;
-  ProgressTo* reverse() const override;  // none
   void startWithTarget(Node* target) override;
   void update(double t) override;
 
@@ -74,8 +72,6 @@ class ProgressFromTo : public ActionInterval {
  public:
   static ProgressFromTo* create(float duration, float fromPercent, float toPercent);
   bool init(float duration, float fromPercent, float toPercent);
-  ProgressFromTo* clone() const override;
-  ProgressFromTo* reverse() const override;
   void update(double t) override;
 
  private:

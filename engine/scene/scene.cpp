@@ -5,13 +5,7 @@
 namespace engine {
 
 Scene* Scene::create() {
-  Scene* s = new Scene();
-  if (!s->init()) {
-    s->release();
-    return nullptr;
-  }
-  s->autorelease();
-  return s;
+  return finishCreate(new Scene(), [&](Scene* s) { return s->init(); });
 }
 
 bool Scene::init() {

@@ -17,16 +17,6 @@ namespace engine {
 
 namespace {
 
-template <class T, class Init>
-T* finishCreate(T* obj, Init&& init) {
-  if (!init(obj)) {
-    obj->release();
-    return nullptr;
-  }
-  obj->autorelease();
-  return obj;
-}
-
 // Captions of placeholders, drawn once per name with the system font.
 Texture2D* captionTexture(const std::string& caption) {
   static std::map<std::string, Ptr<Texture2D>> captions;
@@ -46,7 +36,7 @@ Texture2D* captionTexture(const std::string& caption) {
 Sprite::Sprite() { setAnchorPointInternal(Vec2(0.5f, 0.5f)); }
 
 Sprite* Sprite::create() {
-  return finishCreate(new Sprite(), [](Sprite* s) { return s->init(); });
+  return finishCreate(new Sprite(), [&](Sprite* s) { return s->init(); });
 }
 Sprite* Sprite::create(const std::string& file) {
   return finishCreate(new Sprite(), [&](Sprite* s) { return s->initWithFile(file); });

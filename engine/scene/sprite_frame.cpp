@@ -31,10 +31,4 @@ SpriteFrame* SpriteFrame::createWithFile(const std::string& file) {
   return f;
 }
 
-SpriteFrame* SpriteFrame::clone() const {
-  SpriteFrame* f = create(texture_.get(), rect_, rotated_, offset_, originalSize_);
-  if (f) f->setName(name_);
-  return f;
-}
-
 }  // namespace engine

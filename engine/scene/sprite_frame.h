@@ -35,8 +35,6 @@ class SpriteFrame : public Ref {
   const std::string& getName() const { return name_; }
   void setName(const std::string& name) { name_ = name; }
 
-  SpriteFrame* clone() const;
-
   bool init(Texture2D* texture, const Rect& rect, bool rotated, const Vec2& offset,
             const Size& originalSize);
 

@@ -186,13 +186,7 @@ TMXTiledMap* TMXTiledMap::createWithXML(const std::string& xml, const std::strin
     SPROUT_LOGW("tilemap", "map text refused: %s", why.empty() ? "unreadable" : why.c_str());
     return nullptr;
   }
-  auto* m = new TMXTiledMap();
-  if (!m->initWithMap(map)) {
-    m->release();
-    return nullptr;
-  }
-  m->autorelease();
-  return m;
+  return finishCreate(new TMXTiledMap(), [&](TMXTiledMap* m) { return m->initWithMap(map); });
 }
 
 bool TMXTiledMap::initWithMap(std::shared_ptr<TmxMap> map) {

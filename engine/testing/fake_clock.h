@@ -2,7 +2,6 @@
 // A clock for tests: it shows whatever time it is told, with a settable UTC offset for the
 // local calendar fields.
 #include <cmath>
-#include <string>
 
 #include "engine/runtime/clock.h"
 
@@ -44,13 +43,6 @@ class FakeClock : public Clock {
   double exactNow() const { return static_cast<double>(base_) + offset_; }
   void setUtcOffset(long seconds) { utcOffset_ = seconds; }
   long getUtcOffset() const { return utcOffset_; }
-
-  // "YYYY-MM-DD hh:mm:ss" (a real date and time of day) as seconds since the epoch read at UTC
-  // offset 0, so a clock started there with no offset shows exactly those calendar fields.
-  // False for anything else.
-  static bool parseLocalTime(const std::string& text, std::time_t& out);
-  // The same format for a moment at UTC offset 0.
-  static std::string formatLocalTime(std::time_t t);
 
  private:
   std::time_t base_;

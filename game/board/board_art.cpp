@@ -1,5 +1,6 @@
 #include "game/board/board_art.h"
 
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -61,6 +62,16 @@ void addCellHighlight(engine::Sprite* piece, int tag) {
   sparkles.z = 1;
   addParticle(ring, "particle/xiaochuxingxing2.plist", engine::Vec2(rs.width / 2, rs.height / 2),
               sparkles);
+}
+
+float meteorRotation(const engine::Vec2& from, const engine::Vec2& to, bool notBelow) {
+  float degrees = 0;
+  const float distance = from.distance(to);
+  if (distance > 0) {
+    const float dx = (to.x - from.x) / distance, dy = (to.y - from.y) / distance;
+    degrees = dy != 0 ? engine::radiansToDegrees(std::atan(dx / dy)) : (dx > 0 ? 90.f : -90.f);
+  }
+  return notBelow ? degrees + 180.f : degrees;
 }
 
 void after(engine::Node* node, float seconds, std::function<void()> fn) {

@@ -42,6 +42,11 @@ engine::Node* addParticle(engine::Node* parent, const std::string& plist,
 // over its centre (z 40, the given tag) with the sparkles "particle/xiaochuxingxing2.plist".
 void addCellHighlight(engine::Sprite* piece, int tag);
 
+// The rotation of a meteor (a "Moteor%d.png" sprite anchored at the middle of its bottom
+// edge) flying from `from` to `to` with its tail pointing back where it came from; `notBelow`
+// when the target's row is at or above the source's.
+float meteorRotation(const engine::Vec2& from, const engine::Vec2& to, bool notBelow);
+
 // Runs fn on `node` after `seconds`, through an action, so it is dropped when the node goes;
 // with 0 seconds it still waits for the node's next action step.
 void after(engine::Node* node, float seconds, std::function<void()> fn);

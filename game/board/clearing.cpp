@@ -93,12 +93,7 @@ float launchMeteor(KernelGame* board, PepperBox* source, PepperBox* target,
     return seconds;
   }
   // The meteor's tail points back at where it came from: its anchor leads.
-  float degrees = 0;
-  if (distance > 0) {
-    const float dx = (to.x - from.x) / distance, dy = (to.y - from.y) / distance;
-    degrees = dy != 0 ? engine::radiansToDegrees(std::atan(dx / dy)) : (dx > 0 ? 90.f : -90.f);
-  }
-  if (target->m_row >= source->m_row) degrees += 180.f;
+  const float degrees = board_art::meteorRotation(from, to, target->m_row >= source->m_row);
   meteor->setAnchorPoint(engine::Vec2(0.5f, 0.f));
   meteor->setPosition(from);
   meteor->setRotation(degrees);

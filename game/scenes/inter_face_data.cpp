@@ -67,7 +67,8 @@ const InterFaceData::Levels& InterFaceData::getInterFaceData() {
   std::string error;
   engine::Value root = path.empty() ? engine::Value() : engine::parsePlistFile(kFile, &error);
   if (!root.isMap()) {
-    SPROUT_LOGE(kTag, "%s: cannot read the map positions (%s); the levels take their fallback places",
+    SPROUT_LOGE(kTag,
+                "%s: cannot read the map positions (%s); the levels take their fallback places",
                 path.empty() ? kFile : path.c_str(),
                 path.empty()    ? "missing"
                 : error.empty() ? "not a dictionary"

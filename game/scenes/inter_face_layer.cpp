@@ -106,8 +106,7 @@ bool InterFaceLayer::init() {
   // Initial texts: the lives as stored (5 when never written), the timer and gold as the
   // refresh shows them.
   LifeSystem* lives = LifeSystem::getInstance();
-  m_lifeLabel->setString(lives->istimeone ? std::to_string(settings::read(settings::kLife))
-                                          : "&");
+  m_lifeLabel->setString(lives->istimeone ? std::to_string(settings::read(settings::kLife)) : "&");
   m_timerLabel->setString(timerText());
   m_goldLabel->setString(std::to_string(GoldPropSystem::getInstance()->goldNumber));
   // A video worth gold, if the Java side has one.
@@ -139,8 +138,7 @@ void InterFaceLayer::buildBar() {
 
   // The one-time pack, until it has been bought.
   if (!settings::read(settings::kFirstBuySuperSell)) {
-    engine::Button* pack =
-        addButton("superl_mapbtn.png", "", {0, 960}, 0, &InterFaceLayer::onPack);
+    engine::Button* pack = addButton("superl_mapbtn.png", "", {0, 960}, 0, &InterFaceLayer::onPack);
     pack->setPositionX(halfWidth(pack) + 5);
     pack->setScale(0.84f);
     pack->setTag(kTagPackButton);
@@ -181,8 +179,7 @@ void InterFaceLayer::buildBar() {
   // Shop, daily reward and backpack, right.
   engine::Button* shop = addButton("shop.png", "", {0, 1150}, 0, &InterFaceLayer::onShop);
   shop->setPositionX(w - halfWidth(shop));
-  engine::Button* daily =
-      addButton("Daily_reward.png", "", {0, 850}, 0, &InterFaceLayer::onDaily);
+  engine::Button* daily = addButton("Daily_reward.png", "", {0, 850}, 0, &InterFaceLayer::onDaily);
   daily->setPositionX(w - halfWidth(daily));
   m_dailyMark = engine::Sprite::create(kMark);
   m_dailyMark->setPosition(daily->getContentSize().width - 20, daily->getContentSize().height - 20);
@@ -201,12 +198,11 @@ void InterFaceLayer::buildBar() {
 void InterFaceLayer::buildSettingsPanel() {
   const engine::Size win = engine::Director::getInstance()->getWinSize();
   // The three panel buttons wait under the settings button, which is drawn over them.
-  m_helpButton =
-      addButton("Game_help.png", "", {0, 70}, kZSettings, &InterFaceLayer::onHelp);
-  m_musicButton = addButton("music01.png", "music02.png", {0, 70}, kZSettings,
-                            &InterFaceLayer::onMusic);
-  m_soundButton = addButton("sound1.png", "sound2.png", {0, 70}, kZSettings,
-                            &InterFaceLayer::onSound);
+  m_helpButton = addButton("Game_help.png", "", {0, 70}, kZSettings, &InterFaceLayer::onHelp);
+  m_musicButton =
+      addButton("music01.png", "music02.png", {0, 70}, kZSettings, &InterFaceLayer::onMusic);
+  m_soundButton =
+      addButton("sound1.png", "sound2.png", {0, 70}, kZSettings, &InterFaceLayer::onSound);
   engine::Button* settingsButton =
       addButton("Game_Setting.png", "", {0, 70}, kZSettings, &InterFaceLayer::onSettings);
   const float x = win.width - settingsButton->getContentSize().width / 2;
@@ -225,6 +221,7 @@ void InterFaceLayer::buildSettingsPanel() {
   auto* listener = engine::EventListenerTouchOneByOne::create();
   listener->setSwallowTouches(true);
   listener->onTouchBegan = [this](engine::Touch*, engine::Event*) { return m_settingsOpen; };
+  listener->claimsAt = [this](const engine::Vec2&) { return m_settingsOpen; };
   listener->onTouchEnded = [this](engine::Touch*, engine::Event*) { setSettingsOpen(false); };
   engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
       listener, m_dimPanel);
@@ -369,8 +366,10 @@ void InterFaceLayer::videoResult() {
   removeChildByTag(kTagVideoButton);
   AudioSystem::PlaySound_AddGold();
   const engine::Size win = engine::Director::getInstance()->getWinSize();
-  SwallowLayer* modal = SwallowLayer::create();
+  // The modal backdrop and the coin over it (beside it: its alpha would dim the coin).
+  engine::Node* modal = engine::Node::create();
   addChild(modal, kZCoinReward);
+  modal->addChild(SwallowLayer::create());
   engine::Sprite* coin = engine::Sprite::create("btn/jinbi.png");
   coin->setPosition(win.width / 2, win.height / 2);
   coin->setScale(0);

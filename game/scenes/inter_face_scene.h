@@ -24,9 +24,9 @@ class InterFaceScene : public engine::Layer {
   // A new hub scene; never null.
   static engine::Scene* createScene();
 
-  static engine::Scene* myScene;             // the hub scene while it exists
-  static InterFaceLayer* myInterFaceLayer;   // its bar layer
-  static int NextLevel;                      // 0 at process start
+  static engine::Scene* myScene;            // the hub scene while it exists
+  static InterFaceLayer* myInterFaceLayer;  // its bar layer
+  static int NextLevel;                     // 0 at process start
   static bool IsPopBegin;
 
   InterFaceScene() = delete;

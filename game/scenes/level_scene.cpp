@@ -54,7 +54,8 @@ int LevelScene::shownMaxLevel() {
   const int stored = settings::read(settings::kMaxLevel);
   if (stored >= 1 && stored <= kLevelCount) return stored;
   const int shown = std::clamp(stored, 1, kLevelCount);
-  SPROUT_LOGW(kTag, "\"maxlevel\" is %d, outside 1..%d; the map shows %d (the store is left as it is)",
+  SPROUT_LOGW(kTag,
+              "\"maxlevel\" is %d, outside 1..%d; the map shows %d (the store is left as it is)",
               stored, kLevelCount, shown);
   return shown;
 }
@@ -101,7 +102,6 @@ bool LevelScene::init() {
   // 7.
   schedule([this](float) { clampMap(); }, 0, "LevelScene::clampMap");
   initUI();
-  clampMap();  // the first frame already shows the map inside its edges
   return true;
 }
 
@@ -115,16 +115,15 @@ void LevelScene::buildCovers(int maxLevel) {
   float y = 0;
   for (int i = m_section + 1; i < kSections; ++i) {
     const bool partial = i == m_section + 1 || (sectionOpens && i == m_section + 2);
-    engine::Sprite* cover = engine::Sprite::create(
-        partial ? board_art::format("LevelScene_bgGray%d_%d.png", i, 2)
-                : board_art::format("LevelScene_bgGray%d_%d.jpg", i, 1));
+    engine::Sprite* cover =
+        engine::Sprite::create(partial ? board_art::format("LevelScene_bgGray%d_%d.png", i, 2)
+                                       : board_art::format("LevelScene_bgGray%d_%d.jpg", i, 1));
     cover->setAnchorPoint(engine::Vec2(0.5f, 0));
     cover->setScale(s);
     if (partial) {
       // hangs below its section by the part the picture is taller (unscaled)
       const engine::Sprite* bg = m_backgrounds[i];
-      y = bg->getPositionY() -
-          (cover->getContentSize().height - bg->getContentSize().height);
+      y = bg->getPositionY() - (cover->getContentSize().height - bg->getContentSize().height);
     }
     cover->setPosition(x, y);
     y += cover->getContentSize().height * s;
@@ -132,15 +131,13 @@ void LevelScene::buildCovers(int maxLevel) {
     m_covers[i] = cover;
   }
   if (sectionOpens && m_section + 1 < kSections && m_covers[m_section + 1]) {
-    m_covers[m_section + 1]->runAction(engine::Sequence::create(
-        {engine::DelayTime::create(kCoverWait), engine::FadeOut::create(kCoverFade),
-         engine::Hide::create()}));
+    m_covers[m_section + 1]->runAction(
+        engine::Sequence::create({engine::DelayTime::create(kCoverWait),
+                                  engine::FadeOut::create(kCoverFade), engine::Hide::create()}));
   }
 }
 
-void LevelScene::clampMap() {
-  engine::Vec2 p = m_mapNode->getPosition();
-  const engine::Vec2 before = p;
+engine::Vec2 LevelScene::clamped(engine::Vec2 p) const {
   if (p.y > 0) p.y = 0;
   const double minY =
       static_cast<double>(engine::Director::getInstance()->getVisibleSize().height) -
@@ -148,7 +145,13 @@ void LevelScene::clampMap() {
   if (p.y < minY) p.y = static_cast<float>(minY);
   if (p.x > kMaxX) p.x = kMaxX;
   if (p.x < kMinX) p.x = kMinX;
-  if (p != before) m_mapNode->setPosition(p);
+  return p;
+}
+
+void LevelScene::clampMap() {
+  const engine::Vec2 p = m_mapNode->getPosition();
+  const engine::Vec2 inside = clamped(p);
+  if (inside != p) m_mapNode->setPosition(inside);
 }
 
 void LevelScene::initUI() {
@@ -184,7 +187,7 @@ void LevelScene::addLevelSprite() {
   }
   // 3. the view on the highest open level
   const engine::Vec2 p = buttonPosition(maxLevel);
-  m_mapNode->setPosition(viewPosition(p));
+  m_mapNode->setPosition(clamped(viewPosition(p)));
   // 4. the carriage, swinging
   m_carriage = engine::Sprite::create("map_tip.png");
   m_carriage->setPosition(p + engine::Vec2(0, kCarriageLift));
@@ -286,11 +289,11 @@ void LevelScene::unlockNextLevel(int maxLevel, int next) {
   // 3.5 the view follows
   m_mapNode->runAction(engine::Sequence::create(
       {engine::DelayTime::create(wait),
-       engine::MoveTo::create(kDriveSeconds, viewPosition(target))}));
+       engine::MoveTo::create(kDriveSeconds, clamped(viewPosition(target)))}));
 }
 
 void LevelScene::popStartDialog(int next) {
-  m_mapNode->setPosition(viewPosition(buttonPosition(next)));
+  m_mapNode->setPosition(clamped(viewPosition(buttonPosition(next))));
   runAction(engine::Sequence::create(
       {engine::DelayTime::create(kPopWait), engine::CallFunc::create([this, next] {
          SDKUtil* sdk = SDKUtil::getInstance();

@@ -51,8 +51,11 @@ class LevelScene : public engine::Layer {
   // "maxlevel" as the map shows it (1..120); logs once when the stored value is outside.
   static int shownMaxLevel();
 
-  // The per-frame clamp of the map node.
+  // The per-frame clamp of the map node: back inside the map's edges.
   void clampMap();
+  // A map node position brought inside the edges. The frame runs timers before actions, so
+  // the views the map moves to are clamped too: a move never shows the map beyond an edge.
+  engine::Vec2 clamped(engine::Vec2 p) const;
 
   // Opens the start dialog of a level 1..120 on the hub scene (KernelGame::curr_Level set
   // to it), unless one is open already: one start dialog at a time, whoever asks.

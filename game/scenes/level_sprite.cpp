@@ -72,6 +72,9 @@ void LevelSprite::setLevelOpen() {
     m_button->setOpacity(kPressedOpacity);
     return true;
   };
+  listener->claimsAt = [this](const engine::Vec2& world) {
+    return m_button->getBoundingBox().containsPoint(convertToNodeSpace(world));
+  };
   listener->onTouchMoved = [this](engine::Touch* touch, engine::Event*) {
     if (touch->getId() != 0) return;
     const float dy = touch->getLocation().y - touch->getPreviousLocation().y;

@@ -19,7 +19,6 @@ namespace {
 const char* kTag = "demo";
 
 constexpr float kCell = 78.f;
-constexpr float kPi = 3.14159265358979f;
 
 // The hammer's armature, unloaded and loaded again by every hammer demonstration.
 const char* const kHammerJson = "animation/chuizi/chuizi.ExportJson";
@@ -569,12 +568,7 @@ void ShopPropGifLayer::showTipGif_Gamecatalyst() {
       if (target.get() == source) continue;
       const engine::Vec2 to = target->getPosition();
       const float distance = from.distance(to);
-      float degrees = 0;
-      if (distance > 0) {
-        const float dx = (to.x - from.x) / distance, dy = (to.y - from.y) / distance;
-        degrees = dy != 0 ? std::atan(dx / dy) * 180.f / kPi : (dx > 0 ? 90.f : -90.f);
-      }
-      if (target->m_row >= sourceRow) degrees += 180.f;
+      const float degrees = board_art::meteorRotation(from, to, target->m_row >= sourceRow);
       engine::Sprite* meteor = board_art::makeSprite(board_art::format("Moteor%d.png", 1));
       if (!meteor) continue;
       meteor->setAnchorPoint(engine::Vec2(0.5f, 0.f));

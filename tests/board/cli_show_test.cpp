@@ -13,6 +13,7 @@
 
 #include "engine/io/plist.h"
 #include "tests/board/board_fixture.h"
+#include "tests/emulator.h"
 #include "tests/temp_dir.h"
 
 namespace {
@@ -27,7 +28,8 @@ struct CliRun {
 
 CliRun run(const std::string& args, const std::string& storeDir) {
   CliRun r;
-  const std::string cmd = cliPath() + " " + args + " --store " + storeDir + "/cli.db 2>/dev/null";
+  const std::string cmd = test_emulator::command(cliPath()) + " " + args + " --store " + storeDir +
+                          "/cli.db 2>/dev/null";
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return r;
   std::array<char, 4096> buf;

@@ -17,6 +17,7 @@
 #include "engine/io/plist.h"
 #include "tests/board/board_fixture.h"
 #include "tests/board_clear/clear_fixture.h"
+#include "tests/emulator.h"
 #include "tests/temp_dir.h"
 
 namespace {
@@ -58,8 +59,8 @@ TEST(CliRefill, AMergePlayedInTheProgramIsRefilled) {
   catalogue["1"] = clear_test::endlessEntry().toDict();
   std::ofstream(dir + "/target.plist") << engine::writePlist(engine::Value(catalogue));
 
-  const std::string out =
-      run(cli + " play --level 1 --seed 3 --data " + dir + " --moves \"1,3,a\"");
+  const std::string out = run(test_emulator::command(cli) + " play --level 1 --seed 3 --data " +
+                              dir + " --moves \"1,3,a\"");
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
 

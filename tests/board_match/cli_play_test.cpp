@@ -15,6 +15,7 @@
 
 #include "engine/io/plist.h"
 #include "tests/board/board_fixture.h"
+#include "tests/emulator.h"
 #include "tests/temp_dir.h"
 
 namespace {
@@ -29,7 +30,8 @@ struct PlayRun {
 
 PlayRun play(const std::string& args) {
   PlayRun r;
-  FILE* p = popen((cliPath() + " play " + args + " 2>/dev/null").c_str(), "r");
+  FILE* p =
+      popen((test_emulator::command(cliPath()) + " play " + args + " 2>/dev/null").c_str(), "r");
   if (!p) return r;
   std::string out;
   std::array<char, 4096> buf;

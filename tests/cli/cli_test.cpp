@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 #include <jansson.h>
 
+#include "tests/emulator.h"
+
 extern char** environ;
 
 namespace {
@@ -44,7 +46,7 @@ class CliTest : public ::testing::Test {
   // Runs sprout-cli with the arguments, in a copy of this process's environment changed by
   // `env`: "NAME=value" sets a variable, a bare "NAME" removes it.
   Result run(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
-    std::vector<std::string> argStore = {SPROUT_CLI};
+    std::vector<std::string> argStore = test_emulator::argv(SPROUT_CLI);
     argStore.insert(argStore.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& a : argStore) argv.push_back(const_cast<char*>(a.c_str()));

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/emulator.h"
+
 namespace {
 
 std::string slurp(const std::string& path) {
@@ -74,7 +76,8 @@ std::string savedElsewhere(std::string tmx) {
 // to a file in `into`.
 std::string show(const std::string& level, const std::string& data, const std::string& into) {
   const std::string out = into + "/show.json";
-  std::string cmd = std::string("'") + SPROUT_CLI + "' show --level " + level + " --seed 7";
+  std::string cmd = test_emulator::command(std::string("'") + SPROUT_CLI + "'") + " show --level " +
+                    level + " --seed 7";
   if (!data.empty()) cmd += " --data '" + data + "'";
   cmd += " > '" + out + "' 2>/dev/null";
   if (std::system(cmd.c_str()) != 0) return "<failed>";

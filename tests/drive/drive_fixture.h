@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/emulator.h"
+
 extern char** environ;
 
 namespace drive_test {
@@ -68,7 +70,7 @@ class CliFixture : public ::testing::Test {
   // Starts sprout-cli with the arguments and `env` changes ("NAME=value"); stdout and stderr
   // go to files of the test's folder. The pid, or -1 (a failure is recorded).
   pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
-    std::vector<std::string> argStore = {SPROUT_CLI};
+    std::vector<std::string> argStore = test_emulator::argv(SPROUT_CLI);
     argStore.insert(argStore.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& a : argStore) argv.push_back(const_cast<char*>(a.c_str()));

@@ -54,6 +54,27 @@ TEST_F(Drive, TappingTheSettingsPictureOpensItsPanel) {
   EXPECT_TRUE(json_is_false(member(r.line(9), "value")));
 }
 
+TEST_F(Drive, WhatALayerOverItTakesEveryTouchOfIsNotTapped) {
+  // The level's target overlay takes every touch for its first seconds: neither the settings
+  // button nor the moves label under it can be reached; once it has gone, both can.
+  const Result r = drive(
+      "tap \"Game_Setting.png\"\n"
+      "tap-text 20\n"
+      "tap 700 75\n"
+      "idle\n"
+      "tap-text 20\n"
+      "find \"Game_Setting.png\"\n");
+  EXPECT_EQ(r.code, 2);
+  EXPECT_FALSE(okOf(r.line(1)));
+  EXPECT_NE(textOf(member(r.line(1), "reason")).find("reaches none"), std::string::npos);
+  EXPECT_FALSE(okOf(r.line(2)));
+  // A tap at a point goes where the touch goes: the overlay's backdrop took it.
+  EXPECT_EQ(textOf(member(member(r.line(3), "hit"), "class")), "SwallowLayer");
+  ASSERT_TRUE(okOf(r.line(5))) << r.out;
+  EXPECT_EQ(textOf(member(member(r.line(5), "hit"), "class")), "GameScene");  // the board's own
+  EXPECT_TRUE(json_is_true(member(firstNode(r.line(6)), "reachable")));
+}
+
 TEST_F(Drive, ATreeOfALevelHoldsTheBoardsCellsWithTheirPictures) {
   const Result r = drive("idle\ntree KernelGame\nboard\n", {"--level", "5", "--seed", "11"});
   ASSERT_EQ(r.code, 0) << r.err;

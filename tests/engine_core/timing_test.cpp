@@ -350,7 +350,7 @@ TEST_F(TimingTest, SameActionCannotRunTwice) {
   scene->addChild(other);
   other->runAction(a);  // refused with a log line
   EXPECT_EQ(other->getNumberOfRunningActions(), 0);
-  other->runAction(static_cast<ActionInterval*>(a)->clone());
+  other->runAction(MoveBy::create(1, Vec2(1, 0)));  // a second one of its own
   EXPECT_EQ(other->getNumberOfRunningActions(), 1);
 }
 

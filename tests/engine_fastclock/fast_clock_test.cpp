@@ -103,9 +103,7 @@ TEST(FastClockAlone, WhatKeepsEveryFrameStepped) {
        false},
       {"an action that does not say what it sets, next to a move",
        [](Node* n) {
-         struct Unknown : ActionInterval {
-           Unknown* clone() const override { return nullptr; }
-         };
+         struct Unknown : ActionInterval {};
          auto* u = new Unknown();
          u->initWithDuration(5);
          u->autorelease();

@@ -72,7 +72,7 @@ TEST(HubBar, TheStarMarkShowsWhenTheNextTierCanBeClaimed) {
   struct Case {
     int tier, stars;
     bool claimed, shown;
-  } cases[] = {{3, 49, false, false}, {3, 50, false, true},  {1, 6, false, true},
+  } cases[] = {{3, 49, false, false},  {3, 50, false, true},    {1, 6, false, true},
                {0, 500, false, false}, {11, 500, false, false}, {10, 400, true, false},
                {10, 400, false, true}};
   for (const Case& c : cases) {
@@ -116,7 +116,8 @@ TEST(HubBar, TheBackKeyClosesDialogsInOrderThenThePanelThenAsksToExit) {
   InterFaceLayer* bar = f.bar();
   // one stand-in dialog of each kind, added in an order unlike the closing order
   for (int tag : {10000, 10002, 10001}) hub->addChild(engine::Node::create(), 100, tag);
-  for (int tag : {10004, 10005, 10003, 10006, 10002, 10001}) bar->addChild(engine::Node::create(), 100, tag);
+  for (int tag : {10004, 10005, 10003, 10006, 10002, 10001})
+    bar->addChild(engine::Node::create(), 100, tag);
   bar->setSettingsOpen(true);
   f.harness().advance(0.3);
   f.takeSent();
@@ -133,9 +134,9 @@ TEST(HubBar, TheBackKeyClosesDialogsInOrderThenThePanelThenAsksToExit) {
     for (int tag : barBefore)
       if (!bar->getChildByTag(tag)) closed.push_back("bar " + std::to_string(tag));
   }
-  const std::vector<std::string> want = {"hub 10001", "hub 10002", "hub 10000", "bar 10001",
-                                         "bar 10002", "bar 10006", "bar 10003", "bar 10005",
-                                         "bar 10004"};
+  const std::vector<std::string> want = {"hub 10001", "hub 10002", "hub 10000",
+                                         "bar 10001", "bar 10002", "bar 10006",
+                                         "bar 10003", "bar 10005", "bar 10004"};
   EXPECT_EQ(closed, want);
   EXPECT_TRUE(bar->isSettingsOpen());
   EXPECT_TRUE(f.takeSentOf("ADmeng").empty());

@@ -146,15 +146,15 @@ TEST_P(LoadingLaunch, KeysEventsAndTheNextScene) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LoadingLaunch,
-    testing::Values(
-        LaunchCase{"FirstLaunch",
-                   true,
-                   1,
-                   {"start_level/0", "finish_level/0", "start_level/1"},
-                   true,
-                   true},
-        LaunchCase{"LaterLaunchLevelOneNotWon", false, 1, {"start_level/0"}, true, false},
-        LaunchCase{"LaterLaunchLevelOneWon", false, 2, {}, false, false}),
+    testing::Values(LaunchCase{"FirstLaunch",
+                               true,
+                               1,
+                               {"start_level/0", "finish_level/0", "start_level/1"},
+                               true,
+                               true},
+                    LaunchCase{
+                        "LaterLaunchLevelOneNotWon", false, 1, {"start_level/0"}, true, false},
+                    LaunchCase{"LaterLaunchLevelOneWon", false, 2, {}, false, false}),
     [](const testing::TestParamInfo<LaunchCase>& info) { return std::string(info.param.name); });
 
 TEST(LoadingScene, DesktopStartLevelIsEnteredOnceLoadingIsDone) {

@@ -38,8 +38,8 @@ engine::Vec2 buttonOnScreen(const LevelScene* map, int level) {
 // horizontal scroll.
 std::vector<std::string> placementProblems(const std::vector<engine::Vec2>& places) {
   std::vector<std::string> out;
-  constexpr float kHalf = 36;      // half a button
-  constexpr float kApart = 84;     // a button and the stars below it
+  constexpr float kHalf = 36;   // half a button
+  constexpr float kApart = 84;  // a button and the stars below it
   for (int level = 1; level <= 120; ++level) {
     const int section = (level - 1) / 20;
     const engine::Vec2 node = LevelScene::screenMapping(places[level - 1]);
@@ -158,26 +158,25 @@ TEST_P(MapCovers, ShowTheSectionsNotReachedYet) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MapCovers,
-    testing::Values(
-        CoverCase{1,
-                  {"LevelScene_bgGray1_2.png", "LevelScene_bgGray2_1.jpg",
-                   "LevelScene_bgGray3_1.jpg", "LevelScene_bgGray4_1.jpg",
-                   "LevelScene_bgGray5_1.jpg"},
-                  {900, 2200, 3300, 4400, 5500}},
-        CoverCase{20,
-                  {"LevelScene_bgGray1_2.png", "LevelScene_bgGray2_1.jpg",
-                   "LevelScene_bgGray3_1.jpg", "LevelScene_bgGray4_1.jpg",
-                   "LevelScene_bgGray5_1.jpg"},
-                  {900, 2200, 3300, 4400, 5500}},
-        CoverCase{21,
-                  {"LevelScene_bgGray2_2.png", "LevelScene_bgGray3_1.jpg",
-                   "LevelScene_bgGray4_1.jpg", "LevelScene_bgGray5_1.jpg"},
-                  {2000, 3300, 4400, 5500}},
-        CoverCase{41,
-                  {"LevelScene_bgGray3_2.png", "LevelScene_bgGray4_1.jpg",
-                   "LevelScene_bgGray5_1.jpg"},
-                  {3100, 4400, 5500}},
-        CoverCase{100, {"LevelScene_bgGray5_2.png"}, {5300}}, CoverCase{120, {}, {}}),
+    testing::Values(CoverCase{1,
+                              {"LevelScene_bgGray1_2.png", "LevelScene_bgGray2_1.jpg",
+                               "LevelScene_bgGray3_1.jpg", "LevelScene_bgGray4_1.jpg",
+                               "LevelScene_bgGray5_1.jpg"},
+                              {900, 2200, 3300, 4400, 5500}},
+                    CoverCase{20,
+                              {"LevelScene_bgGray1_2.png", "LevelScene_bgGray2_1.jpg",
+                               "LevelScene_bgGray3_1.jpg", "LevelScene_bgGray4_1.jpg",
+                               "LevelScene_bgGray5_1.jpg"},
+                              {900, 2200, 3300, 4400, 5500}},
+                    CoverCase{21,
+                              {"LevelScene_bgGray2_2.png", "LevelScene_bgGray3_1.jpg",
+                               "LevelScene_bgGray4_1.jpg", "LevelScene_bgGray5_1.jpg"},
+                              {2000, 3300, 4400, 5500}},
+                    CoverCase{41,
+                              {"LevelScene_bgGray3_2.png", "LevelScene_bgGray4_1.jpg",
+                               "LevelScene_bgGray5_1.jpg"},
+                              {3100, 4400, 5500}},
+                    CoverCase{100, {"LevelScene_bgGray5_2.png"}, {5300}}, CoverCase{120, {}, {}}),
     [](const testing::TestParamInfo<CoverCase>& info) {
       return "MaxLevel" + std::to_string(info.param.maxLevel);
     });
@@ -465,13 +464,13 @@ TEST_P(MapInterstitials, FollowTheDialogCounters) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MapInterstitials,
-    testing::Values(AdCase{"UnlockOddWinsPending", true, 0, 1, true, {"Interstitial_Success_2"}, false},
-                    AdCase{"UnlockEvenWins", true, 0, 2, true, {}, true},
-                    AdCase{"UnlockOddWinsNotPending", true, 1, 3, false, {}, false},
-                    AdCase{"ReplayOddFails", false, 1, 0, false, {"Interstitial_Fail_2"}, false},
-                    AdCase{"ReplayOddFailsButPending", false, 1, 1, true,
-                           {"Interstitial_Success_2"}, true},
-                    AdCase{"ReplayEvenFails", false, 2, 2, false, {}, false}),
+    testing::Values(
+        AdCase{"UnlockOddWinsPending", true, 0, 1, true, {"Interstitial_Success_2"}, false},
+        AdCase{"UnlockEvenWins", true, 0, 2, true, {}, true},
+        AdCase{"UnlockOddWinsNotPending", true, 1, 3, false, {}, false},
+        AdCase{"ReplayOddFails", false, 1, 0, false, {"Interstitial_Fail_2"}, false},
+        AdCase{"ReplayOddFailsButPending", false, 1, 1, true, {"Interstitial_Success_2"}, true},
+        AdCase{"ReplayEvenFails", false, 2, 2, false, {}, false}),
     [](const testing::TestParamInfo<AdCase>& info) { return std::string(info.param.name); });
 
 TEST(Map, TheDailyRewardThatIsNotThereYetKeepsTheStartDialog) {

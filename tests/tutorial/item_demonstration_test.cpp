@@ -201,6 +201,7 @@ TEST(ItemDemonstration, AHammerReloadLeavesOneAlreadyPlayingAlone) {
   host.h().advance(0.1);
   engine::Ptr<ShopPropGifLayer> second(host.show(5));
   ASSERT_NE(second, nullptr);
+  engine::Ptr<ShopPropGifLayer> keepFirst(first), keepSecond(second);
   host.h().advance(0.55);  // 0.65 s: the first hammer swings (from 0.6 s)
   ASSERT_EQ(hammers(first).size(), 1u);
   engine::Ptr<engine::Armature> swinging(hammers(first)[0]);

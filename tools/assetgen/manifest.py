@@ -281,8 +281,9 @@ A("Package_Message.png", "panel", w=310, h=240, color="#ffffff", border="#3a5fc0
 A("PackageUse_btn.png", "button", w=170, h=64, color="green", caption="Use")
 
 # rate
-A("commentWord_01_BG.png", "panel", w=600, h=420, color="#fbe3b0", border="#8a4a1a",
-  text_lines="Enjoying Sprout?\nPlease rate us!", text_size=40, icon=None)
+# (a dark panel: its white words stand out as the won dialog's captions do)
+A("commentWord_01_BG.png", "panel", w=600, h=420, color="#2a3f7a", border="#ffd36a", ribbon="#e9542a",
+  title="Rate Sprout", text_lines="Enjoying Sprout?\nPlease rate us!", text_size=44, icon=None)
 A("receive01.png", "button", w=250, h=84, color="green", caption="Rate")
 A("receive02.png", "button", w=250, h=84, color="green", caption="Rate", pressed=True)
 

@@ -1318,11 +1318,16 @@ def make_map_bg(w, h, index=0, gray=False, partial=False):
     ctx.set_dash([14, 18])
     ctx.stroke()
     ctx.set_dash([])
+    # vegetables at the edges, beside the road's turns (rows of buttons run from x 150 to 650)
     for i in range(7):
-        art.draw_vegetable(ctx, (i + index) % 6, 2 + i % 4, rr.uniform(40, 200) if i % 2 else rr.uniform(600, 760),
-                           rr.uniform(80, h - 80), 90, halo=False, pips=False)
+        art.draw_vegetable(ctx, (i + index) % 6, 2 + i % 4, rr.uniform(28, 70) if i % 2 else rr.uniform(730, 772),
+                           rr.uniform(80, h - 80), 80, halo=False, pips=False)
+    # the road's rows (MAP_ROW_Y above a section's bottom; pictures are top-aligned with their
+    # section): words and locks go in the open ground between them
+    rows = [MAP_SECTION_H - y for y in MAP_ROW_Y]
     if not gray:
-        text(ctx, "Area %d" % (index + 1), w / 2, h - 60, 34, fill=(1, 1, 1, 0.9), outline=(0.2, 0.1, 0, 0.8))
+        text(ctx, "Area %d" % (index + 1), w / 2, (rows[0] + rows[1]) / 2, 34, fill=(1, 1, 1, 0.9),
+             outline=(0.2, 0.1, 0, 0.8))
     if gray:
         ctx.rectangle(0, 0, w, h)
         ctx.set_operator(cairo.OPERATOR_HSL_SATURATION)
@@ -1335,8 +1340,9 @@ def make_map_bg(w, h, index=0, gray=False, partial=False):
         # mist clouds and a lock on the locked section
         for i in range(8):
             _cloud(ctx, rr.uniform(60, w - 60), rr.uniform(80, h - 80), rr.uniform(50, 90), 0.55)
-        _lock(ctx, w / 2, h / 2, 70)
-        text(ctx, "Locked", w / 2, h / 2 + 110, 44, fill=(1, 1, 1, 0.95), outline=(0.1, 0.1, 0.1, 1))
+        between = (rows[1] + rows[2]) / 2
+        _lock(ctx, w / 2 - 80, between + 8, 48)
+        text(ctx, "Locked", w / 2 + 50, between, 44, fill=(1, 1, 1, 0.95), outline=(0.1, 0.1, 0.1, 1))
         if partial:
             # the partial cover fades out at its lower edge into the open section below
             ctx.set_operator(cairo.OPERATOR_DEST_IN)
@@ -1352,6 +1358,9 @@ def make_map_bg(w, h, index=0, gray=False, partial=False):
 
 
 MAP_SECTION_H = 1100  # one background per 20 levels; six stacked make the map
+# Heights above a section's bottom of its four rows of buttons, as assets/map_pos.py lays them
+# out (the middle of a row bows 34 higher).
+MAP_ROW_Y = [90 + 34, 336.7 + 34, 583.3 + 34, 830 + 34]
 
 
 def map_points():

@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "desktop/java_sim.h"
-#include "engine/testing/fake_clock.h"
+#include "engine/runtime/clock.h"
 #include "game/board/check_point_scene.h"
 #include "tools/cli/cli.h"
 #include "tools/cli/drive_session.h"
@@ -206,7 +206,7 @@ SPROUT_CLI_COMMAND(runDrive, "drive",
     options.seed = seed;
   }
   if (pick(haveNow, nowText, "now", text)) {
-    if (!engine::FakeClock::parseLocalTime(text, options.now))
+    if (!engine::parseCalendarTime(text, options.now))
       return cli::fail("drive: the clock wants a real local time \"YYYY-MM-DD hh:mm:ss\", not \"" +
                        text + "\"");
     options.nowGiven = true;

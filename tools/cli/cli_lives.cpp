@@ -28,7 +28,7 @@ SPROUT_CLI_COMMAND(runLives, "lives",
 
   if (nowGiven) {
     std::time_t at = 0;
-    if (!engine::FakeClock::parseLocalTime(now, at))
+    if (!engine::parseCalendarTime(now, at))
       return cli::fail("--now wants a real local time \"YYYY-MM-DD hh:mm:ss\", not \"" + now +
                        "\"");
     engine::Clock::set(std::make_unique<engine::FakeClock>(at));  // UTC offset 0: local = given

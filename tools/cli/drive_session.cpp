@@ -18,6 +18,7 @@
 #include "engine/render/sdl_renderer.h"
 #include "engine/runtime/director.h"
 #include "engine/runtime/events.h"
+#include "engine/scene/button.h"
 #include "engine/scene/menu.h"
 #include "engine/scene/scene.h"
 #include "engine/testing/fake_clock.h"
@@ -236,7 +237,9 @@ Session::Session() = default;
 Session::~Session() {
   if (started_) {
     engine::Director::getInstance()->getEventDispatcher()->setTouchObserver(nullptr);
-    app_->applicationWillTerminate();
+    // What the app saves as it is torn down goes to a store of the player's own; a temporary
+    // one is removed right after, so it is not written for nothing.
+    if (!temporaryStore_) app_->applicationWillTerminate();
   }
   NDKHelper::setJavaSide(nullptr);
   sim_.reset();
@@ -257,8 +260,9 @@ bool Session::start(const Options& options, std::string& error) {
     return false;
   }
   engine::SettingsStore& store = engine::SettingsStore::getInstance();
+  temporaryStore_ = options.storeFile.empty();
   if (options.storeFile.empty()) {
-    if (!store.open(tempDir_ + "/settings.db")) {
+    if (!store.openScratch(tempDir_ + "/settings.db")) {
       error = "cannot make a temporary settings store";
       return false;
     }
@@ -303,6 +307,16 @@ bool Session::start(const Options& options, std::string& error) {
         if (auto* menu = dynamic_cast<engine::Menu*>(owner))
           if (engine::MenuItem* item = menu->itemAt(p)) owner = item;
         hit_ = describe(owner);
+        // A button shows its pressed picture from the moment it took the touch; the picture
+        // the finger came down on is the one it showed before.
+        std::string before;
+        if (auto* button = dynamic_cast<engine::Button*>(owner)) {
+          if (button->isHighlighted()) before = button->getNormalFile();
+        } else if (auto* item = dynamic_cast<engine::MenuItemSprite*>(owner)) {
+          if (item->isSelected() && item->getNormalImage())
+            before = item->getNormalImage()->getShownPicture();
+        }
+        if (!before.empty()) json_object_set_new(hit_, "picture", jsonText(before));
       });
 
   app_ = std::make_unique<AppDelegate>();
@@ -597,8 +611,10 @@ std::string Session::cmdMove(const std::string& name, const Args& a, json_t* out
     return "a move may take up to " + std::to_string(int(kReadyLimit + play_moves::kRestLimit)) +
            " s, more than the script's 24 h have left";
   // As play does before its first move: the level's start-up (the target overlay, a lesson's
-  // backdrop) is over and the board takes a move.
-  if (!harness_->advanceUntil(touch_play::readyForMove, kReadyLimit))
+  // backdrop) is over and the board takes a move. A level that is over takes none: the
+  // finger swipes at once, as it would.
+  const bool playing = KernelGame::MyKernelGame->phase() == KernelGame::LevelPhase::Playing;
+  if (playing && !harness_->advanceUntil(touch_play::readyForMove, kReadyLimit))
     SPROUT_LOGW(kTag, "the board does not take a move after %.0f s; moving anyway", kReadyLimit);
   collectSounds();
   const size_t soundsBefore = sounds_.size();
@@ -703,6 +719,13 @@ std::string Session::cmdBoard(const Args& a, json_t* out) {
 
 std::string Session::cmdStore(const Args& a, json_t* out) {
   engine::SettingsStore& store = engine::SettingsStore::getInstance();
+  if (a.size() == 1 && a[0] == "list") {
+    json_error_t err;
+    json_t* values =
+        json_loads(cli::toJson(engine::Value(store.allKeys())).c_str(), JSON_DECODE_ANY, &err);
+    json_object_set_new(out, "values", values ? values : json_object());
+    return "";
+  }
   if (a.size() == 2 && a[0] == "get") {
     const engine::ValueMap all = store.allKeys();
     auto it = all.find(a[1]);
@@ -734,7 +757,7 @@ std::string Session::cmdStore(const Args& a, json_t* out) {
     json_object_set_new(out, "value", value);
     return "";
   }
-  return "usage: store get KEY | store set KEY VALUE";
+  return "usage: store get KEY | store set KEY VALUE | store list";
 }
 
 std::string Session::cmdClock(const Args& a, json_t* out) {
@@ -743,7 +766,7 @@ std::string Session::cmdClock(const Args& a, json_t* out) {
   engine::FakeClock& clock = harness_->clock();
   std::time_t at = 0;
   double by = 0;
-  if (engine::FakeClock::parseLocalTime(a[0], at)) {
+  if (engine::parseCalendarTime(a[0], at)) {
     clock.setNow(at);
   } else if ((a[0][0] == '+' || a[0][0] == '-') && parseNumber(a[0], by) &&
              std::fabs(by) <= 100.0 * 365 * 86400) {
@@ -752,7 +775,7 @@ std::string Session::cmdClock(const Args& a, json_t* out) {
     return "usage: clock \"YYYY-MM-DD hh:mm:ss\" (a real date and time) | clock +SECONDS | "
            "clock -SECONDS";
   }
-  json_object_set_new(out, "now", jsonText(engine::FakeClock::formatLocalTime(clock.now())));
+  json_object_set_new(out, "now", jsonText(engine::formatCalendarTime(clock.now())));
   return "";
 }
 
@@ -916,6 +939,7 @@ const std::vector<std::pair<std::string, std::string>>& Session::commandHelp() {
       {"board", "in a level  -> the members sprout-cli show prints"},
       {"store get KEY", "-> \"value\" in the live settings store (null when absent)"},
       {"store set KEY VALUE", "writes an int, true/false or a text  -> \"value\""},
+      {"store list", "-> \"values\": every key of the store with its value"},
       {"clock \"YYYY-MM-DD hh:mm:ss\" | clock +S | clock -S",
        "moves the fake local clock, forward or back  -> \"now\""},
       {"sim video ok|none|skip | sim purchase ok|fail|cancel | sim delay S | sim silent [on|off]",

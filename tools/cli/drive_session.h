@@ -137,6 +137,7 @@ class Session {
   std::unique_ptr<engine::SdlRenderer> renderer_;
   std::string tempDir_;
   bool started_ = false;
+  bool temporaryStore_ = true;
   bool background_ = false;
   int moves_ = 0;
   long commands_ = 0;
