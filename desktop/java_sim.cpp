@@ -93,6 +93,8 @@ const Word<JavaSim::PurchaseOutcome> kPurchaseWords[] = {
     {"ok", JavaSim::PurchaseOutcome::Succeed},
     {"fail", JavaSim::PurchaseOutcome::Fail},
     {"cancel", JavaSim::PurchaseOutcome::Cancel},
+    {"never", JavaSim::PurchaseOutcome::Never},
+    {"twice", JavaSim::PurchaseOutcome::Twice},
 };
 const Word<bool> kSwitchWords[] = {{"on", true}, {"off", false}};
 
@@ -117,7 +119,7 @@ const Choice kChoices[] = {
     {"video", "ok|none|skip", nullptr,
      [](const std::string& v, JavaSim::Options& o) { return pickWord(kVideoWords, v, o.video); },
      [](const JavaSim::Options& o) { return wordOf(kVideoWords, o.video); }},
-    {"purchase", "ok|fail|cancel", nullptr,
+    {"purchase", "ok|fail|cancel|never|twice", nullptr,
      [](const std::string& v, JavaSim::Options& o) {
        return pickWord(kPurchaseWords, v, o.purchase);
      },
@@ -228,7 +230,9 @@ JavaSim::Options JavaSim::optionsFromArgs(std::vector<std::string>& args) {
 const char* JavaSim::usage() {
   return "  --sim-video=ok|none|skip       simulated videos: watched, none available, closed "
          "early\n"
-         "  --sim-purchase=ok|fail|cancel  simulated store purchases\n"
+         "  --sim-purchase=ok|fail|cancel|never|twice\n"
+         "                                 simulated store purchases (never: no answer; twice:\n"
+         "                                 the same answer twice)\n"
          "  --sim-delay=SECONDS            how long the simulated Java side takes to answer\n"
          "  --sim-silent[=on|off]          the simulated Java side never answers\n";
 }
@@ -316,8 +320,15 @@ bool JavaSim::RecieveCppMessage(const std::string& json) {
     } else if (options_.purchase == PurchaseOutcome::Cancel) {
       code = kPurchaseCancelled;
     }
-    answerLater(resultText(toBeCalled, code, json_integer(product)),
-                "purchase " + eventcode + " -> " + std::to_string(code));
+    const std::string what = "purchase " + eventcode + " -> " + std::to_string(code);
+    if (options_.purchase == PurchaseOutcome::Never) {
+      note(what + " (never answered)");
+    } else {
+      const std::string text = resultText(toBeCalled, code, json_integer(product));
+      answerLater(text, what);
+      // A store that reports one purchase twice: the same answer again, in the same frame.
+      if (options_.purchase == PurchaseOutcome::Twice) answerLater(text, what + " (again)");
+    }
   } else {
     note("unknown request type " + type);
   }

@@ -261,7 +261,7 @@ TEST_F(Drive, HelpListsEveryCommand) {
                               "store set KEY VALUE",
                               "clock",
                               "sim video ok|none|skip",
-                              "sim purchase ok|fail|cancel",
+                              "sim purchase ok|fail|cancel|never|twice",
                               "sim delay S",
                               "sim silent",
                               "sent",
