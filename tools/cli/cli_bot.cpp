@@ -526,10 +526,9 @@ SPROUT_CLI_COMMAND(
   StartProgress start;
   start.dir = tempFolder.dir();
   if (!storeFile.empty()) {
-    // Read once; the games play on copies, so the player's progress is never touched.
-    if (!cli::openStore(storeFile, true, error)) return cli::fail("bot: " + error);
-    start.keys = engine::SettingsStore::getInstance().allKeys();
-    engine::SettingsStore::getInstance().close();
+    // Read once from a private copy; the games play on copies of the keys, so the player's
+    // progress is never touched, not even when the file is damaged.
+    if (!cli::readStoreFile(storeFile, start.keys, error)) return cli::fail("bot: " + error);
   }
   bot::Options options;
   options.items = items;
