@@ -189,6 +189,34 @@ bool JavaSim::applyFlag(const std::string& arg, Options& options) {
   return true;
 }
 
+bool JavaSim::checkFlag(const std::string& arg, std::string& error) {
+  static const std::string prefix = "--sim-";
+  if (arg.compare(0, prefix.size(), prefix) != 0) {
+    error = arg + " is not a --sim- flag";
+    return false;
+  }
+  const size_t equals = arg.find('=');
+  const std::string name = arg.substr(
+      prefix.size(), equals == std::string::npos ? std::string::npos : equals - prefix.size());
+  const Choice* choice = findChoice(name);
+  if (!choice) {
+    error = "unknown flag " + arg;
+    return false;
+  }
+  if (equals == std::string::npos && !choice->bare) {
+    error = prefix + name + " needs a value: " + prefix + name + "=" + choice->values;
+    return false;
+  }
+  Options scratch;
+  const std::string value = equals == std::string::npos ? "" : arg.substr(equals + 1);
+  if (!applyChoice(name, value, scratch)) {
+    error = prefix + name + " wants " + choice->values + ", not \"" + value + "\"" +
+            (name == "delay" ? " (0..3600 seconds)" : "");
+    return false;
+  }
+  return true;
+}
+
 JavaSim::Options JavaSim::optionsFromArgs(std::vector<std::string>& args) {
   Options options = optionsFromEnvironment();
   std::vector<std::string> rest;

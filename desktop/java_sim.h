@@ -61,6 +61,10 @@ class JavaSim : public JavaSide, public std::enable_shared_from_this<JavaSim> {
   // Applies one runner argument of the form --sim-NAME=VALUE. Returns false when the
   // argument is not one of ours; a bad value is logged, ignored, and still consumed.
   static bool applyFlag(const std::string& arg, Options& options);
+  // Whether a --sim-* argument is one the runner may be given: a known choice with a value it
+  // takes ("--sim-delay=2", "--sim-silent"); false with the reason ("--sim-delay=-5", an
+  // unknown "--sim-colour=red", "--sim-video" without a value).
+  static bool checkFlag(const std::string& arg, std::string& error);
   // For the runner: the environment's choices, then every --sim-* flag of args (which are
   // removed from args, so the runner sees only its own).
   static Options optionsFromArgs(std::vector<std::string>& args);

@@ -172,6 +172,24 @@ TEST_F(Sim, AnAnswerDueAfterTheSimulationIsReplacedIsNotDelivered) {
   EXPECT_TRUE(shop->bought.empty());
 }
 
+TEST(SimChoices, TheRunnerChecksEveryFlagBeforeItStarts) {
+  const struct {
+    const char* arg;
+    bool usable;
+  } flags[] = {
+      {"--sim-video=ok", true},       {"--sim-purchase=cancel", true}, {"--sim-delay=0", true},
+      {"--sim-delay=2.5", true},      {"--sim-silent", true},          {"--sim-silent=off", true},
+      {"--sim-delay=-5", false},      {"--sim-delay=nan", false},      {"--sim-delay=inf", false},
+      {"--sim-delay=3601", false},    {"--sim-delay=", false},         {"--sim-video=bogus", false},
+      {"--sim-video", false},         {"--sim-other=1", false},        {"--level", false},
+  };
+  for (const auto& f : flags) {
+    std::string error;
+    EXPECT_EQ(JavaSim::checkFlag(f.arg, error), f.usable) << f.arg;
+    EXPECT_EQ(error.empty(), f.usable) << f.arg << ": " << error;
+  }
+}
+
 TEST(SimChoices, FlagsAndEnvironment) {
   setenv("SPROUT_SIM_PURCHASE", "cancel", 1);
   setenv("SPROUT_SIM_VIDEO", "sideways", 1);  // not understood: ignored

@@ -294,9 +294,12 @@ TEST(HubBar, EveryButtonOpensItsDialogThroughTheSeamOnce) {
         << c.picture;
     bar->removeChildByTag(c.tag);  // a dialog that opened covers the bar
   }
-  // the lives and gold panels at the top
+  // the lives and gold panels at the top (a dialog that opens takes every touch: Back closes
+  // it before the next tap)
+  f.harness().pressBack();
   flow::clearRequests();
   f.harness().tap({150, 1230});
+  f.harness().pressBack();
   f.harness().tap({650, 1230});
   ASSERT_EQ(flow::requests().size(), 2u);
   EXPECT_EQ(flow::requests()[0].screen, "InterFaceLife");
