@@ -377,7 +377,8 @@ void InterFaceShop::buildVideoButton(engine::Node* background) {
   if (engine::Sprite* glow = engine::Sprite::create("btn_font/WHT_videoguang.png")) {
     glow->setPosition(size.width / 2, size.height / 2);
     glow->runAction(engine::RepeatForever::create(engine::RotateBy::create(3.0f, 360.f)));
-    videoButton->addChild(glow, -1);
+    // behind the button's own picture, which the button keeps at z -1
+    videoButton->addChild(glow, -2);
   }
   addSprite(videoButton, "btn_font/WHT_videospr.png",
             engine::Vec2(size.height / 2, size.height / 2), 2, "videoMark");

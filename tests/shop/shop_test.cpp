@@ -361,6 +361,18 @@ TEST(Shop, TheVideoButtonFollowsTheLevelAndTheAnswer) {
   }
 }
 
+TEST(Shop, TheVideoButtonsGlowTurnsBehindItsPicture) {
+  ShopFixture f;
+  f.store("maxlevel", 9);
+  InterFaceShop* shop = f.openShop();
+  ASSERT_NE(shop, nullptr);
+  // over the picture the rays would wash out the button's words
+  EXPECT_TRUE(scenes_test::drawnUnder(shop->videoButton, "btn_font/WHT_videoguang.png",
+                                      "btn_font/WHT_VideogoldBtu.png"));
+  EXPECT_TRUE(scenes_test::drawnUnder(shop->videoButton, "btn_font/WHT_VideogoldBtu.png",
+                                      "btn_font/WHT_videospr.png"));
+}
+
 TEST(Shop, AWatchedVideoGivesFiveGoldOncePerOpening) {
   ShopFixture f;
   f.store("maxlevel", 9);
