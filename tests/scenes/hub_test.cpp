@@ -157,17 +157,17 @@ TEST(HubBar, TheBackKeyClosesDialogsInOrderThenThePanelThenAsksToExit) {
   InterFaceLayer* bar = f.bar();
   // one stand-in dialog of each kind, added in an order unlike the closing order
   for (int tag : {10000, 10002, 10001}) hub->addChild(engine::Node::create(), 100, tag);
-  for (int tag : {10004, 10005, 10003, 10006, 10002, 10001})
+  for (int tag : {10004, 10007, 10005, 10003, 10006, 10002, 10001})
     bar->addChild(engine::Node::create(), 100, tag);
   bar->setSettingsOpen(true);
   f.harness().advance(0.3);
   f.takeSent();
   std::vector<std::string> closed;
-  for (int i = 0; i < 9; ++i) {
+  for (int i = 0; i < 10; ++i) {
     std::vector<int> hubBefore, barBefore;
     for (int tag : {10000, 10001, 10002})
       if (hub->getChildByTag(tag)) hubBefore.push_back(tag);
-    for (int tag : {10001, 10002, 10003, 10004, 10005, 10006})
+    for (int tag : {10001, 10002, 10003, 10004, 10005, 10006, 10007})
       if (bar->getChildByTag(tag)) barBefore.push_back(tag);
     f.harness().pressBack();
     for (int tag : hubBefore)
@@ -177,7 +177,9 @@ TEST(HubBar, TheBackKeyClosesDialogsInOrderThenThePanelThenAsksToExit) {
   }
   const std::vector<std::string> want = {"hub 10001", "hub 10002", "hub 10000",
                                          "bar 10001", "bar 10002", "bar 10006",
-                                         "bar 10003", "bar 10005", "bar 10004"};
+                                         "bar 10003", "bar 10005", "bar 10004",
+                                         "bar 10007"};  // the one-time pack too: Back never
+                                                        // asks to leave over an open offer
   EXPECT_EQ(closed, want);
   EXPECT_TRUE(bar->isSettingsOpen());
   EXPECT_TRUE(f.takeSentOf("ADmeng").empty());
