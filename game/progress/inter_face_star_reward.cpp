@@ -266,13 +266,16 @@ void InterFaceStarReward::setAllNodeOpacity(engine::Node* node, int opacity) {
 void InterFaceStarReward::onTouchMoved(engine::Touch* touch) {
   if (m_busy) return;
   const engine::Vec2 from = touch->getStartLocation(), to = touch->getLocation();
-  if (!m_dragged && std::fabs(to.y - from.y) <= kDragThreshold &&
-      std::fabs(to.x - from.x) <= kDragThreshold)
-    return;  // a finger that only trembles is still a tap
-  m_dragged = true;
-  const float y =
-      std::clamp(m_cells[0]->getPositionY() + touch->getDelta().y, minCell0Y(), maxCell0Y());
-  placeCells(y);
+  float dy = touch->getDelta().y;
+  if (!m_dragged) {
+    // A finger that only trembles is still a tap; past the threshold the carousel catches up
+    // with it.
+    if (std::fabs(to.y - from.y) <= kDragThreshold && std::fabs(to.x - from.x) <= kDragThreshold)
+      return;
+    m_dragged = true;
+    dy = to.y - from.y;
+  }
+  placeCells(std::clamp(m_cells[0]->getPositionY() + dy, minCell0Y(), maxCell0Y()));
   m_moved = true;
 }
 

@@ -487,6 +487,7 @@ struct DailyCase {
   int maxLevel;
   bool opens;
 };
+inline void PrintTo(const DailyCase& c, std::ostream* out) { *out << c.name; }
 class MapDaily : public testing::TestWithParam<DailyCase> {};
 
 TEST_P(MapDaily, OpensByItselfInsteadOfTheStartDialog) {
