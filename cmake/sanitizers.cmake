@@ -21,6 +21,11 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
        -fsanitize-ignorelist=${CMAKE_CURRENT_LIST_DIR}/sanitizer_ignore.txt)
   # The engine's create()/init(args) pattern hides the base init() on purpose.
   add_compile_options(-Wno-overloaded-virtual)
+  # Coverage for libFuzzer in every object, so the fuzz targets (tools/fuzz, built by
+  # tests/fuzz) link the same libraries the tests run instead of compiling the game again.
+  # Programs that do not link libFuzzer find the few hooks it needs in the ASan runtime.
+  list(APPEND sprout_sanitize_flags -fsanitize=fuzzer-no-link)
+  set(SPROUT_FUZZ_TARGETS ON)
 elseif(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # GCC's flow warnings see the sanitizers' own checks as code paths and warn on them.
   add_compile_options(-Wno-maybe-uninitialized)

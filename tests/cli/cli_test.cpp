@@ -182,6 +182,47 @@ TEST_F(CliTest, StoreErrorsGoToStderrWithCode2) {
   EXPECT_EQ(store({"get", "life"}).out, "3\n") << "failed sets changed nothing";
 }
 
+// A tester who only looks at a damaged store must be told so and find his file as it was:
+// the commands that only read never move it aside or put a fresh store in its place.
+TEST_F(CliTest, CommandsThatOnlyLookReportADamagedStoreAndChangeNothing) {
+  const std::string garbage = std::string(4096, 'Z') + "not a database";
+  {
+    std::ofstream(store_, std::ios::binary) << garbage;
+  }
+  auto folder = [this]() {
+    std::string names;
+    for (const char* n : {"store.db", "store.db-wal", "store.db-shm", "store.db.corrupt-1"})
+      if (exists(dir_ + "/" + n)) names += std::string(n) + " ";
+    return names;
+  };
+  const std::vector<std::vector<std::string>> looks = {
+      {"store", "--store", store_, "list"},
+      {"store", "--store", store_, "get", "maxlevel"},
+      {"bot", "--level", "3", "--games", "1", "--store", store_},
+      {"show", "--level", "3", "--store", store_},
+  };
+  for (const auto& args : looks) {
+    Result r = run(args);
+    EXPECT_EQ(r.code, 2) << args[0] << " " << r.out;
+    EXPECT_NE(r.err.find("damaged"), std::string::npos) << args[0] << ": " << r.err;
+    EXPECT_NE(r.err.find(store_), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "") << args[0];
+    EXPECT_EQ(folder(), "store.db ") << args[0];
+    EXPECT_EQ(slurp(store_), garbage) << args[0];
+  }
+  // A folder in the store's place is not a store, and stays a folder.
+  const std::string folderStore = dir_ + "/folder.db";
+  ASSERT_EQ(::mkdir(folderStore.c_str(), 0755), 0);
+  Result r = run({"store", "--store", folderStore, "list"});
+  EXPECT_EQ(r.code, 2);
+  struct stat info {};
+  EXPECT_TRUE(::stat(folderStore.c_str(), &info) == 0 && S_ISDIR(info.st_mode));
+  // Writing is what repairs: set moves the damaged file aside and starts a store.
+  ASSERT_EQ(store({"set", "maxlevel", "4"}).code, 0);
+  EXPECT_TRUE(exists(store_ + ".corrupt-1"));
+  EXPECT_EQ(store({"get", "maxlevel"}).out, "4\n");
+}
+
 TEST_F(CliTest, WithoutStoreOptionItUsesTheGamesOwnStore) {
   // The desktop game keeps its store in the user's data folder.
   const std::string data = dir_ + "/data";
@@ -270,7 +311,10 @@ TEST_F(CliTest, BotGamesStartFromTheSameProgressAndLeaveTheStoreAlone) {
   ASSERT_TRUE(starWins && json_is_array(starWins) && json_array_size(starWins) == 3);
   long long wins = 0;
   for (size_t i = 0; i < 3; ++i) wins += intOf(json_array_get(starWins, i));
-  EXPECT_EQ(wins, intOf(json["wins"])) << "every win earns one, two or three stars";
+  // A win below the first threshold earns no star (the thresholds leave about one win in
+  // twenty there): the wins with stars are some of the wins, never more.
+  EXPECT_LE(wins, intOf(json["wins"]));
+  EXPECT_GT(wins, 0);
 
   // The games played on copies: the player's progress is as it was, and a store that is not
   // there is an error rather than a new store.

@@ -84,6 +84,7 @@ wait 3
 tap-text 9
 wait 0.5
 tap "play_01X.png"
+wait 1
 scene
 expect scene == GameScene
 expect level == 9

@@ -305,12 +305,14 @@ TEST(HubBar, EveryButtonOpensItsDialogThroughTheSeamOnce) {
     EXPECT_EQ(flow::requests()[0].parent, "InterFaceLayer");
     EXPECT_EQ(f.harness().audioLog(), std::vector<std::string>{"playEffect Btn_click.mp3"})
         << c.picture;
-    // a dialog that is built covers the bar: close it for the next button
-    if (engine::Node* dialog = bar->getChildByTag(c.tag)) dialog->removeFromParent();
+    bar->removeChildByTag(c.tag);  // a dialog that opened covers the bar
   }
-  // the lives and gold panels at the top
+  // the lives and gold panels at the top (a dialog that opens takes every touch: Back closes
+  // it before the next tap)
+  f.harness().pressBack();
   flow::clearRequests();
   f.harness().tap({150, 1230});
+  f.harness().pressBack();
   f.harness().tap({650, 1230});
   ASSERT_EQ(flow::requests().size(), 2u);
   EXPECT_EQ(flow::requests()[0].screen, "InterFaceLife");

@@ -150,7 +150,7 @@ for n in range(1, 7):
     A("bg/Gmae_Bg%d.jpg" % n, "board_bg", w=800, h=1280, theme=n - 1)
 A("frame_shu.png", "frame_piece", which="shu")
 A("frame_wang.png", "frame_piece", which="wang")
-A("help_arrow.png", "icon", w=70, h=90, icon="arrow", scale=0.42)
+A("help_arrow.png", "icon", w=70, h=90, icon="arrow_up", scale=0.42)  # points up unturned
 for c in ("LeftTop", "RightTop", "LeftDown", "RightDown"):
     A("help_%s.png" % c, "effect", family="help_corner", which=c)
 for i in range(1, 6):
