@@ -64,8 +64,8 @@ constexpr int kPawRaise = 120;
 constexpr uint8_t kMaskAlpha = 150;
 
 // The five pictures a step can show, in the order their points are tried.
-const char* const kTipPictures[5] = {"GameTip1.png", "GameTip2.png", "GameTip3.png",
-                                     "GameTip4.png", "GameTip5.png"};
+const char* const kTipPictures[5] = {"GameTip1.png", "GameTip2.png", "GameTip3.png", "GameTip4.png",
+                                     "GameTip5.png"};
 const char* const kHandPictures[4] = {"help_LeftTop.png", "help_RightTop.png", "help_LeftDown.png",
                                       "help_RightDown.png"};
 // The corner of each hand: (column step, row step) outwards.
@@ -182,8 +182,8 @@ engine::Label* panelText(const std::string& text, float size) {
 engine::Node* makePanel(const PanelLook& look, const engine::Vec2& at,
                         std::function<void()> onContinue) {
   const bool waits = static_cast<bool>(onContinue);
-  engine::Node* holder = waits ? static_cast<engine::Node*>(engine::Layer::create())
-                               : engine::Node::create();
+  engine::Node* holder =
+      waits ? static_cast<engine::Node*>(engine::Layer::create()) : engine::Node::create();
   engine::Node* panel = engine::Node::create();
   panel->setPosition(at);
   holder->addChild(panel);
@@ -214,7 +214,8 @@ engine::Node* makePanel(const PanelLook& look, const engine::Vec2& at,
     }
   }
   if (text) {
-    text->setPosition(-w / 2 + left + (w - left - 30.f) / 2, waits ? h / 2 - 25.f - ts.height / 2 : 0);
+    text->setPosition(-w / 2 + left + (w - left - 30.f) / 2,
+                      waits ? h / 2 - 25.f - ts.height / 2 : 0);
     panel->addChild(text, 2);
   }
   if (look.decorate) look.decorate(panel, engine::Size(w, h));
@@ -243,8 +244,8 @@ engine::Node* makePanel(const PanelLook& look, const engine::Vec2& at,
   return holder;
 }
 
-// An arrow "help_arrow.png" bobbing towards `towards`; `turn` as the arrow stands (0: it
-// points up, at a point above it).
+// An arrow "help_arrow.png" at `at`, turned by `turn` (unturned it points up), bobbing away
+// from what it points at and back.
 engine::Sprite* bobbingArrow(const engine::Vec2& at, float turn) {
   engine::Sprite* arrow = board_art::makeSprite("help_arrow.png");
   arrow->setPosition(at);
@@ -326,7 +327,8 @@ void addMask(KernelGame* k, int z) {
 
 void closePanels(KernelGame* k) {
   removeAllByTag(k, KernelGame::kGuidePanelTag);
-  if (k->m_guideStage == KernelGame::GuideStage::Panel) k->m_guideStage = KernelGame::GuideStage::None;
+  if (k->m_guideStage == KernelGame::GuideStage::Panel)
+    k->m_guideStage = KernelGame::GuideStage::None;
 }
 
 // A panel with a continue button: touches are off until it is tapped.
@@ -470,8 +472,8 @@ bool stepMoveStillPlays(KernelGame* k, const CellList& move) {
 // ---- Ending, counting down ------------------------------------------------------------------
 void KernelGame::endNewComerGuide() {
   for (int tag : {kGuideMaskTag, kGuidePanelTag, kGuidePictureTag, kGuideHandTag, kGuideHandTag + 1,
-                  kGuideHandTag + 2, kGuideHandTag + 3, kGuideArrowTag, kTipDarkLayerTag, kTipBoardTag,
-                  kLevel13ArrowTag})
+                  kGuideHandTag + 2, kGuideHandTag + 3, kGuideArrowTag, kTipDarkLayerTag,
+                  kTipBoardTag, kLevel13ArrowTag})
     removeAllByTag(this, tag);
   lowerRaised(this);
   restorePieceOrders();
@@ -501,7 +503,8 @@ void KernelGame::RemoveNewComerGuide() {
     look.who = Who::Nobody;
     look.text = "Get one pine cone when you've \ncollected 10 kinds of 6th vegetable!";
     look.textSize = 28.f;
-    engine::Node* holder = makePanel(look, engine::Vec2(vs.width / 2 - 100, vs.height * 0.3f), nullptr);
+    engine::Node* holder =
+        makePanel(look, engine::Vec2(vs.width / 2 - 100, vs.height * 0.3f), nullptr);
     addChild(holder, kZBanner, kLevel9BannerTag);
     setGuideKey(9);
   };
@@ -861,9 +864,10 @@ void KernelGame::New_ShowtipUse() {
         addMask(this, m_guideLevel - 1);
         initNewComerGuideWithLevel();
         if (m_guideStage != GuideStage::Step) return;
-        look.text = m_guideLevel == 105   ? "Form 4 kinds of vegetable,\n the entire line's Grade +1"
-                    : m_guideLevel == 104 ? "Form L &T type of vegetable,\nthe cross range's Grade +1."
-                                          : " Form 5, the vegetable of \nthe same kinds all Grade +1.";
+        look.text = m_guideLevel == 105 ? "Form 4 kinds of vegetable,\n the entire line's Grade +1"
+                    : m_guideLevel == 104
+                        ? "Form L &T type of vegetable,\nthe cross range's Grade +1."
+                        : " Form 5, the vegetable of \nthe same kinds all Grade +1.";
         showStepPanel(this, look, stepPanelPoint(this));
         return;
       }
@@ -1113,10 +1117,10 @@ void KernelGame::SpecialLevel11Guide() {
     }
   }
   // 4. two seconds later the step is on the new board
-  runAction(engine::Sequence::create(
-      {engine::DelayTime::create(2.0f), engine::CallFunc::create([this]() {
-         ControlTouch = true;
-         addMask(this, m_guideLevel - 1);
-         initNewComerGuideWithLevel();
-       })}));
+  runAction(
+      engine::Sequence::create({engine::DelayTime::create(2.0f), engine::CallFunc::create([this]() {
+                                  ControlTouch = true;
+                                  addMask(this, m_guideLevel - 1);
+                                  initNewComerGuideWithLevel();
+                                })}));
 }

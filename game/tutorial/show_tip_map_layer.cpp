@@ -106,19 +106,20 @@ bool ShowTipMapLayer::initWithCode(int code) {
     initMapFrame();
   }
   // 6. the play button
-  engine::MenuItemImage* play = engine::MenuItemImage::create(
-      "btn/play_01.png", "btn/play_02.png", [this](engine::Ref* sender) { menuPlayCallBack(sender); });
+  engine::MenuItemImage* play =
+      engine::MenuItemImage::create("btn/play_01.png", "btn/play_02.png",
+                                    [this](engine::Ref* sender) { menuPlayCallBack(sender); });
   play->setPosition(bs.width / 2, bs.height / 2 - 246);
   engine::Menu* menu = engine::Menu::create({play});
   menu->setPosition(0, 0);
   m_tipBackground->addChild(menu, kZPlayMenu);
   // 7. the scene, a wait, the reset: for ever
-  m_tipBackground->runAction(engine::RepeatForever::create(engine::Sequence::create(
-      {engine::CallFunc::create([this]() {
-         if (m_code == kThiefCode) showActionMode180();
-       }),
-       engine::DelayTime::create(kCycleSeconds),
-       engine::CallFunc::create([this]() { resetTipBoard(); })})));
+  m_tipBackground->runAction(engine::RepeatForever::create(
+      engine::Sequence::create({engine::CallFunc::create([this]() {
+                                  if (m_code == kThiefCode) showActionMode180();
+                                }),
+                                engine::DelayTime::create(kCycleSeconds),
+                                engine::CallFunc::create([this]() { resetTipBoard(); })})));
   return true;
 }
 
@@ -177,7 +178,8 @@ void ShowTipMapLayer::initMapWithMode(int code) {
     const int col = x / 78;
     const int row = y / 78 + 1;
     if (!inGrid(row, col)) {
-      SPROUT_LOGW(kTag, "%s: object %d lands on row %d, column %d, outside the %d x %d grid; ignored",
+      SPROUT_LOGW(kTag,
+                  "%s: object %d lands on row %d, column %d, outside the %d x %d grid; ignored",
                   file, index, row, col, m_tipRows, m_tipCols);
       continue;
     }
@@ -292,9 +294,10 @@ void ShowTipMapLayer::showActionMode180() {
   engine::Sprite* sweep = board_art::makeSprite("tuzi/paw1.png");
   sweep->setPosition(paw->getPosition());
   sweep->setVisible(false);
-  sweep->runAction(engine::Sequence::create(
-      {engine::DelayTime::create(0.6f), engine::Show::create(),
-       engine::MoveTo::create(0.5f, cell(1, 0) - engine::Vec2(100, 0)), engine::RemoveSelf::create()}));
+  sweep->runAction(
+      engine::Sequence::create({engine::DelayTime::create(0.6f), engine::Show::create(),
+                                engine::MoveTo::create(0.5f, cell(1, 0) - engine::Vec2(100, 0)),
+                                engine::RemoveSelf::create()}));
   bg->addChild(sweep, kZSweepingPaw, kSweepingPawTag);
 
   // 3. the row markers: off row 1 at 1.2 s, onto row 2 at 1.4 s
@@ -319,16 +322,18 @@ void ShowTipMapLayer::showActionMode180() {
     if (!victim || victim->m_grade < 2) continue;
     engine::Sprite* meteor = board_art::makeSprite("null.png");
     meteor->setPosition(victim->getPosition());
-    meteor->runAction(engine::Sequence::create(
-        {engine::DelayTime::create(d + 0.6f),
-         board_art::frameAnimation("Moteor_Eff%d.png", 1, 5, 0.08f, 1), engine::RemoveSelf::create()}));
+    meteor->runAction(
+        engine::Sequence::create({engine::DelayTime::create(d + 0.6f),
+                                  board_art::frameAnimation("Moteor_Eff%d.png", 1, 5, 0.08f, 1),
+                                  engine::RemoveSelf::create()}));
     bg->addChild(meteor, kZMeteor);
     const int at = slot(1, c);
-    victim->runAction(engine::Sequence::create(
-        {engine::DelayTime::create(d + 0.76f), engine::CallFunc::create([this, victim, at]() {
-           if (m_tipPeppers[at] == victim) m_tipPeppers[at] = nullptr;
-         }),
-         engine::RemoveSelf::create()}));
+    victim->runAction(engine::Sequence::create({engine::DelayTime::create(d + 0.76f),
+                                                engine::CallFunc::create([this, victim, at]() {
+                                                  if (m_tipPeppers[at] == victim)
+                                                    m_tipPeppers[at] = nullptr;
+                                                }),
+                                                engine::RemoveSelf::create()}));
   }
 
   // 5. the refill at 1.7 s: row 2 falls into row 1 (column 3 stays), four new vegetables
@@ -342,14 +347,15 @@ void ShowTipMapLayer::showActionMode180() {
       continue;
     }
     engine::WeakPtr<PepperBox> keep(falling);
-    falling->runAction(engine::Sequence::create(
-        {engine::DelayTime::create(1.7f), engine::CallFunc::create([this, keep, c]() {
-           PepperBox* p = keep.get();
-           if (!p) return;
-           if (m_tipPeppers[slot(2, c)] == p) m_tipPeppers[slot(2, c)] = nullptr;
-           m_tipPeppers[slot(1, c)] = p;
-         }),
-         engine::MoveTo::create(0.1f, cell(1, c))}));
+    falling->runAction(engine::Sequence::create({engine::DelayTime::create(1.7f),
+                                                 engine::CallFunc::create([this, keep, c]() {
+                                                   PepperBox* p = keep.get();
+                                                   if (!p) return;
+                                                   if (m_tipPeppers[slot(2, c)] == p)
+                                                     m_tipPeppers[slot(2, c)] = nullptr;
+                                                   m_tipPeppers[slot(1, c)] = p;
+                                                 }),
+                                                 engine::MoveTo::create(0.1f, cell(1, c))}));
   }
   m_missingLogged = true;  // once per tip board: the scene repeats every few seconds
   struct Drop {
@@ -363,12 +369,12 @@ void ShowTipMapLayer::showActionMode180() {
     fresh->setVisible(false);
     const int col = drop.col;
     engine::WeakPtr<PepperBox> keep(fresh);
-    fresh->runAction(engine::Sequence::create(
-        {engine::DelayTime::create(1.7f), engine::Show::create(),
-         engine::CallFunc::create([this, keep, col]() {
-           if (PepperBox* p = keep.get()) m_tipPeppers[slot(2, col)] = p;
-         }),
-         engine::MoveTo::create(0.1f, cell(2, drop.col))}));
+    fresh->runAction(
+        engine::Sequence::create({engine::DelayTime::create(1.7f), engine::Show::create(),
+                                  engine::CallFunc::create([this, keep, col]() {
+                                    if (PepperBox* p = keep.get()) m_tipPeppers[slot(2, col)] = p;
+                                  }),
+                                  engine::MoveTo::create(0.1f, cell(2, drop.col))}));
     bg->addChild(fresh, kZPepper, drop.tag);
   }
 }

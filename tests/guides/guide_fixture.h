@@ -45,7 +45,8 @@ class GuideGame {
     root_ = dir ? dir : "/tmp";
     engine::SettingsStore::getInstance().open(root_ + "/settings.db");
     // The shipped levels and the generated art, whatever an earlier test pointed the files at.
-    engine::FileUtils::getInstance().setResourceRoots({SPROUT_GENERATED_ASSETS, SPROUT_AUTHORED_ASSETS});
+    engine::FileUtils::getInstance().setResourceRoots(
+        {SPROUT_GENERATED_ASSETS, SPROUT_AUTHORED_ASSETS});
     CheckPointScene::releaseLevels();
     harness_ = std::make_unique<engine::Harness>();
     AppDelegate::applySearchPaths();
@@ -106,7 +107,8 @@ class GuideGame {
   bool shows(const std::string& picture) {
     bool found = false;
     forEachShown(harness_->scene(), [&](engine::Node* n) {
-      if (auto* s = dynamic_cast<engine::Sprite*>(n)) found = found || s->getTextureName() == picture;
+      if (auto* s = dynamic_cast<engine::Sprite*>(n))
+        found = found || s->getTextureName() == picture;
     });
     return found;
   }

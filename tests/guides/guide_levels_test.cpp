@@ -36,8 +36,8 @@ Act item(int guide, std::string text, bool key) { return {Act::Item, 0, 0, 'd', 
 // What is checked at the end, while the game (and its settings store) is still there.
 using Then = std::function<void(GuideGame&)>;
 
-void play(int level, int startGuide, const std::string& startText,
-          const std::vector<Act>& acts, int keyLevel = 0, const Then& then = nullptr) {
+void play(int level, int startGuide, const std::string& startText, const std::vector<Act>& acts,
+          int keyLevel = 0, const Then& then = nullptr) {
   if (keyLevel == 0) keyLevel = level;
   GuideGame g;
   ASSERT_TRUE(g.start(level, 1));
@@ -90,20 +90,18 @@ TEST(GuideLevels, Level1) {
        {tap(103, "Hey, I'm Hardworking\n Squirrel!", false),
         tap(102, "Form 3 kinds of vegetable\n and make them grow.", false),
         refused(2, 4, 'd', 102, "Form 3 kinds of vegetable\n and make them grow.", false),
-        move(2, 4, 's', 101, "Well done!\n I still need the others.", true),
-        tap(0, "", true)});
+        move(2, 4, 's', 101, "Well done!\n I still need the others.", true), tap(0, "", true)});
 }
 
 TEST(GuideLevels, Level4) {
   play(4, 106, "There are 6 grades of vegetable\n just as the following.",
-       {tap(106, "The grade depends on \nits seeds number.", false),
-        tap(106, "", false),
+       {tap(106, "The grade depends on \nits seeds number.", false), tap(106, "", false),
         refused(8, 2, 'd', 106, "", false),
         move(8, 2, 's', 105, "Form 4 kinds of vegetable,\n the entire line's Grade +1", false),
         move(6, 2, 's', 104, "Form L &T type of vegetable,\nthe cross range's Grade +1.", false),
         move(4, 5, 's', 103, " Form 5, the vegetable of \nthe same kinds all Grade +1.", false),
-        move(1, 2, 's', 102, "Collect when vegetable upgrade \nto 6th and the same kinds all \nGrade +1.",
-             false),
+        move(1, 2, 's', 102,
+             "Collect when vegetable upgrade \nto 6th and the same kinds all \nGrade +1.", false),
         tap(102, "", false),
         move(2, 7, 'd', 101, "There are 4 onions of 6th \ngrade need to collect this time.", true),
         tap(0, "", true)});
@@ -126,8 +124,9 @@ TEST(GuideLevels, Level9) {
 TEST(GuideLevels, Level13WritesLevel7sKey) {
   play(13, 103, " Look,new target appears\n again!",
        {tap(103, " Form a L type of tomatoes.", false), tap(103, "", false),
-        refused(2, 2, 'd', 103, "", false), move(2, 2, 's', 102, "Form a T type of any kind.", false),
-        tap(102, "", false), move(5, 4, 's', 101, "", false), move(3, 3, 's', 0, "", true)},
+        refused(2, 2, 'd', 103, "", false),
+        move(2, 2, 's', 102, "Form a T type of any kind.", false), tap(102, "", false),
+        move(5, 4, 's', 101, "", false), move(3, 3, 's', 0, "", true)},
        7, [](GuideGame&) { EXPECT_FALSE(GuideGame::key(13)); });
 }
 
@@ -137,12 +136,14 @@ TEST(GuideLevels, ItemTips) {
     const char* gift;
     const char* locate;
   };
-  for (const Case& c : {Case{11, "New items for you \n- 3 hammers.", "Locate the position to use items."},
-                        Case{12, "New items for you \n- 3 magic wands!", "Locate the position to use items."},
-                        Case{15, "New items for you \n- 3 glass jars.", "Click onion  to collect all."},
-                        Case{17, "New items for you \n- 3 fire torches.", "Click tomato to upgrade."}}) {
-    play(c.level, 101, c.gift,
-         {tap(101, "Click and choose items.", false), item(101, c.locate, true), item(0, "", true)});
+  for (const Case& c :
+       {Case{11, "New items for you \n- 3 hammers.", "Locate the position to use items."},
+        Case{12, "New items for you \n- 3 magic wands!", "Locate the position to use items."},
+        Case{15, "New items for you \n- 3 glass jars.", "Click onion  to collect all."},
+        Case{17, "New items for you \n- 3 fire torches.", "Click tomato to upgrade."}}) {
+    play(
+        c.level, 101, c.gift,
+        {tap(101, "Click and choose items.", false), item(101, c.locate, true), item(0, "", true)});
   }
 }
 
@@ -152,9 +153,10 @@ TEST(GuideLevels, BoosterLevels) {
     char direction;
     const char* tip;
   };
-  for (const Case& c : {Case{21, 5, 3, 'a', "Grade +1 for the same kind of \nvegetable when using Potion."},
-                        Case{22, 4, 4, 's', "Grade +1 for the vegetable \naround the Bomb."},
-                        Case{23, 5, 5, 's', "Grade +1 for the vegetable \nin the Cross range."}}) {
+  for (const Case& c :
+       {Case{21, 5, 3, 'a', "Grade +1 for the same kind of \nvegetable when using Potion."},
+        Case{22, 4, 4, 's', "Grade +1 for the vegetable \naround the Bomb."},
+        Case{23, 5, 5, 's', "Grade +1 for the vegetable \nin the Cross range."}}) {
     play(c.level, 101, "",
          {refused(c.row, c.col + 1, 'a', 101, "", true),
           move(c.row, c.col, c.direction, 0, c.tip, true), tap(0, "", true)},

@@ -83,8 +83,8 @@ TEST(GuideStep, HandsAtTheMovesOuterCornersAndTheArrowByItsPlacementRule) {
       markers.push_back(cellObject(kRows, 0, 0, 171));
       markers.push_back(cellObject(kRows, 0, 4, 171));
     }
-    ASSERT_TRUE(f.load(boardWith(markers, lineFor(c.r1, c.c1, c.r2, c.c2)),
-                       board_test::endlessEntry(), 2));
+    ASSERT_TRUE(
+        f.load(boardWith(markers, lineFor(c.r1, c.c1, c.r2, c.c2)), board_test::endlessEntry(), 2));
     KernelGame* k = KernelGame::MyKernelGame;
     ASSERT_EQ(k->m_guideLevel, 101);
     k->initNewComerGuideWithLevel();
@@ -108,8 +108,8 @@ TEST(GuideStep, HandsAtTheMovesOuterCornersAndTheArrowByItsPlacementRule) {
     const engine::Vec2 lowOrLeft = column ? (c.r1 < c.r2 ? a : b) : (c.c1 < c.c2 ? a : b);
     const engine::Vec2 other = near(lowOrLeft, a) ? b : a;
     const engine::Vec2 expected[4] = {
-        column ? other + engine::Vec2(-30, 30) : lowOrLeft + engine::Vec2(-30, 30),   // left top
-        column ? other + engine::Vec2(30, 30) : other + engine::Vec2(30, 30),         // right top
+        column ? other + engine::Vec2(-30, 30) : lowOrLeft + engine::Vec2(-30, 30),  // left top
+        column ? other + engine::Vec2(30, 30) : other + engine::Vec2(30, 30),        // right top
         column ? lowOrLeft + engine::Vec2(-30, -30) : lowOrLeft + engine::Vec2(-30, -30),
         column ? lowOrLeft + engine::Vec2(30, -30) : other + engine::Vec2(30, -30)};  // right down
     for (int h = 0; h < 4; ++h) {
@@ -141,8 +141,9 @@ TEST(GuideStep, TakingTheLastStepAwayEndsTheGuideAndPutsEveryPieceBack) {
   EXPECT_TRUE(k->getChildByTag(KernelGame::kGuidePictureTag));
   k->RemoveNewComerGuide();
   EXPECT_EQ(k->m_guideLevel, 0);
-  for (int tag : {KernelGame::kGuideMaskTag, KernelGame::kGuidePictureTag, KernelGame::kGuideArrowTag,
-                  KernelGame::kGuideHandTag, KernelGame::kGuideHandTag + 3})
+  for (int tag :
+       {KernelGame::kGuideMaskTag, KernelGame::kGuidePictureTag, KernelGame::kGuideArrowTag,
+        KernelGame::kGuideHandTag, KernelGame::kGuideHandTag + 3})
     EXPECT_FALSE(k->getChildByTag(tag)) << tag;
   for (int r = 0; r < kRows; ++r)
     for (int c = 0; c < kCols; ++c) EXPECT_EQ(KernelGame::getPepperItem(r, c)->getLocalZOrder(), 3);
@@ -160,9 +161,9 @@ TEST(GuideStep, AStepWhoseSwapNoLongerMakesALineEndsTheGuide) {
   // is in the top right corner): the player could never make the step's move, so the step is
   // not shown and the board stays free.
   BoardFixture f;
-  ASSERT_TRUE(f.load(boardWith({cellObject(kRows, 2, 4, 101), cellObject(kRows, 1, 4, 101)},
-                               lineFor(8, 8, 7, 8)),
-                     board_test::endlessEntry(), 2));
+  ASSERT_TRUE(f.load(
+      boardWith({cellObject(kRows, 2, 4, 101), cellObject(kRows, 1, 4, 101)}, lineFor(8, 8, 7, 8)),
+      board_test::endlessEntry(), 2));
   KernelGame* k = KernelGame::MyKernelGame;
   k->addChild(engine::LayerColor::create(engine::Color4B(0, 0, 0, 150)), 100,
               KernelGame::kGuideMaskTag);
@@ -216,7 +217,7 @@ TEST(GuideStart, Level22sBombSitsInItsStepsLineAndOnlyTheStepsSwapGoesAhead) {
   ASSERT_TRUE(g.start(22));
   PepperBox* bomb = KernelGame::getPepperItem(3, 2);
   ASSERT_NE(bomb, nullptr);
-  EXPECT_EQ(bomb->m_code, 37);  // the cabbage's bomb
+  EXPECT_EQ(bomb->m_code, 37);                   // the cabbage's bomb
   EXPECT_EQ(bomb->getLocalZOrder(), g.guide());  // lifted with its line, above the mask
   EXPECT_EQ(g.guide(), 101);
   EXPECT_FALSE(g.swap(3, 3, 'd'));
@@ -299,7 +300,8 @@ TEST(Level13Boards, AMissingOrShortSmallBoardNeverLeavesASlotOnARemovedVegetable
   // The small board of step 2: missing, or holding three vegetables and a stray one outside.
   const Case cases[] = {
       {"missing", false, {}},
-      {"short", true,
+      {"short",
+       true,
        {cellObject(8, 0, 0, 51), cellObject(8, 0, 1, 41), cellObject(8, 7, 7, 31),
         cellObject(8, 3, 3, 102)}},
   };
@@ -376,7 +378,8 @@ TEST(GuideLifetime, LeavingTheLevelWhileTheGuideWaitsRunsNothingOnTheGoneBoard) 
 TEST(GuideLifetime, BackOpensAndClosesTheSettingsBarAndTheGuideGoesOn) {
   GuideGame g;
   ASSERT_TRUE(g.start(1));
-  for (const char* text : {"Hello, everyone.\nI'm Paella Bear.", "Hey, I'm Hardworking\n Squirrel!"}) {
+  for (const char* text :
+       {"Hello, everyone.\nI'm Paella Bear.", "Hey, I'm Hardworking\n Squirrel!"}) {
     ASSERT_EQ(g.text(), text);
     g.h().pressBack();
     EXPECT_TRUE(GameScene::mySelf->m_settingOpen);

@@ -111,8 +111,8 @@ TEST_F(TipBoardTest, ACodeWithoutAMapShowsThePanelAndItsButtonOnly) {
   ASSERT_NE(show(181), nullptr);
   EXPECT_EQ(tip_->m_tipMap, nullptr);
   const std::string start = tree(tip_);
-  for (const char* picture : {"Gamtip_bg.png", "btn/help_mao.png", "Game_txtMode181.png",
-                              "btn/play_01.png"})
+  for (const char* picture :
+       {"Gamtip_bg.png", "btn/help_mao.png", "Game_txtMode181.png", "btn/play_01.png"})
     EXPECT_NE(start.find(picture), std::string::npos) << picture;
   EXPECT_EQ(start.find("pepper"), std::string::npos);
   h_.advance(4.0);  // a wait and a reset: nothing to take away, nothing to load
@@ -148,8 +148,8 @@ TEST_F(TipBoardTest, AMissingVegetableOfTheSceneIsSkipped) {
   ASSERT_NE(show(180), nullptr);
   const std::string start = slots();
   h_.advance(2.0);
-  EXPECT_EQ(tip_->tipPepper(1, 1), nullptr);   // taken, and nothing fell into it
-  EXPECT_NE(tip_->tipPepper(2, 1), nullptr);   // the new one dropped in above
+  EXPECT_EQ(tip_->tipPepper(1, 1), nullptr);  // taken, and nothing fell into it
+  EXPECT_NE(tip_->tipPepper(2, 1), nullptr);  // the new one dropped in above
   h_.advance(1.5);
   EXPECT_EQ(slots(), start);
   std::error_code ec;
