@@ -548,7 +548,6 @@ void InterFaceShop::playBlockLayer(int kind) {
 
 // ---- The video for gold --------------------------------------------------------------------
 void InterFaceShop::onVideoButton() {
-  AudioSystem::PlaySound_BtnClick();
   SDKUtil::getInstance()->playVideo(this, &InterFaceShop::videoResult, Video_Coin);
 }
 

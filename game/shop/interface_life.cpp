@@ -64,11 +64,7 @@ const InterFaceLife::Offer InterFaceLife::kOffers[3] = {
     {"btn/10.png", "word_03.png", "btn/jinbi30.png", 1000, "10lives, 1, 1000"},
 };
 
-InterFaceLife* InterFaceLife::create() {
-  InterFaceLife* dialog = engine::makeAutoreleased<InterFaceLife>();
-  if (!dialog) SPROUT_LOGW(kTag, "the lives dialog cannot be built");
-  return dialog;
-}
+InterFaceLife* InterFaceLife::create() { return engine::makeAutoreleased<InterFaceLife>(); }
 
 engine::Vec2 InterFaceLife::flyTarget() {
   const engine::Size win = engine::Director::getInstance()->getWinSize();

@@ -52,7 +52,7 @@ class InterFaceLife : public engine::Layer {
   };
   static const Offer kOffers[3];
 
-  // The built dialog, or null (one log line) when it cannot be built. The caller adds it.
+  // The built dialog, or null when it cannot be built (its opener logs it). The caller adds it.
   static InterFaceLife* create();
   bool init() override;
 

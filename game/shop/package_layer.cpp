@@ -63,11 +63,7 @@ const PackageLayer::Entry PackageLayer::kEntries[kSlots] = {
     {&GoldPropSystem::lifeXin, "btn/life.png", "life", "add 1 life", 0},
 };
 
-PackageLayer* PackageLayer::create() {
-  PackageLayer* layer = engine::makeAutoreleased<PackageLayer>();
-  if (!layer) SPROUT_LOGW(kTag, "the backpack cannot be built");
-  return layer;
-}
+PackageLayer* PackageLayer::create() { return engine::makeAutoreleased<PackageLayer>(); }
 
 engine::Vec2 PackageLayer::slotPosition(int index, const engine::Size& panel) {
   return engine::Vec2(panel.width / 2 + kColumnX[index % 3], kRowY[index / 3]);

@@ -65,7 +65,7 @@ class PackageLayer : public engine::Layer {
   };
   static const Entry kEntries[kSlots];
 
-  // Null (one log line) when it cannot be built.
+  // Null when it cannot be built (its opener logs it).
   static PackageLayer* create();
   bool init() override;
 

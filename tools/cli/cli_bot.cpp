@@ -9,7 +9,9 @@
 // obstacles hit) without playing it, the best is played as a finger drag, ties broken by
 // the bot's own generator seeded from --seed. A lesson over the board (a hand pointing at a
 // button, as level 19's thief lesson) gets its button tapped, and a layer that takes every
-// touch for a moment (the stunned thief) is waited out. With --items it also spends its items
+// touch for a moment (the stunned thief) is waited out. A newcomer guide is tapped through as
+// a player would (its continue buttons, the thief's introduction, a tip board's play button,
+// an item tip's item and cell). With --items it also spends its items
 // on what the target counts: hammer or torch on wanted obstacles, the glass jar on a wanted
 // kind, the magic wand for grade-6 targets. Game g of level N is seeded from S, N and g (the
 // game's lrand48 through the clock, and the bot's own generator), so the same command prints
@@ -456,6 +458,12 @@ SPROUT_CLI_COMMAND(
         "game ends: at most 400 swaps and 200 refusals. Each game runs in a process of its own, "
         "from\n"
         "the same progress; one that dies is counted as crashed and the run goes on.\n\n"
+        "Newcomer guides are played as a player plays them: each continue button of a guide's\n"
+        "panel (\"btn/contitnue.png\"), the thief's introduction (a tap on its panel), a tip "
+        "board's\n"
+        "play button (\"btn/play_01.png\") and an item tip's item, then the cell its hands "
+        "point\n"
+        "at, is tapped as a finger would; a guide step lets only its own move through.\n\n"
         "--level N   one level; prints one JSON line\n"
         "--all       levels 1..120; writes --csv (default assets/levels/report.csv) and --md\n"
         "            (default assets/levels/report.md)\n"
