@@ -12,6 +12,9 @@
 #include "engine/testing/harness.h"
 
 TEST(AssertDeathTest, ABrokenInvariantStopsWithFileLineAndMessage) {
+#if !(defined(SPROUT_ASSERTS) && SPROUT_ASSERTS)
+  GTEST_SKIP() << "built without SPROUT_ASSERTS";
+#endif
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const int slots = 3;
   EXPECT_DEATH(SPROUT_ASSERT(slots == 4, "the board has %d slots", slots),
@@ -20,6 +23,9 @@ TEST(AssertDeathTest, ABrokenInvariantStopsWithFileLineAndMessage) {
 }
 
 TEST(AssertDeathTest, EngineObjectsAreMadeOnTheMainThreadOnly) {
+#if !(defined(SPROUT_ASSERTS) && SPROUT_ASSERTS)
+  GTEST_SKIP() << "built without SPROUT_ASSERTS";
+#endif
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   engine::Harness h;  // its Director makes this thread the main one
   engine::AutoreleasePool::Scope pool;
