@@ -77,13 +77,19 @@ Texture2D* fallbackDot() {
 
 float num(const ValueMap& d, const char* key, float fallback = 0) {
   auto it = d.find(key);
-  if (it == d.end() || !it->second.isNumber()) {
-    if (it != d.end() && it->second.isString() && !it->second.asString().empty())
-      return it->second.asFloat();
+  if (it == d.end()) return fallback;
+  if (!it->second.isNumber() && !(it->second.isString() && !it->second.asString().empty()))
     return fallback;
-  }
   float v = it->second.asFloat();
   return std::isfinite(v) ? v : fallback;
+}
+
+// A whole-number field (a count, a kind), truncated as the files mean it; a value beyond int
+// reads as `fallback` (converting it as it stands is undefined).
+int whole(const ValueMap& d, const char* key, int fallback = 0) {
+  const float v = num(d, key, static_cast<float>(fallback));
+  if (!(v > -2147483648.f && v < 2147483648.f)) return fallback;
+  return static_cast<int>(v);
 }
 
 Color4F color(const ValueMap& d, const std::string& prefix) {
@@ -221,7 +227,7 @@ ParticleSystem* ParticleSystem::createWithTotalParticles(int count) {
 
 void ParticleSystem::setTotalParticles(int count) {
   catchUp();
-  maxParticles_ = std::max(0, std::min(count, 100000));
+  maxParticles_ = std::max(0, std::min(count, kMaxParticles));
   if (static_cast<int>(particles_.size()) > maxParticles_) particles_.resize(maxParticles_);
   if (static_cast<int>(lives_.size()) > maxParticles_) {
     countLives();  // the oldest ones stay, as with drawn particles
@@ -259,11 +265,16 @@ void ParticleSystem::applyDescription(const Description& d) {
 
 bool ParticleSystem::readDescription(const ValueMap& d, const char* what, Description& out) {
   Emitter& e = out.emitter;
-  int maxParticles = static_cast<int>(num(d, "maxParticles"));
-  if (maxParticles <= 0) {
-    SPROUT_LOGW("particle", "%s: no particles (maxParticles %d)", what, maxParticles);
+  const float wanted = num(d, "maxParticles");
+  if (!(wanted >= 1)) {
+    SPROUT_LOGW("particle", "%s: no particles (maxParticles %g)", what, wanted);
     return false;
   }
+  int maxParticles = kMaxParticles;
+  if (wanted > kMaxParticles)
+    SPROUT_LOGW("particle", "%s: maxParticles %g; at most %d are kept", what, wanted, kMaxParticles);
+  else
+    maxParticles = static_cast<int>(wanted);
   out.maxParticles = maxParticles;
   out.duration = num(d, "duration", DURATION_INFINITY);
   e.life_ = std::max(0.f, num(d, "particleLifespan"));
@@ -272,7 +283,7 @@ bool ParticleSystem::readDescription(const ValueMap& d, const char* what, Descri
       e.life_ > 0 ? static_cast<float>(maxParticles) / e.life_ : static_cast<float>(maxParticles);
   e.angle_ = num(d, "angle");
   e.angleVar_ = num(d, "angleVariance");
-  out.mode = static_cast<int>(num(d, "emitterType")) == 1 ? Mode::RADIUS : Mode::GRAVITY;
+  out.mode = whole(d, "emitterType") == 1 ? Mode::RADIUS : Mode::GRAVITY;
   e.speed_ = num(d, "speed");
   e.speedVar_ = num(d, "speedVariance");
   e.gravity_ = Vec2(num(d, "gravityx"), num(d, "gravityy"));
@@ -300,12 +311,11 @@ bool ParticleSystem::readDescription(const ValueMap& d, const char* what, Descri
   e.endRadiusVar_ = num(d, "minRadiusVariance");
   e.rotatePerSecond_ = num(d, "rotatePerSecond");
   e.rotatePerSecondVar_ = num(d, "rotatePerSecondVariance");
-  int pt = static_cast<int>(num(d, "positionType"));
+  int pt = whole(d, "positionType");
   out.positionType = pt == 2   ? PositionType::GROUPED
                      : pt == 1 ? PositionType::RELATIVE
                                : PositionType::FREE;
-  out.blend = static_cast<int>(num(d, "blendFuncDestination", 771)) == 1 ? BlendMode::Additive
-                                                                         : BlendMode::Normal;
+  out.blend = whole(d, "blendFuncDestination", 771) == 1 ? BlendMode::Additive : BlendMode::Normal;
 
   return true;
 }

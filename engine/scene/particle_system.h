@@ -40,6 +40,8 @@ class ParticleSystem : public Node {
   enum class PositionType { FREE, RELATIVE, GROUPED };
   enum class Mode { GRAVITY, RADIUS };
   static constexpr float DURATION_INFINITY = -1;
+  // The most particles one effect keeps alive, whatever its file asks for.
+  static constexpr int kMaxParticles = 100000;
 
   // Null (with a log line) when the list is missing or has no usable particle count.
   static ParticleSystem* create(const std::string& plist);

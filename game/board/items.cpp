@@ -269,6 +269,8 @@ bool KernelGame::selectToolAt(const engine::Vec2& point) {
     if (mask && icon->getLocalZOrder() <= mask->getLocalZOrder()) continue;  // under a guide's mask
     if (toolCount(i) <= 0) {
       openToolPurchase(i);
+      // An item tip asking for an item the player has none of cannot go on: it ends here.
+      if (mask && isPropTipLevel(curr_Level)) endNewComerGuide();
       return false;
     }
     GameScene::m_tool_index = i;
@@ -281,9 +283,11 @@ bool KernelGame::selectToolAt(const engine::Vec2& point) {
     dim->setPosition(vs.width / 2, vs.height / 2);
     if (ds.width > 0) dim->setScale(vs.width / ds.width);
     addChild(dim, kZToolDim, kToolDimTag);
+    // An item-tip guide shows where to use the item in the lower half: the tip goes up then.
+    const bool guided = mask && isPropTipLevel(curr_Level);
     if (engine::Sprite* panel = board_art::makeSprite("btn/guideBG.png")) {
       panel->setScale(1.2f);
-      panel->setPosition(ds.width / 2, 330);
+      panel->setPosition(ds.width / 2, guided ? ds.height - 330 : 330);
       dim->addChild(panel, 1);
       const engine::Size ps = panel->getContentSize();
       if (engine::Sprite* frame = board_art::makeSprite("Game_ToolBg.png")) {
@@ -305,7 +309,7 @@ bool KernelGame::selectToolAt(const engine::Vec2& point) {
       }
     }
     // An item-tip guide has shown the player this item: its mask goes and the guide steps on.
-    if (mask && isPropTipLevel(curr_Level)) RemoveNewComerGuide();
+    if (guided) RemoveNewComerGuide();
     return true;
   }
   return false;
@@ -340,6 +344,8 @@ void KernelGame::useToolAt(const engine::Vec2& point) {
   ShowTip_Eff(p, tool);
   int row = 0, col = 0;
   if (!toolCellAt(tool, p, row, col)) {
+    // While an item tip shows where to use the item, a touch elsewhere keeps it in hand.
+    if (isPropTipLevel(curr_Level) && getChildByTag(kGuideMaskTag)) return;
     cancelToolSelection();
     return;
   }
@@ -361,6 +367,8 @@ void KernelGame::cancelToolSelection() {
   }
   while (engine::Node* dim = getChildByTag(kToolDimTag)) dim->removeFromParent();
   GameScene::m_tool_index = -1;
+  // An item tip whose item goes back on the bar unused cannot show its cell any more.
+  if (m_guideStage == GuideStage::LocateItem) endNewComerGuide();
 }
 
 // ---- Boosters on the board -----------------------------------------------------------------

@@ -175,6 +175,29 @@ TEST_F(ParticleTest, MissingOrEmptyEffectFileIsRefusedWithALogLine) {
   EXPECT_GE(log.count("atlas.plist"), 1);
 }
 
+// Counts and kinds are numbers in the file: one beyond int was converted as it stood
+// (undefined, caught by the sanitizers). Too many particles are cut to the most an effect
+// keeps, with a log line; a kind beyond int is the default kind.
+TEST_F(ParticleTest, CountsAndKindsBeyondWhatAnEffectTakesAreBounded) {
+  ValueMap d;
+  d["maxParticles"] = 5.5e12;
+  d["particleLifespan"] = 0.5;
+  d["emitterType"] = 3e20;
+  d["positionType"] = -4e20;
+  d["blendFuncDestination"] = std::string("1e30");
+  LogCapture log;
+  Ptr<ParticleSystem> fx = ParticleSystem::createWithDictionary(d);
+  ASSERT_TRUE(fx);
+  EXPECT_EQ(fx->getTotalParticles(), ParticleSystem::kMaxParticles);
+  EXPECT_EQ(log.count("maxParticles"), 1);
+  EXPECT_EQ(fx->getEmitterMode(), ParticleSystem::Mode::GRAVITY);
+  for (const char* none : {"0", "-1", "nan", "inf"}) {
+    ValueMap n;
+    n["maxParticles"] = std::string(none);
+    EXPECT_EQ(ParticleSystem::createWithDictionary(n), nullptr) << none;
+  }
+}
+
 TEST_F(ParticleTest, MissingPictureFallsBackToADot) {
   ValueMap d;
   d["maxParticles"] = 5;

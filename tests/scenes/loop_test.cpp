@@ -37,8 +37,9 @@ TEST(Loop, MapToLevelAndBack) {
   // the level's button opens its start dialog; play starts the level
   f.harness().tap(centreOf(map->m_levels[0]->m_button));
   ASSERT_NE(dynamic_cast<InterFaceBeginGame*>(f.startDialog()), nullptr);
+  f.harness().advance(0.5);  // the panel drops in
   tapPicture(f, "play_01X.png");
-  f.harness().step();
+  f.harness().advance(1.0);  // the heart flies onto Play
   ASSERT_NE(GameScene::mySelf, nullptr);
   EXPECT_EQ(KernelGame::curr_Level, 1);
   EXPECT_EQ(f.stored("carlevel"), 1);
@@ -70,8 +71,9 @@ TEST(Loop, MapToLevelAndBack) {
   EXPECT_EQ(f.takeSentOf("ADmeng"), std::vector<std::string>{"EXIT"});
   // and level 2 plays from its button
   f.harness().tap(centreOf(f.map()->m_levels[1]->m_button));
+  f.harness().advance(0.5);
   tapPicture(f, "play_01X.png");
-  f.harness().step();
+  f.harness().advance(1.0);
   ASSERT_NE(GameScene::mySelf, nullptr);
   EXPECT_EQ(KernelGame::curr_Level, 2);
   EXPECT_EQ(f.stored("carlevel"), 2);
@@ -86,7 +88,7 @@ TEST(Loop, PlayTwiceInOneMomentStartsOneGame) {
   dialog->menuPlayCallback();
   dialog->menuPlayCallback();
   dialog->menuCloseCallback();  // too late: the game is on its way
-  f.harness().step();
+  f.harness().advance(1.0);
   ASSERT_NE(GameScene::mySelf, nullptr);
   int games = 0;
   for (const flow::Request& r : flow::requests()) games += r.screen == "GameScene" ? 1 : 0;
@@ -95,9 +97,11 @@ TEST(Loop, PlayTwiceInOneMomentStartsOneGame) {
 
 TEST(Loop, TheStartDialogClosesWithItsButton) {
   ScenesFixture f;
+  f.store("maxlevel", 5);  // up to level 4 the dialog has no close button
   LevelScene* map = f.enterHub();
-  f.harness().tap(centreOf(map->m_levels[0]->m_button));
+  f.harness().tap(centreOf(map->m_levels[4]->m_button));
   ASSERT_NE(f.startDialog(), nullptr);
+  f.harness().advance(0.5);
   // the dialog takes every touch: the map below does not scroll or open anything
   tapPicture(f, "btn/cancel01.png");
   f.harness().step();

@@ -9,7 +9,9 @@
 // obstacles hit) without playing it, the best is played as a finger drag, ties broken by
 // the bot's own generator seeded from --seed. A lesson over the board (a hand pointing at a
 // button, as level 19's thief lesson) gets its button tapped, and a layer that takes every
-// touch for a moment (the stunned thief) is waited out. With --items it also spends its items
+// touch for a moment (the stunned thief) is waited out. A newcomer guide is tapped through as
+// a player would (its continue buttons, the thief's introduction, a tip board's play button,
+// an item tip's item and cell). With --items it also spends its items
 // on what the target counts: hammer or torch on wanted obstacles, the glass jar on a wanted
 // kind, the magic wand for grade-6 targets. Game g of level N is seeded from S, N and g (the
 // game's lrand48 through the clock, and the bot's own generator), so the same command prints
@@ -50,32 +52,12 @@
 #include "tools/bot/bot_player.h"
 #include "game/progress/settings_keys.h"
 #include "tools/cli/cli.h"
+#include "tools/cli/temp_folder.h"
 
 namespace {
 
 constexpr int kProgressFrom = 20;           // games in a run from which the progress bar shows
 constexpr unsigned kGameWallSeconds = 300;  // wall-clock seconds one game may take at most
-
-// A folder for the games' own settings stores, removed with this object.
-class TempFolder {
- public:
-  bool create() {
-    char pattern[] = "/tmp/sprout-bot-XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    if (!dir) return false;
-    dir_ = dir;
-    return true;
-  }
-  const std::string& dir() const { return dir_; }
-  ~TempFolder() {
-    if (dir_.empty()) return;
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
-
- private:
-  std::string dir_;
-};
 
 class Progress {
  public:
@@ -195,6 +177,7 @@ pid_t startGame(const Task& t, int seed, const bot::Options& options, const Star
   if (pipe(fds) != 0) return -1;
   std::fflush(stdout);
   std::fflush(stderr);
+  const pid_t parent = getpid();
   const pid_t pid = fork();
   if (pid < 0) {
     close(fds[0]);
@@ -202,6 +185,7 @@ pid_t startGame(const Task& t, int seed, const bot::Options& options, const Star
     return -1;
   }
   if (pid == 0) {
+    cli::forgetTempFoldersInChild(parent);
     close(fds[0]);
     // A game that hangs (it never should: every wait is bounded) is ended by the clock and
     // counted as crashed, so a run always ends.
@@ -219,6 +203,7 @@ pid_t startGame(const Task& t, int seed, const bot::Options& options, const Star
     _exit(written == static_cast<ssize_t>(sizeof r) ? 0 : 1);
   }
   close(fds[1]);
+  cli::watchChild(pid);
   *readEnd = fds[0];
   return pid;
 }
@@ -255,6 +240,7 @@ void playAll(std::vector<Task>& tasks, int jobs, int seed, const bot::Options& o
       if (errno == EINTR) continue;
       break;  // no children left to wait for (should not happen)
     }
+    cli::unwatchChild(done);
     auto it = std::find_if(running.begin(), running.end(),
                            [done](const Running& r) { return r.pid == done; });
     if (it == running.end()) continue;
@@ -472,6 +458,12 @@ SPROUT_CLI_COMMAND(
         "game ends: at most 400 swaps and 200 refusals. Each game runs in a process of its own, "
         "from\n"
         "the same progress; one that dies is counted as crashed and the run goes on.\n\n"
+        "Newcomer guides are played as a player plays them: each continue button of a guide's\n"
+        "panel (\"btn/contitnue.png\"), the thief's introduction (a tap on its panel), a tip "
+        "board's\n"
+        "play button (\"btn/play_01.png\") and an item tip's item, then the cell its hands "
+        "point\n"
+        "at, is tapped as a finger would; a guide step lets only its own move through.\n\n"
         "--level N   one level; prints one JSON line\n"
         "--all       levels 1..120; writes --csv (default assets/levels/report.csv) and --md\n"
         "            (default assets/levels/report.md)\n"
@@ -520,16 +512,15 @@ SPROUT_CLI_COMMAND(
       return cli::fail("bot: --data " + dataDir + " is not a folder");
     engine::FileUtils::getInstance().addResourceRootFront(dataDir);
   }
-  TempFolder tempFolder;
-  if (!tempFolder.create())
+  cli::TempFolder tempFolder;
+  if (!tempFolder.create("sprout-bot"))
     return cli::fail("bot: cannot make a folder for the games' settings stores");
   StartProgress start;
   start.dir = tempFolder.dir();
   if (!storeFile.empty()) {
-    // Read once; the games play on copies, so the player's progress is never touched.
-    if (!cli::openStore(storeFile, true, error)) return cli::fail("bot: " + error);
-    start.keys = engine::SettingsStore::getInstance().allKeys();
-    engine::SettingsStore::getInstance().close();
+    // Read once from a private copy; the games play on copies of the keys, so the player's
+    // progress is never touched, not even when the file is damaged.
+    if (!cli::readStoreFile(storeFile, start.keys, error)) return cli::fail("bot: " + error);
   }
   bot::Options options;
   options.items = items;

@@ -94,8 +94,13 @@ class Session:
     def __init__(self, args, folder):
         self.args, self.folder = args, folder
         self.recording = os.path.join(folder, "session.txt")
+        # In a sanitizer build the window's own leak check is off: the X client libraries and
+        # the display drivers SDL loads (and unloads at its end) keep allocations of their own
+        # that LeakSanitizer cannot tell apart. The runner's teardown is leak-checked headless
+        # by the engine's tests; every other check stays on here.
         env = dict(os.environ, SPROUT_STORE=os.path.join(folder, "settings.db"),
-                   SPROUT_DATA_DIR=folder)
+                   SPROUT_DATA_DIR=folder,
+                   ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0")
         self.log = open(os.path.join(folder, "runner.log"), "w")
         self.proc = subprocess.Popen(
             [args.sprout, "--record", self.recording, "--seed", str(SEED), "--now", NOW,
@@ -140,7 +145,10 @@ class Session:
             self.proc.kill()
             fail("the runner did not end")
         if code != 0:
-            fail("the runner ended with %d" % code)
+            self.log.flush()
+            with open(self.log.name) as f:
+                tail = f.read()[-3000:]
+            fail("the runner ended with %d:\n%s" % (code, tail))
 
 
 def main():
