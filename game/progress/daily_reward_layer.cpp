@@ -20,6 +20,7 @@
 #include "game/progress/settings_keys.h"
 #include "game/progress/time_recorder.h"
 #include "game/scenes/flow.h"
+#include "game/scenes/inter_face_layer.h"
 #include "game/scenes/inter_face_scene.h"
 #include "game/scenes/swallow_layer.h"
 
@@ -220,6 +221,9 @@ void DailyRewardLayer::claim() {
   TimeRecorder::recordCurrentDate(settings::kDailyRewardLastDate.name);
   getReward(day);
   system->SaveDailyRewardData();
+  // The hub's mark follows the flag (the map's own calendar opens under a visible mark).
+  if (InterFaceLayer* bar = InterFaceScene::myInterFaceLayer)
+    if (bar->m_dailyMark) bar->m_dailyMark->setVisible(false);
   playClaimAnimation(day);
 }
 
