@@ -341,6 +341,7 @@ TEST(Calendar, BackDuringTheAnimationKeepsTheOneCredit) {
   f.harness().advance(2.0);  // claimed, the glow turning
   f.harness().pressBack();
   EXPECT_EQ(f.daily(), nullptr);
+  EXPECT_NE(f.startDialog(), nullptr) << "the key that closed the calendar leaves it open";
   f.harness().advance(5.0);
   EXPECT_EQ(Stock::now(), after(before, 0));
   EXPECT_EQ(Stock::saved(), after(before, 0));
