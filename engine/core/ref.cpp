@@ -2,6 +2,8 @@
 
 #include <cassert>
 
+#include "engine/core/assert.h"
+
 namespace engine {
 namespace {
 std::vector<Ref*>& poolObjects() {
@@ -29,7 +31,11 @@ std::shared_ptr<bool> Ref::aliveFlag() {
   return alive_;
 }
 
-void AutoreleasePool::add(Ref* ref) { poolObjects().push_back(ref); }
+void AutoreleasePool::add(Ref* ref) {
+  // One pool, drained by the main thread's frames: another thread's objects would race it.
+  SPROUT_ASSERT_MAIN_THREAD("autoreleasing an object");
+  poolObjects().push_back(ref);
+}
 
 void AutoreleasePool::drain() {
   std::vector<Ref*> batch;

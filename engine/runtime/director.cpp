@@ -5,6 +5,7 @@
 
 #include "engine/action/action.h"
 #include "engine/action/action_manager.h"
+#include "engine/core/assert.h"
 #include "engine/core/log.h"
 #include "engine/render/renderer.h"
 #include "engine/runtime/events.h"
@@ -36,7 +37,9 @@ void Director::purge() {
 Director::Director()
     : scheduler_(new Scheduler()),
       actionManager_(new ActionManager()),
-      eventDispatcher_(new EventDispatcher()) {}
+      eventDispatcher_(new EventDispatcher()) {
+  markMainThread();  // the engine runs on the thread that made its Director
+}
 
 Director::~Director() = default;
 

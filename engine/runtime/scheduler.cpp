@@ -9,6 +9,7 @@
 #include <typeinfo>
 
 #include "engine/action/action.h"
+#include "engine/core/assert.h"
 #include "engine/core/log.h"
 #include "engine/core/ref.h"
 #include "engine/scene/node.h"
@@ -40,6 +41,7 @@ Scheduler::~Scheduler() { unscheduleAll(); }
 void Scheduler::add(Callback fn, const void* owner, Ref* ref, double interval, unsigned repeat,
                     double delay, bool paused, const std::string& key, bool isUpdate,
                     UpdateKind kind, NextEventFn nextEvent) {
+  SPROUT_ASSERT_MAIN_THREAD("scheduling a timer");
   if (!owner) {
     SPROUT_LOGE(kTag, "schedule \"%s\": no owner; ignored", key.c_str());
     return;
@@ -249,6 +251,7 @@ void Scheduler::runTimer(const TimerPtr& t, double now) {
 }
 
 void Scheduler::update(double now) {
+  SPROUT_ASSERT_MAIN_THREAD("a frame's timers");
   now_ = now;
   std::vector<std::function<void()>> queued;
   {
