@@ -10,6 +10,12 @@ std::vector<Ref*>& poolObjects() {
   static std::vector<Ref*> objects;
   return objects;
 }
+// The batch being released: kept between drains, so that a frame's pool costs no allocation.
+std::vector<Ref*>& drainBatch() {
+  static std::vector<Ref*> batch;
+  return batch;
+}
+int drainDepth = 0;
 }  // namespace
 
 Ref::~Ref() {
@@ -38,9 +44,15 @@ void AutoreleasePool::add(Ref* ref) {
 }
 
 void AutoreleasePool::drain() {
-  std::vector<Ref*> batch;
+  // Objects released now may autorelease others (and, in a destructor, even drain): those wait
+  // for the next drain. A drain inside a drain works on a batch of its own.
+  std::vector<Ref*> own;
+  std::vector<Ref*>& batch = drainDepth == 0 ? drainBatch() : own;
+  ++drainDepth;
   batch.swap(poolObjects());
   for (Ref* r : batch) r->release();
+  batch.clear();
+  --drainDepth;
 }
 
 size_t AutoreleasePool::pending() { return poolObjects().size(); }

@@ -20,6 +20,7 @@
 #include "game/progress/settings_keys.h"
 #include "game/progress/time_recorder.h"
 #include "game/scenes/flow.h"
+#include "game/scenes/inter_face_layer.h"
 #include "game/scenes/inter_face_scene.h"
 #include "game/scenes/swallow_layer.h"
 
@@ -88,12 +89,9 @@ engine::Node* DailyRewardLayer::claimedMark(int day) const {
 bool DailyRewardLayer::init() {
   // Without its layout and its seven cells there is no calendar to show.
   engine::Node* layout = engine::LayoutLoader::load(kLayoutFile);
-  if (!layout) {
-    SPROUT_LOGW(kTag, "%s cannot be read; the calendar does not open", kLayoutFile);
-    return false;
-  }
+  if (!layout) return false;  // the loader says why, the seam that nothing opens
   for (int day = 1; day <= kDays; ++day) {
-    char name[16];
+    char name[32];
     std::snprintf(name, sizeof name, "daily_day%d", day);
     m_cells[day - 1] = engine::LayoutLoader::seekByName(layout, name);
     if (!m_cells[day - 1]) {
@@ -220,6 +218,9 @@ void DailyRewardLayer::claim() {
   TimeRecorder::recordCurrentDate(settings::kDailyRewardLastDate.name);
   getReward(day);
   system->SaveDailyRewardData();
+  // The hub's mark follows the flag (the map's own calendar opens under a visible mark).
+  if (InterFaceLayer* bar = InterFaceScene::myInterFaceLayer)
+    if (bar->m_dailyMark) bar->m_dailyMark->setVisible(false);
   playClaimAnimation(day);
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/scene/sprite.h"
+#include "game/app/app_delegate.h"
 #include "game/board/kernel_game.h"
 #include "game/progress/daily_reward_system.h"
 #include "game/progress/settings_keys.h"
@@ -340,6 +341,7 @@ TEST(Calendar, BackDuringTheAnimationKeepsTheOneCredit) {
   f.harness().advance(2.0);  // claimed, the glow turning
   f.harness().pressBack();
   EXPECT_EQ(f.daily(), nullptr);
+  EXPECT_NE(f.startDialog(), nullptr) << "the key that closed the calendar leaves it open";
   f.harness().advance(5.0);
   EXPECT_EQ(Stock::now(), after(before, 0));
   EXPECT_EQ(Stock::saved(), after(before, 0));
@@ -511,14 +513,41 @@ TEST(DailyRewardSystem, OnAnotherDayTheFlagIsClearedAndSavedOnlyWhenAsked) {
   EXPECT_FALSE(engine::SettingsStore::getInstance().getBoolForKey("GetTodayReward", true));
 }
 
+// Going to the background saves the lives clock, then the stock, then today's flag.
+TEST(DailyRewardSystem, IsSavedLastWhenTheAppGoesToTheBackground) {
+  RewardsFixture f;
+  f.setDate(2026, 6, 10);
+  f.enterHub();
+  DailyRewardSystem::getInstance()->getTodayReward = true;
+  AppDelegate app;
+  std::vector<std::string> writes;
+  settings::setWriteObserver([&](const std::string& key, const engine::Value&) {
+    writes.push_back(key.empty() ? "(flush)" : key);
+  });
+  f.harness().enterBackground(app);
+  settings::setWriteObserver(nullptr);
+  auto at = [&](const std::string& key) {
+    return std::find(writes.begin(), writes.end(), key) - writes.begin();
+  };
+  ASSERT_GE(writes.size(), 3u);
+  EXPECT_LT(at("istimeone"), at("User_goldNumber"));
+  EXPECT_LT(at("User_LifeXin"), at("Reward_day"));
+  EXPECT_EQ(std::vector<std::string>(writes.end() - 3, writes.end()),
+            (std::vector<std::string>{"Reward_day", "GetTodayReward", "(flush)"}));
+  EXPECT_EQ(f.stored("Reward_day"), 160);
+  EXPECT_TRUE(engine::SettingsStore::getInstance().getBoolForKey("GetTodayReward", false));
+}
+
 TEST(DailyRewardSystem, PastMidnightTheMapWaitsButTheHubStillClaims) {
   RewardsFixture f;
   f.store("maxlevel", 8);
   f.setDate(2026, 6, 10, 23, 59);
   f.enterHub();
   ASSERT_NE(f.bar()->getChildByName("DailyRewardLayer"), nullptr) << "the map opens it";
+  EXPECT_TRUE(f.bar()->m_dailyMark->isVisible());
   f.harness().advance(1.1);
   EXPECT_EQ(f.serialDay(), 1);
+  EXPECT_FALSE(f.bar()->m_dailyMark->isVisible()) << "the mark follows the claim";
   f.bar()->getChildByName("DailyRewardLayer")->removeFromParent();
   // Past midnight, the same launch: a new hub's map finds today's reward taken.
   f.setDate(2026, 6, 11, 0, 5);
