@@ -8,6 +8,13 @@
 # The runtime options are built into every program (sanitizer_defaults.cpp), so a test binary
 # run by hand stops and reports exactly as it does under ctest; ASAN_OPTIONS and friends set
 # in the environment still add to them.
+# The invariant checks (SPROUT_ASSERT, engine/core/assert.h) do not follow NDEBUG: they are on
+# in every build, tests and the sanitizer build included, unless a release turns them off.
+option(SPROUT_ASSERTS "Check the invariants the code relies on (SPROUT_ASSERT)" ON)
+if(SPROUT_ASSERTS)
+  add_compile_definitions(SPROUT_ASSERTS=1)
+endif()
+
 option(SPROUT_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 if(NOT SPROUT_SANITIZE)
   return()

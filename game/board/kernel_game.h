@@ -235,6 +235,10 @@ class KernelGame : public engine::Layer {
   bool canLeftRight(int row, int col);
   static float runAllBoxAction();
   void doDownActionKernel();  // the rest decision (its branches: the account, scoring.cpp)
+  // At rest, before touches come back (SPROUT_ASSERT, game/board/invariants.cpp): every piece
+  // is on the slot that names it and on the board (a landing bounce may still move it); no
+  // slot outside the board holds one; the ice and chain counters equal what the board holds.
+  void checkBoardInvariants() const;
   // The refill after the last merge of a move, PauseTime + 0.4 s later.
   void scheduleRefillAfterMerge();
 

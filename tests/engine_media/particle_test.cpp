@@ -3,6 +3,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -85,6 +86,47 @@ TEST_F(ParticleTest, AnEffectAskedAboutLateComesOutAsOneAskedEveryFrame) {
     EXPECT_EQ(bool(a), bool(b)) << "frame " << frames << " after the stop";
   }
   EXPECT_FALSE(a || b);
+}
+
+// An effect nothing draws keeps only its particles' lives, and counts them down only when
+// their number matters; one that is drawn works every particle out each frame. With the same
+// seed the two have the same number of particles in every frame (at the cap of particles too,
+// and when the cap is lowered under them) and remove themselves in the same frame.
+TEST_F(ParticleTest, AnEffectNothingDrawsLivesAndEndsAsADrawnOne) {
+  for (const char* file : {"effect.plist", "fountain.plist"}) {
+    SCOPED_TRACE(file);
+    Harness h;
+    Scene* scene = Scene::create();
+    h.runScene(scene);
+    std::unique_ptr<SdlRenderer> screen = SdlRenderer::createOffscreen(64, 64);
+    ASSERT_TRUE(screen);
+    Renderer::setCurrent(screen.get());
+    WeakPtr<ParticleSystem> drawn = ParticleSystem::create(file);
+    Renderer::setCurrent(nullptr);
+    WeakPtr<ParticleSystem> bare = ParticleSystem::create(file);
+    ASSERT_TRUE(drawn && bare);
+    for (ParticleSystem* fx : {drawn.get(), bare.get()}) {
+      fx->setRandomSeed(4242);
+      fx->setAutoRemoveOnFinish(true);
+      scene->addChild(fx);
+    }
+    int most = 0;
+    for (int frame = 0; frame < 600 && (drawn || bare); ++frame) {
+      if (frame == 40 && drawn && bare) {
+        for (ParticleSystem* fx : {drawn.get(), bare.get()}) fx->setTotalParticles(12);
+      }
+      if (frame == 90 && drawn && bare) {
+        for (ParticleSystem* fx : {drawn.get(), bare.get()}) fx->stopSystem();
+      }
+      h.step();
+      ASSERT_EQ(bool(drawn), bool(bare)) << "frame " << frame;
+      if (!drawn) break;
+      ASSERT_EQ(drawn->getParticleCount(), bare->getParticleCount()) << "frame " << frame;
+      most = std::max(most, bare->getParticleCount());
+    }
+    EXPECT_FALSE(drawn || bare) << "the effects did not end";
+    EXPECT_GE(most, 12) << "the cap of particles was never reached";
+  }
 }
 
 TEST_F(ParticleTest, WithoutAutoRemoveAStoppedEffectStays) {

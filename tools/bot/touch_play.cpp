@@ -90,23 +90,46 @@ bool swallowShown(const engine::Node* node) {
 bool guideTap(engine::Vec2& where) {
   KernelGame* board = KernelGame::MyKernelGame;
   if (!board || board->phase() != KernelGame::LevelPhase::Playing) return false;
-  if (engine::Node* tip = board->getChildByTag(KernelGame::kTipBoardTag)) {
+  // This is asked in every frame the bot steps: the board's children are looked through once
+  // for the guide's parts (the first of each tag, as getChildByTag finds it), and a panel that
+  // waits for its continue button is looked for only where the guides put one: under the
+  // panel's tag, or beside the mask under the mask's tag.
+  engine::Node* tip = nullptr;
+  engine::Node* dark = nullptr;
+  engine::Node* panel = nullptr;
+  engine::Node* waiting[8];
+  size_t waitingCount = 0;
+  static_assert(KernelGame::kTipBoardTag == 5551 && KernelGame::kGuidePanelTag == 5552 &&
+                    KernelGame::kTipDarkLayerTag == 5553 && KernelGame::kGuideMaskTag == 5555,
+                "the guide's tags lie between 5551 and 5555");
+  for (const engine::Ptr<engine::Node>& child : board->getChildren()) {
+    const int tag = child->getTag();
+    if (static_cast<unsigned>(tag - KernelGame::kTipBoardTag) > 4u) continue;  // not a guide's
+    if (tag == KernelGame::kTipBoardTag && !tip) tip = child.get();
+    if (tag == KernelGame::kTipDarkLayerTag && !dark) dark = child.get();
+    if (tag == KernelGame::kGuidePanelTag && !panel) panel = child.get();
+    if ((tag == KernelGame::kGuidePanelTag || tag == KernelGame::kGuideMaskTag) &&
+        waitingCount < sizeof waiting / sizeof waiting[0])
+      waiting[waitingCount++] = child.get();
+  }
+  if (tip) {
     if (engine::MenuItem* play = buttonShowing(tip, "btn/play_01.png")) {
       where = worldCentre(play);
       return true;
     }
   }
-  engine::Node* dark = board->getChildByTag(KernelGame::kTipDarkLayerTag);
-  engine::Node* panel = board->getChildByTag(KernelGame::kGuidePanelTag);
-  if (dark && panel && !board->getChildByTag(KernelGame::kTipBoardTag)) {
+  if (dark && panel && !tip) {
     // The thief's introduction: a touch anywhere goes on; a player taps its panel.
     where = panel->getChildren().empty() ? worldCentre(dark)
                                          : worldCentre(panel->getChildren().front().get());
     return true;
   }
-  if (engine::MenuItem* next = buttonShowing(board, "btn/contitnue.png")) {
-    where = worldCentre(next);
-    return true;
+  if (!board->isVisible()) return false;
+  for (size_t i = 0; i < waitingCount; ++i) {
+    if (engine::MenuItem* next = buttonShowing(waiting[i], "btn/contitnue.png")) {
+      where = worldCentre(next);
+      return true;
+    }
   }
   return false;
 }

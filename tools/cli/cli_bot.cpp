@@ -52,32 +52,12 @@
 #include "tools/bot/bot_player.h"
 #include "game/progress/settings_keys.h"
 #include "tools/cli/cli.h"
+#include "tools/cli/temp_folder.h"
 
 namespace {
 
 constexpr int kProgressFrom = 20;           // games in a run from which the progress bar shows
 constexpr unsigned kGameWallSeconds = 300;  // wall-clock seconds one game may take at most
-
-// A folder for the games' own settings stores, removed with this object.
-class TempFolder {
- public:
-  bool create() {
-    char pattern[] = "/tmp/sprout-bot-XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    if (!dir) return false;
-    dir_ = dir;
-    return true;
-  }
-  const std::string& dir() const { return dir_; }
-  ~TempFolder() {
-    if (dir_.empty()) return;
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
-
- private:
-  std::string dir_;
-};
 
 class Progress {
  public:
@@ -197,6 +177,7 @@ pid_t startGame(const Task& t, int seed, const bot::Options& options, const Star
   if (pipe(fds) != 0) return -1;
   std::fflush(stdout);
   std::fflush(stderr);
+  const pid_t parent = getpid();
   const pid_t pid = fork();
   if (pid < 0) {
     close(fds[0]);
@@ -204,6 +185,7 @@ pid_t startGame(const Task& t, int seed, const bot::Options& options, const Star
     return -1;
   }
   if (pid == 0) {
+    cli::forgetTempFoldersInChild(parent);
     close(fds[0]);
     // A game that hangs (it never should: every wait is bounded) is ended by the clock and
     // counted as crashed, so a run always ends.
@@ -221,6 +203,7 @@ pid_t startGame(const Task& t, int seed, const bot::Options& options, const Star
     _exit(written == static_cast<ssize_t>(sizeof r) ? 0 : 1);
   }
   close(fds[1]);
+  cli::watchChild(pid);
   *readEnd = fds[0];
   return pid;
 }
@@ -257,6 +240,7 @@ void playAll(std::vector<Task>& tasks, int jobs, int seed, const bot::Options& o
       if (errno == EINTR) continue;
       break;  // no children left to wait for (should not happen)
     }
+    cli::unwatchChild(done);
     auto it = std::find_if(running.begin(), running.end(),
                            [done](const Running& r) { return r.pid == done; });
     if (it == running.end()) continue;
@@ -528,8 +512,8 @@ SPROUT_CLI_COMMAND(
       return cli::fail("bot: --data " + dataDir + " is not a folder");
     engine::FileUtils::getInstance().addResourceRootFront(dataDir);
   }
-  TempFolder tempFolder;
-  if (!tempFolder.create())
+  cli::TempFolder tempFolder;
+  if (!tempFolder.create("sprout-bot"))
     return cli::fail("bot: cannot make a folder for the games' settings stores");
   StartProgress start;
   start.dir = tempFolder.dir();

@@ -59,30 +59,25 @@
 #include "tools/bot/touch_play.h"
 #include "tools/cli/cli.h"
 #include "tools/cli/play_moves.h"
+#include "tools/cli/temp_folder.h"
 
 namespace {
 
 constexpr double kStartupLimit = 30.0;  // seconds of virtual time
 
-// A folder of its own for the settings store, removed with this object.
+// A folder of its own for the settings store, removed with this object (or on Ctrl-C).
 class TempStore {
  public:
   bool create() {
-    char pattern[] = "/tmp/sprout-play-XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    if (!dir) return false;
-    dir_ = dir;
-    return engine::SettingsStore::getInstance().open(dir_ + "/settings.db");
+    return folder_.create("sprout-play") &&
+           engine::SettingsStore::getInstance().open(folder_.dir() + "/settings.db");
   }
   ~TempStore() {
-    if (dir_.empty()) return;
-    engine::SettingsStore::getInstance().close();
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
+    if (!folder_.dir().empty()) engine::SettingsStore::getInstance().close();
   }
 
  private:
-  std::string dir_;
+  cli::TempFolder folder_;
 };
 
 }  // namespace
