@@ -15,7 +15,6 @@ TEST(AssertDeathTest, ABrokenInvariantStopsWithFileLineAndMessage) {
 #if !(defined(SPROUT_ASSERTS) && SPROUT_ASSERTS)
   GTEST_SKIP() << "built without SPROUT_ASSERTS";
 #endif
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
   const int slots = 3;
   EXPECT_DEATH(SPROUT_ASSERT(slots == 4, "the board has %d slots", slots),
                "assert_test.cpp:[0-9]+: the board has 3 slots \\(slots == 4\\)");
@@ -26,7 +25,6 @@ TEST(AssertDeathTest, EngineObjectsAreMadeOnTheMainThreadOnly) {
 #if !(defined(SPROUT_ASSERTS) && SPROUT_ASSERTS)
   GTEST_SKIP() << "built without SPROUT_ASSERTS";
 #endif
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
   engine::Harness h;  // its Director makes this thread the main one
   engine::AutoreleasePool::Scope pool;
   EXPECT_NE(engine::Node::create(), nullptr);
