@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/core/fast_cast.h"
 #include "engine/runtime/director.h"
 #include "engine/scene/menu.h"
 #include "engine/scene/scene.h"
@@ -66,8 +67,8 @@ engine::Vec2 worldCentre(const engine::Node* node) {
 engine::MenuItem* buttonShowing(engine::Node* root, const std::string& image) {
   if (!root || !root->isVisible()) return nullptr;
   for (const engine::Ptr<engine::Node>& child : root->getChildren()) {
-    if (auto* item = dynamic_cast<engine::MenuItemSprite*>(child.get())) {
-      auto* picture = dynamic_cast<engine::Sprite*>(item->getNormalImage());
+    if (auto* item = engine::fastCast<engine::MenuItemSprite>(child.get())) {
+      auto* picture = engine::fastCast<engine::Sprite>(item->getNormalImage());
       if (item->isVisible() && item->isEnabled() && picture && picture->getTextureName() == image)
         return item;
     }
@@ -79,7 +80,7 @@ engine::MenuItem* buttonShowing(engine::Node* root, const std::string& image) {
 // A layer that takes every touch shows somewhere in the running scene.
 bool swallowShown(const engine::Node* node) {
   if (!node->isVisible()) return false;
-  if (dynamic_cast<const SwallowLayer*>(node)) return true;
+  if (engine::fastCast<const SwallowLayer>(node)) return true;
   for (const auto& child : node->getChildren())
     if (swallowShown(child.get())) return true;
   return false;
