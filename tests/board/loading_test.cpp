@@ -395,8 +395,12 @@ TEST(BoardLoading, ANewBoardStartsWithoutTheLastLevelsMergePause) {
 
 // The board's own bookkeeping is checked where it comes to rest: a piece whose slot and own
 // idea of its cell disagree, or an ice counter that misses a removal, stops the game there.
+// (Death tests fork where they stand: the child aborts with the fixture's folder shared, so
+// no folder of its own is left behind.)
 TEST(BoardInvariantsDeathTest, ASlotAndAPieceThatDisagreeOrACounterOffStopTheGame) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+#if !(defined(SPROUT_ASSERTS) && SPROUT_ASSERTS)
+  GTEST_SKIP() << "built without SPROUT_ASSERTS";
+#endif
   BoardFixture f;
   ASSERT_TRUE(f.load(tmxText(3, 3, {cellObject(3, 1, 1, 71)})));
   KernelGame* k = KernelGame::MyKernelGame;

@@ -12,7 +12,9 @@
 #include "engine/testing/harness.h"
 
 TEST(AssertDeathTest, ABrokenInvariantStopsWithFileLineAndMessage) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+#if !(defined(SPROUT_ASSERTS) && SPROUT_ASSERTS)
+  GTEST_SKIP() << "built without SPROUT_ASSERTS";
+#endif
   const int slots = 3;
   EXPECT_DEATH(SPROUT_ASSERT(slots == 4, "the board has %d slots", slots),
                "assert_test.cpp:[0-9]+: the board has 3 slots \\(slots == 4\\)");
@@ -20,7 +22,9 @@ TEST(AssertDeathTest, ABrokenInvariantStopsWithFileLineAndMessage) {
 }
 
 TEST(AssertDeathTest, EngineObjectsAreMadeOnTheMainThreadOnly) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+#if !(defined(SPROUT_ASSERTS) && SPROUT_ASSERTS)
+  GTEST_SKIP() << "built without SPROUT_ASSERTS";
+#endif
   engine::Harness h;  // its Director makes this thread the main one
   engine::AutoreleasePool::Scope pool;
   EXPECT_NE(engine::Node::create(), nullptr);
