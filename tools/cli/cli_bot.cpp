@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -55,6 +56,7 @@ namespace {
 
 constexpr int kProgressFrom = 20;           // games in a run from which the progress bar shows
 constexpr unsigned kGameWallSeconds = 300;  // wall-clock seconds one game may take at most
+constexpr size_t kMostDifferent = 10;       // levels the report lists where the policies differ most
 
 // A folder for the games' own settings stores, removed with this object.
 class TempFolder {
@@ -178,10 +180,11 @@ void removeStoreFiles(const std::string& path) {
   for (const char* suffix : {"", "-wal", "-shm", "-journal"}) ::unlink((path + suffix).c_str());
 }
 
-// One game to play: level, game index, and what came of it.
+// One game to play: level, game index, the policy playing it, and what came of it.
 struct Task {
   int level = 0;
   int game = 0;
+  bot::Policy policy = bot::Policy::Greedy;
   bool finished = false;  // false: the game's process died or said nothing
   bot::GameResult result;
 };
@@ -209,7 +212,9 @@ pid_t startGame(const Task& t, int seed, const bot::Options& options, const Star
     bot::GameResult r;
     const std::string path = start.dir + "/game-" + std::to_string(getpid()) + ".db";
     if (openGameStore(start, path, t.level)) {
-      bot::Player player(botSeed(seed, t.level, t.game), options);
+      bot::Options played = options;
+      played.policy = t.policy;
+      bot::Player player(botSeed(seed, t.level, t.game), played);
       r = player.playLevel(t.level, gameSeed(seed, t.level, t.game));
       engine::SettingsStore::getInstance().close();
     }
@@ -288,13 +293,13 @@ void warmCaches() {
   CheckPointScene::getLevels();
 }
 
-// A level's figures from its finished tasks.
-LevelStats summarise(int level, const std::vector<Task>& tasks) {
+// A level's figures from the finished tasks of one policy.
+LevelStats summarise(int level, bot::Policy policy, const std::vector<Task>& tasks) {
   LevelStats st;
   st.level = level;
   std::vector<int> scores, stars, movesLeft, played, itemsUsed;
   for (const Task& t : tasks) {
-    if (t.level != level) continue;
+    if (t.level != level || t.policy != policy) continue;
     const bot::GameResult& r = t.result;
     if (!t.finished) {
       ++st.crashed;
@@ -339,10 +344,11 @@ std::string fixed(double v, int digits = 1) {
   return buf;
 }
 
-std::string jsonLine(const LevelStats& s, int seed, bool items) {
+std::string jsonLine(const LevelStats& s, int seed, bool items, bot::Policy policy) {
   std::ostringstream o;
   o << "{\"level\":" << s.level << ",\"games\":" << s.games << ",\"seed\":" << seed
-    << ",\"items\":" << (items ? "true" : "false") << ",\"wins\":" << s.wins
+    << ",\"items\":" << (items ? "true" : "false") << ",\"policy\":\"" << bot::policyName(policy)
+    << "\",\"wins\":" << s.wins
     << ",\"win_rate\":" << fixed(s.winRate(), 3) << ",\"stuck\":" << s.stuck
     << ",\"crashed\":" << s.crashed << ",\"not_started\":" << s.failed
     << ",\"score\":{\"mean\":" << fixed(s.scoreMean) << ",\"q1\":" << fixed(s.scoreQ1)
@@ -375,57 +381,137 @@ std::string csvRow(const LevelStats& s) {
   return o.str();
 }
 
-std::string markdown(const std::vector<LevelStats>& all, int games, int seed, bool items) {
+// The second policy's columns, after the first policy's (named after the policy).
+std::string csvSideHeader(bot::Policy policy) {
+  const std::string p = bot::policyName(policy);
+  return "," + p + "_wins," + p + "_win_rate," + p + "_stuck," + p + "_crashed," + p +
+         "_stars_mean," + p + "_moves_left_mean," + p + "_moves_played_mean";
+}
+
+std::string csvSide(const LevelStats& s) {
+  std::ostringstream o;
+  o << ',' << s.wins << ',' << fixed(s.winRate(), 3) << ',' << s.stuck << ',' << s.crashed << ','
+    << fixed(s.starsMean, 2) << ',' << fixed(s.movesLeftMean) << ',' << fixed(s.movesPlayedMean);
+  return o.str();
+}
+
+// Percentage points, signed: "+15", "-5", "0".
+std::string points(double difference) {
+  const long rounded = std::lround(100 * difference);
+  return (rounded > 0 ? "+" : "") + std::to_string(rounded);
+}
+
+// The report of one policy's games (`all`), with a second policy's win rates beside it when
+// `side` is not empty (one entry per level of `all`, in the same order).
+std::string markdown(const std::vector<LevelStats>& all, bot::Policy policy,
+                     const std::vector<LevelStats>& side, bot::Policy sidePolicy, int games,
+                     int seed, bool items) {
+  const bool both = !side.empty();
+  const std::string name = bot::policyName(policy);
+  const std::string sideName = bot::policyName(sidePolicy);
   std::ostringstream o;
   o << "# Level difficulty report\n\n"
-    << "Written by `sprout-cli bot --all --games " << games << " --seed " << seed
-    << (items ? " --items" : "") << "`: the greedy bot (tools/bot/bot_player.h) played each level "
-    << games
-    << " times. Win rate is the share of games won; moves left are counted when the win was "
-       "decided, "
+    << "Written by `sprout-cli bot --all"
+    << (both ? "" : std::string(" --policy ") + bot::policyName(policy)) << " --games " << games
+    << " --seed " << seed << (items ? " --items" : "") << "`: ";
+  if (both)
+    o << "each level was played " << games
+      << " times by each of the bot's two policies (tools/bot/bot_player.h), from the same "
+         "starting boards: `"
+      << name << "`, a careless player who takes the biggest line in sight, and `" << sideName
+      << "`, a purposeful one who plays for the level's target. The figures are " << name
+      << "'s, except in the columns named " << sideName
+      << "; the two win rates give the range between a careless and a purposeful player. ";
+  else
+    o << "the bot's " << name << " policy (tools/bot/bot_player.h) played each level " << games
+      << " times. ";
+  o << "Win rate is the share of games won; moves left are counted when the win was decided, "
        "over the games won; a stuck game ended neither won nor out of moves.\n\n";
+  auto tally = [](const std::vector<LevelStats>& table, int& never, int& stuck, int& crashed) {
+    never = stuck = crashed = 0;
+    for (const LevelStats& s : table) {
+      if (s.wins == 0) ++never;
+      if (s.stuck > 0) ++stuck;
+      if (s.crashed > 0) ++crashed;
+    }
+  };
   int unwinnable = 0, stuckLevels = 0, crashLevels = 0;
-  for (const LevelStats& s : all) {
-    if (s.wins == 0) ++unwinnable;
-    if (s.stuck > 0) ++stuckLevels;
-    if (s.crashed > 0) ++crashLevels;
-  }
+  tally(all, unwinnable, stuckLevels, crashLevels);
   o << "Levels never won: " << unwinnable << ". Levels with stuck games: " << stuckLevels
     << ". Levels with crashed games (a fault in the game, each game runs in a process of its own): "
-    << crashLevels << ".\n\n";
+    << crashLevels << ".";
+  if (both) {
+    tally(side, unwinnable, stuckLevels, crashLevels);
+    o << " With the " << sideName << " policy: " << unwinnable << ", " << stuckLevels << " and "
+      << crashLevels << ".";
+  }
+  o << "\n\n";
   // The curve at a glance: each block of ten levels, its mean and its hardest level.
-  o << "## By ten levels\n\n| levels | mean win rate | hardest | easiest | wins with 1 / 2 / 3 "
-       "stars |\n"
-    << "|---|---:|---|---|---|\n";
+  o << "## By ten levels\n\n| levels | mean win rate |"
+    << (both ? " " + sideName + " | difference |" : "")
+    << " hardest | easiest | wins with 1 / 2 / 3 stars |\n"
+    << "|---|---:|" << (both ? "---:|---:|" : "") << "---|---|---|\n";
+  double sumAll = 0, sumSide = 0;
   for (size_t from = 0; from < all.size(); from += 10) {
     const size_t to = std::min(all.size(), from + 10);
-    double sum = 0;
+    double sum = 0, sideSum = 0;
     int stars[3] = {0, 0, 0};
     const LevelStats* hardest = &all[from];
     const LevelStats* easiest = &all[from];
     for (size_t i = from; i < to; ++i) {
       sum += all[i].winRate();
+      if (both) sideSum += side[i].winRate();
       for (int k = 0; k < 3; ++k) stars[k] += all[i].starWins[k];
       if (all[i].winRate() < hardest->winRate()) hardest = &all[i];
       if (all[i].winRate() > easiest->winRate()) easiest = &all[i];
     }
+    sumAll += sum;
+    sumSide += sideSum;
     const double meanRate = sum / static_cast<double>(to - from);
+    const double sideRate = sideSum / static_cast<double>(to - from);
     o << "| " << all[from].level << "–" << all[to - 1].level << " | " << fixed(100 * meanRate, 0)
-      << "% " << std::string(static_cast<size_t>(meanRate * 20 + 0.5), '#') << " | "
-      << hardest->level << " (" << fixed(100 * hardest->winRate(), 0) << "%) | " << easiest->level
+      << "% " << std::string(static_cast<size_t>(meanRate * 20 + 0.5), '#') << " | ";
+    if (both)
+      o << fixed(100 * sideRate, 0) << "% " << std::string(static_cast<size_t>(sideRate * 20 + 0.5), '#')
+        << " | " << points(sideRate - meanRate) << " | ";
+    o << hardest->level << " (" << fixed(100 * hardest->winRate(), 0) << "%) | " << easiest->level
       << " (" << fixed(100 * easiest->winRate(), 0) << "%) | " << stars[0] << " / " << stars[1]
       << " / " << stars[2] << " |\n";
   }
+  if (both && !all.empty()) {
+    const double n = static_cast<double>(all.size());
+    o << "\nOver all " << all.size() << " levels: " << fixed(100 * sumAll / n, 1) << "% with "
+      << name << ", " << fixed(100 * sumSide / n, 1) << "% with " << sideName << " ("
+      << points(sumSide / n - sumAll / n) << " points).\n";
+    // The levels where the two players fare most differently, either way.
+    std::vector<size_t> order(all.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    auto gap = [&](size_t i) { return side[i].winRate() - all[i].winRate(); };
+    std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) {
+      return std::abs(gap(x)) > std::abs(gap(y));
+    });
+    o << "\n## Where the policies differ most\n\n| level | " << name << " | " << sideName
+      << " | difference |\n|---:|---:|---:|---:|\n";
+    for (size_t k = 0; k < std::min<size_t>(kMostDifferent, order.size()); ++k) {
+      const size_t i = order[k];
+      if (std::lround(100 * gap(i)) == 0) break;
+      o << "| " << all[i].level << " | " << fixed(100 * all[i].winRate(), 0) << "% | "
+        << fixed(100 * side[i].winRate(), 0) << "% | " << points(gap(i)) << " |\n";
+    }
+  }
   o << "\n## Every level\n\n";
-  o << "| level | win rate | stuck | crashed | score median (q1–q3) | stars | wins with 1 / 2 / 3 "
+  o << "| level | win rate |" << (both ? " " + sideName + " |" : "")
+    << " stuck | crashed | score median (q1–q3) | stars | wins with 1 / 2 / 3 "
        "stars | moves left | moves played |\n"
-    << "|---:|---:|---:|---:|---|---:|---|---:|---:|\n";
-  for (const LevelStats& s : all) {
-    o << "| " << s.level << " | " << fixed(100 * s.winRate(), 0) << "% | " << s.stuck << " | "
-      << s.crashed << " | " << fixed(s.scoreMedian, 0) << " (" << fixed(s.scoreQ1, 0) << "–"
-      << fixed(s.scoreQ3, 0) << ") | " << fixed(s.starsMean, 2) << " | " << s.starWins[0] << " / "
-      << s.starWins[1] << " / " << s.starWins[2] << " | " << fixed(s.movesLeftMean) << " | "
-      << fixed(s.movesPlayedMean) << " |\n";
+    << "|---:|---:|" << (both ? "---:|" : "") << "---:|---:|---|---:|---|---:|---:|\n";
+  for (size_t i = 0; i < all.size(); ++i) {
+    const LevelStats& s = all[i];
+    o << "| " << s.level << " | " << fixed(100 * s.winRate(), 0) << "% | ";
+    if (both) o << fixed(100 * side[i].winRate(), 0) << "% | ";
+    o << s.stuck << " | " << s.crashed << " | " << fixed(s.scoreMedian, 0) << " ("
+      << fixed(s.scoreQ1, 0) << "–" << fixed(s.scoreQ3, 0) << ") | " << fixed(s.starsMean, 2)
+      << " | " << s.starWins[0] << " / " << s.starWins[1] << " / " << s.starWins[2] << " | "
+      << fixed(s.movesLeftMean) << " | " << fixed(s.movesPlayedMean) << " |\n";
   }
   return o.str();
 }
@@ -442,7 +528,7 @@ SPROUT_CLI_COMMAND(
     runBot, "bot",
     "bot (--level N | --all [--csv FILE] [--md FILE]) [--games K] [--seed S] [--items] [--jobs J] "
     "[--data DIR] [--store FILE]   a greedy bot plays levels; win rate, score, stars, moves left") {
-  std::string levelText, gamesText, seedText, dataDir, storeFile, csvPath, mdPath, error;
+  std::string levelText, gamesText, seedText, dataDir, storeFile, csvPath, mdPath, policyText, error;
   bool missing = false;
   if (cli::takeFlag(args, "help")) {
     std::printf(
@@ -496,6 +582,7 @@ SPROUT_CLI_COMMAND(
   cli::takeOption(args, "md", mdPath, &missing);
   std::string jobsText;
   cli::takeOption(args, "jobs", jobsText, &missing);
+  const bool havePolicy = cli::takeOption(args, "policy", policyText, &missing);
   if (missing) return cli::fail("bot: an option is missing its value");
   if (!args.empty()) return cli::fail("bot: unexpected argument \"" + args.front() + "\"");
   if (all == haveLevel) return cli::fail("bot: give either --level N or --all");
@@ -508,6 +595,9 @@ SPROUT_CLI_COMMAND(
     return cli::fail("bot: --games must be a number 1..100000");
   if (!seedText.empty() && !cli::parseInt(seedText, seed))
     return cli::fail("bot: --seed must be an integer");
+  bot::Policy policy = bot::Policy::Greedy;
+  if (havePolicy && !bot::parsePolicy(policyText, policy))
+    return cli::fail("bot: --policy must be greedy or target");
   int jobs = 1;
   if (!jobsText.empty() && (!cli::parseInt(jobsText, jobs) || jobs < 1 || jobs > 256))
     return cli::fail("bot: --jobs must be a number 1..256");
@@ -541,30 +631,40 @@ SPROUT_CLI_COMMAND(
     levels.push_back(level);
   else
     for (int l = 1; l <= CheckPointScene::kLevelCount; ++l) levels.push_back(l);
+  // --all without --policy plays both policies on the same games; the figures are the
+  // default's (greedy), the other's win rates stand beside them.
+  std::vector<bot::Policy> policies{policy};
+  const bot::Policy sidePolicy = bot::Policy::Target;
+  if (all && !havePolicy) policies.push_back(sidePolicy);
   std::vector<Task> tasks;
-  for (int l : levels)
-    for (int g = 0; g < games; ++g) {
-      Task t;
-      t.level = l;
-      t.game = g;
-      tasks.push_back(t);
-    }
+  for (bot::Policy p : policies)
+    for (int l : levels)
+      for (int g = 0; g < games; ++g) {
+        Task t;
+        t.level = l;
+        t.game = g;
+        t.policy = p;
+        tasks.push_back(t);
+      }
   Progress progress(static_cast<int>(tasks.size()));
   playAll(tasks, jobs, seed, options, start, progress);
 
   if (haveLevel) {
-    const LevelStats s = summarise(level, tasks);
+    const LevelStats s = summarise(level, policy, tasks);
     if (s.games == 0 && s.crashed == 0)
       return cli::fail("bot: level " + std::to_string(level) + " cannot be started (see the log)");
-    std::printf("%s\n", jsonLine(s, seed, items).c_str());
+    std::printf("%s\n", jsonLine(s, seed, items, policy).c_str());
     return 0;
   }
-  std::vector<LevelStats> table;
-  for (int l : levels) table.push_back(summarise(l, tasks));
-  std::string csv = std::string(kCsvHeader) + "\n";
-  for (const LevelStats& s : table) csv += csvRow(s) + "\n";
+  std::vector<LevelStats> table, side;
+  for (int l : levels) table.push_back(summarise(l, policy, tasks));
+  if (policies.size() > 1)
+    for (int l : levels) side.push_back(summarise(l, sidePolicy, tasks));
+  std::string csv = std::string(kCsvHeader) + (side.empty() ? "" : csvSideHeader(sidePolicy)) + "\n";
+  for (size_t i = 0; i < table.size(); ++i)
+    csv += csvRow(table[i]) + (side.empty() ? "" : csvSide(side[i])) + "\n";
   if (!writeFile(csvPath, csv)) return cli::fail("bot: cannot write " + csvPath);
-  if (!writeFile(mdPath, markdown(table, games, seed, items)))
+  if (!writeFile(mdPath, markdown(table, policy, side, sidePolicy, games, seed, items)))
     return cli::fail("bot: cannot write " + mdPath);
   std::printf("wrote %s and %s\n", csvPath.c_str(), mdPath.c_str());
   return 0;
