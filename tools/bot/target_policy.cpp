@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "game/board/kernel_game.h"
@@ -12,13 +13,16 @@
 namespace bot {
 namespace {
 
-constexpr int kNoObstacle = -1000;  // a predicted obstacle that has gone
+constexpr int kNoObstacle = -1000;  // no obstacle on the cell (or no more, as forecast)
 constexpr int kJunctionReach = 4;   // a line of five reaches four cells from any of its cells
 constexpr int kStoneCode = 68;      // what a broken stone counts as
 constexpr int kIceCode = 76;        // what a broken ice counts as
-constexpr int kJewelCode = 100;     // the colour jewel
-constexpr int kFive = 4;            // effect codes of a merge
-constexpr int kRowFour = 12, kColumnFour = 22, kT = 3, kL = 5;
+constexpr int kChain = 86;
+constexpr int kJewelCode = 100;  // the colour jewel
+// Effect codes of a merge.
+constexpr int kFive = 4, kRowFour = 12, kColumnFour = 22, kT = 3, kL = 5;
+// Holes the refill looks up through, and spawn markers (new vegetables below them).
+constexpr int kPassThroughHole = -1, kSpawnMarker = -2, kSpawnMarkerToo = -4;
 
 struct Merge {
   PepperBox* centre = nullptr;
@@ -59,7 +63,24 @@ bool mergeThrough(KernelGame* board, int row, int col, Merge& out) {
   return false;
 }
 
-// The board one move ahead, in the board arrays themselves, put back by the destructor.
+// Adds the merges through `cells` to `merges`, each once (by its centre).
+void addMerges(KernelGame* board, const std::vector<BoardCell>& cells, std::vector<Merge>& merges) {
+  for (const BoardCell& c : cells) {
+    Merge m;
+    if (!mergeThrough(board, c.row, c.col, m)) continue;
+    const bool seen = std::any_of(merges.begin(), merges.end(),
+                                  [&m](const Merge& o) { return o.centre == m.centre; });
+    if (!seen) merges.push_back(std::move(m));
+  }
+}
+
+int obstacleType(int row, int col) {
+  ObstacleBox* o = KernelGame::getObstacleItem(row, col);
+  return o ? o->m_type : kNoObstacle;
+}
+
+// The board one move ahead, forecast in the board arrays themselves; the destructor puts the
+// arrays and the pieces' cells back.
 class Forecast {
  public:
   explicit Forecast(KernelGame* board) : board_(board) {
@@ -70,7 +91,8 @@ class Forecast {
         if (p) cells_.push_back({p, BoardCell{p->m_row, p->m_col}});
       }
     for (const CollectPair& e : KernelGame::MycollectTag) need_.push_back(e.count);
-    // The row the thief sweeps next: the first from its row up that holds a vegetable.
+    // The thief is due after this swap (its countdown goes to 0): the row it sweeps is the
+    // first from its row up that holds a vegetable.
     if (KernelGame::Witch_show && !board->isThiefDrivenAway() && board->m_thiefCountdown <= 1 &&
         KernelGame::Row_InMap > 0) {
       thiefRow_ = std::max(0, std::min(board->m_thiefRow, KernelGame::Row_InMap - 1));
@@ -91,35 +113,24 @@ class Forecast {
   Forecast(const Forecast&) = delete;
   Forecast& operator=(const Forecast&) = delete;
 
-  // The swap's own merges and one cascade after them.
+  // The swap's own merges, the fall after them and the cascade the fallen pieces make.
   Worth weigh(const BoardCell& a, const BoardCell& b) {
     Worth w;
     w.line = lineValue(board_, a.row, a.col) + lineValue(board_, b.row, b.col);
     std::vector<Merge> merges;
-    for (const BoardCell& c : {a, b}) {
-      Merge m;
-      if (!mergeThrough(board_, c.row, c.col, m)) continue;
-      const bool seen = std::any_of(merges.begin(), merges.end(),
-                                    [&m](const Merge& o) { return o.centre == m.centre; });
-      if (!seen) merges.push_back(m);
-    }
+    addMerges(board_, {a, b}, merges);
     for (const Merge& m : merges) merge(m, true);
     fall();
     const int thiefLoss = thiefRowLoss();
     // The cascade comes after a refill, which arms the shape test again; a shape the swap has
-    // completed moves the target on to a shape this forecast does not weigh.
+    // completed moves the target on to the next shape, which is not weighed here.
     shapeArmed_ = shapeArmed_ && KernelGame::Target_Type != 1;
     std::vector<Merge> cascade;
-    for (const BoardCell& c : fallen_) {
-      Merge m;
-      if (!mergeThrough(board_, c.row, c.col, m)) continue;
-      const bool seen = std::any_of(cascade.begin(), cascade.end(),
-                                    [&m](const Merge& o) { return o.centre == m.centre; });
-      if (seen) continue;
-      cascade.push_back(m);
+    addMerges(board_, fallen_, cascade);
+    for (const Merge& m : cascade) {
       w.line += lineValue(board_, m.centre->m_row, m.centre->m_col);
+      merge(m, false);
     }
-    for (const Merge& m : cascade) merge(m, false);
     w.target = points_ - thiefLoss;
     return w;
   }
@@ -131,22 +142,22 @@ class Forecast {
   }
   int obstacleAt(int row, int col) const {
     auto it = obstacle_.find(KernelGame::cellIndex(row, col));
-    if (it != obstacle_.end()) return it->second;
-    ObstacleBox* o = KernelGame::getObstacleItem(row, col);
-    return o ? o->m_type : kNoObstacle;
+    return it != obstacle_.end() ? it->second : obstacleType(row, col);
   }
   bool gone(PepperBox* p) const { return gone_.count(p) > 0; }
 
-  // The collect entries a cleared thing with this code lowers, as the board counts it.
+  // A cleared thing with this code lowers the collect entries as the board counts it (a
+  // finished entry ends the count), against the forecast's copy of the remaining counts.
   void count(int code) {
     if (KernelGame::Target_Type != 1) return;
     for (size_t i = 0; i < need_.size(); ++i) {
       if (!KernelGame::collectEntryCounts(KernelGame::MycollectTag[i].code, code)) continue;
       if (need_[i] <= 0) return;
       need_[i] -= 1;
-      points_ += kCountedPoints;
+      points_ += code >= 61 && code <= 99 ? kObstaclePoints : kCountedPoints;
     }
   }
+  // Some collect entry still wants a cleared thing with this code.
   bool wanted(int code) const {
     if (KernelGame::Target_Type != 1) return false;
     for (size_t i = 0; i < need_.size(); ++i)
@@ -163,41 +174,41 @@ class Forecast {
     if (g > 5) count(10 * p->kind() + 1);
   }
 
-  // One hit on the obstacle of a cell.
+  // One hit on the obstacle of a cell: a layer off a stone or an ice (the last one breaks it
+  // and counts), a chain gone.
   void hit(int row, int col) {
     const int type = obstacleAt(row, col);
     int after = type;
     if (type == 68 || type == 67) {
       after = type - 1;
-      if (wanted(kStoneCode)) points_ += kLayerPoints;
+      if (wanted(kStoneCode)) points_ += kObstaclePoints;
     } else if (type == 66) {
       after = kNoObstacle;
       count(kStoneCode);
     } else if (type == 77) {
       after = 76;
-      if (wanted(kIceCode)) points_ += kLayerPoints;
+      if (wanted(kIceCode)) points_ += kObstaclePoints;
     } else if (type == 76) {
       after = kNoObstacle;
       count(kIceCode);
-    } else if (type == 86) {
+    } else if (type == kChain) {
       after = kNoObstacle;
     }
     if (after != type) obstacle_[KernelGame::cellIndex(row, col)] = after;
   }
 
   // The vegetable goes up one grade; past grade 5 it is a bomb.
-  void grow(PepperBox* v, bool followBomb) {
+  void grow(PepperBox* v) {
     if (!v || gone(v) || v->isTools()) return;
     const int g = gradeOf(v);
     if (g >= 6) return;
     grade_[v] = g + 1;
-    if (wantedAtSix(v->kind())) points_ += kGradePoints;
-    if (g + 1 > 5) bomb(v, followBomb);
+    if (g + 1 > 5) bomb(v, false);
   }
 
   // A bomb goes off in the chain after the move: it counts as a grade-6 vegetable where it
   // stands free, hits the stones around it, and its meteors raise every other vegetable of its
-  // kind (only the first bomb's meteors are followed: one step of the chain).
+  // kind (followed for the swap's own bombs only: one step of the chain).
   void bomb(PepperBox* v, bool followMeteors) {
     if (gone(v)) return;
     gone_.insert(v);
@@ -205,23 +216,19 @@ class Forecast {
     if (wanted(kJewelCode)) points_ += kJewelBombPoints;
     const int row = v->m_row, col = v->m_col;
     const int under = obstacleAt(row, col);
-    if (under == kNoObstacle || under == 86) {
-      if (under == 86) hit(row, col);
-      countCleared(v);
-    } else {
-      hit(row, col);
-    }
+    if (under != kNoObstacle) hit(row, col);
+    if (under == kNoObstacle || under == kChain) countCleared(v);
     for (int dr = -1; dr <= 1; ++dr)
       for (int dc = -1; dc <= 1; ++dc) {
         const int t = obstacleAt(row + dr, col + dc);
         if ((dr || dc) && t >= 60 && t <= 69) hit(row + dr, col + dc);
       }
-    if (followMeteors) meteors(v, false);
+    if (followMeteors) meteors(v);
   }
 
   // A five's or a bomb's meteors: every other vegetable of the source's kind below grade 6
   // grows, or the obstacle holding it takes the hit.
-  void meteors(PepperBox* source, bool followBombs) {
+  void meteors(PepperBox* source) {
     std::vector<PepperBox*> targets;
     for (int r = 0; r < KernelGame::Row_InMap; ++r)
       for (int c = 0; c < KernelGame::Col_InMap; ++c) {
@@ -232,15 +239,15 @@ class Forecast {
       }
     for (PepperBox* v : targets) {
       const int o = obstacleAt(v->m_row, v->m_col);
-      if (o != kNoObstacle && o != 86)
+      if (o != kNoObstacle && o != kChain)
         hit(v->m_row, v->m_col);
       else
-        grow(v, followBombs);
+        grow(v);
     }
   }
 
   // A beam from the centre: every vegetable it passes grows; it stops at the holes that end its
-  // line or at the first obstacle (which takes the hit).
+  // line or at the first obstacle, which takes the hit.
   void beam(PepperBox* centre, int dr, int dc) {
     const int row = centre->m_row, col = centre->m_col;
     const int left = board_->LeftBorder_Number(row);
@@ -255,11 +262,11 @@ class Forecast {
         hit(r, c);
         return;
       }
-      grow(KernelGame::getPepperItem(r, c), false);
+      grow(KernelGame::getPepperItem(r, c));
     }
   }
 
-  void merge(const Merge& m, bool first) {
+  void merge(const Merge& m, bool swapOwn) {
     PepperBox* centre = m.centre;
     if (!centre || gone(centre)) return;
     const int kind = centre->kind();
@@ -279,24 +286,22 @@ class Forecast {
     for (const auto& p : m.partners) {
       if (gone(p.get())) continue;
       const int o = obstacleAt(p->m_row, p->m_col);
-      if (o != kNoObstacle && o != 86) continue;  // held under a cover
-      if (o == 86) hit(p->m_row, p->m_col);
+      if (o != kNoObstacle && o != kChain) continue;  // held under a cover
+      if (o == kChain) hit(p->m_row, p->m_col);
       countCleared(p.get());
       gone_.insert(p.get());
       left_.push_back({p->m_row, p->m_col});
     }
-    const int n = S - 1;
-    if (n <= 5) {
-      if (wantedAtSix(kind)) points_ += kGradePoints * std::max(0, n - gradeOf(centre));
-      grade_[centre] = n;
-    } else {
-      bomb(centre, first);
-    }
+    // The centre takes the grades merged into it; past grade 5 it is a bomb.
+    if (S - 1 <= 5)
+      grade_[centre] = S - 1;
+    else
+      bomb(centre, swapOwn);
     if (obstacleAt(centre->m_row, centre->m_col) != kNoObstacle) hit(centre->m_row, centre->m_col);
     switch (m.effect) {
       case kFive:
         stunned_ = true;  // the five stuns the thief for two moves
-        meteors(centre, false);
+        meteors(centre);
         [[fallthrough]];
       case kT:
       case kL:
@@ -318,28 +323,32 @@ class Forecast {
     }
   }
 
-  // The refill's fall, where it is certain: in a column with no obstacle from its lowest
-  // emptied cell up, the pieces above drop straight into the room; what comes in from the top
-  // is unknown. In any other column with emptied cells, every free piece from there up is
-  // unknown.
+  // The refill's fall, where it is certain. In a column with emptied cells the pieces above
+  // the lowest of them drop straight into the room, up to the first obstacle (holes at the top
+  // of a column only lower its top). What comes into the top of the room is unknown and left
+  // empty: new vegetables from the top or below a spawn marker; below a hole the refill looks up
+  // through, whatever falls through it (that column is unknown from the hole up); below any
+  // other obstacle, pieces sliding in from the columns beside it, which then fall in their
+  // turn (those columns are unknown from the obstacle's row up).
   void fall() {
     std::set<int> columns;
     for (const BoardCell& c : left_) {
       KernelGame::PepperBox_Arr[KernelGame::cellIndex(c.row, c.col)] = nullptr;
       columns.insert(c.col);
     }
+    std::vector<BoardCell> unknown;  // free cells from this row up in this column are unknown
     for (int col : columns) {
       int lowest = KernelGame::Row_InMap;
       for (const BoardCell& c : left_)
         if (c.col == col) lowest = std::min(lowest, c.row);
-      bool clean = true;
-      for (int r = lowest; r < KernelGame::Row_InMap; ++r)
-        if (KernelGame::getObstacleItem(r, col)) clean = false;
+      int top = KernelGame::Row_InMap - 1;
+      while (top >= 0 && obstacleType(top, col) == 0) --top;
+      int end = lowest;
+      while (end <= top && !KernelGame::getObstacleItem(end, col)) ++end;
       std::vector<PepperBox*> column;
-      for (int r = lowest; r < KernelGame::Row_InMap; ++r) {
+      for (int r = lowest; r < end; ++r) {
         PepperBox*& slot = KernelGame::PepperBox_Arr[KernelGame::cellIndex(r, col)];
-        if (!slot || KernelGame::getObstacleItem(r, col)) continue;
-        if (clean) column.push_back(slot);
+        if (slot) column.push_back(slot);
         slot = nullptr;
       }
       int r = lowest;
@@ -349,11 +358,24 @@ class Forecast {
         p->m_row = r;
         ++r;
       }
+      if (end > top) continue;
+      const int type = obstacleType(end, col);
+      if (type == kPassThroughHole) {
+        unknown.push_back({end, col});
+      } else if (type != kSpawnMarker && type != kSpawnMarkerToo) {
+        unknown.push_back({end, col - 1});
+        unknown.push_back({end, col + 1});
+      }
     }
+    for (const BoardCell& u : unknown)
+      for (int r = u.row; r < KernelGame::Row_InMap; ++r)
+        if (KernelGame::isInsideBoard(r, u.col) && !KernelGame::getObstacleItem(r, u.col))
+          KernelGame::PepperBox_Arr[KernelGame::cellIndex(r, u.col)] = nullptr;
   }
 
-  // What the thief takes from its row after this swap (nothing when it is not due or the swap
-  // stuns it): the grades over 1 of the vegetables on free cells; the bombs have gone off.
+  // What the thief takes from its row after this swap, as far as the target loses by it:
+  // the grades over 1 of the vegetables on free cells of kinds the target wants at grade 6
+  // (the bombs have gone off by then). Nothing when it is not due or the swap's five stuns it.
   int thiefRowLoss() const {
     if (thiefRow_ < 0 || stunned_) return 0;
     int loss = 0;
@@ -361,8 +383,7 @@ class Forecast {
       PepperBox* p = KernelGame::getPepperItem(thiefRow_, col);
       if (!p || gone(p) || obstacleAt(thiefRow_, col) != kNoObstacle) continue;
       const int g = gradeOf(p);
-      if (g < 2) continue;
-      loss += (g - 1) * (wantedAtSix(p->kind()) ? kThiefWantedGradePoints : kThiefGradePoints);
+      if (g >= 2 && wantedAtSix(p->kind())) loss += (g - 1) * kThiefGradePoints;
     }
     return loss;
   }
@@ -371,8 +392,8 @@ class Forecast {
   std::vector<PepperBox*> slots_;                        // the arrays as they were
   std::vector<std::pair<PepperBox*, BoardCell>> cells_;  // and each piece's cell
   std::vector<int> need_;                                // remaining counts, as forecast
-  std::map<PepperBox*, int> grade_;                      // grades as forecast
-  std::map<int, int> obstacle_;                          // obstacle types as forecast
+  std::map<PepperBox*, int> grade_;                      // grades, as forecast
+  std::map<int, int> obstacle_;                          // obstacle types, as forecast
   std::set<PepperBox*> gone_;                            // pieces cleared or gone off
   std::vector<BoardCell> left_;                          // cells the partners left
   std::vector<BoardCell> fallen_;                        // cells a piece fell into

@@ -1,31 +1,39 @@
 // sprout-cli bot: a bot plays levels headless through the game's own touch handlers, for
 // tuning the levels' difficulty.
 //
-//   sprout-cli bot --level N [--games K] [--seed S] [--items] [--jobs J] [--data DIR] [--store FILE]
-//   sprout-cli bot --all [--games K] [--seed S] [--items] [--jobs J] [--csv FILE] [--md FILE]
+//   sprout-cli bot --level N [--policy P] [--games K] [--seed S] [--items] [--jobs J] [--data DIR]
+//                  [--store FILE]
+//   sprout-cli bot --all [--policy P] [--games K] [--seed S] [--items] [--jobs J] [--csv FILE]
+//                  [--md FILE]
 //
-// The policy is the greedy one of tools/bot/bot_player.h: every legal swap on the board at
-// rest is scored by the line shapes it makes (effect, grades merged, wanted kinds and
-// obstacles hit) without playing it, the best is played as a finger drag, ties broken by
-// the bot's own generator seeded from --seed. A lesson over the board (a hand pointing at a
-// button, as level 19's thief lesson) gets its button tapped, and a layer that takes every
-// touch for a moment (the stunned thief) is waited out. With --items it also spends its items
-// on what the target counts: hammer or torch on wanted obstacles, the glass jar on a wanted
-// kind, the magic wand for grade-6 targets. Game g of level N is seeded from S, N and g (the
-// game's lrand48 through the clock, and the bot's own generator), so the same command prints
-// the same figures. Each game runs in a child process of its own: a game that crashes is counted as
-// "crashed" against its level and the run goes on.
+// The policies are those of tools/bot/bot_player.h: "greedy" (the default) scores every legal
+// swap on the board at rest by the line shapes it makes (effect, grades merged, wanted kinds
+// and obstacles next to it) without playing it; "target" (tools/bot/target_policy.h) scores it
+// first by what it does for the level's target, one cascade ahead, then by the same line value.
+// The best is played as a finger drag, ties broken by the bot's own generator seeded from
+// --seed. A lesson over the board (a hand pointing at a button, as level 19's thief lesson)
+// gets its button tapped, and a layer that takes every touch for a moment (the stunned thief)
+// is waited out. With --items it also spends its items on what the target counts: hammer or
+// torch on wanted obstacles, the glass jar on a wanted kind, the magic wand for grade-6
+// targets. Game g of level N is seeded from S, N and g (the game's lrand48 through the clock,
+// and the bot's own generator), whatever the policy, so both policies meet the same starting
+// boards and the same command prints the same figures. Each game runs in a child process of
+// its own: a game that crashes is counted as "crashed" against its level and the run goes on.
 //
 // --level prints one JSON object: games, wins, win rate, stuck games (neither won nor out of
 // moves: every swap refused, by a guide or by a layer that does not go), the mean and
 // quartiles of score, of stars and of moves left (both over wins), the wins with one, two and
 // three stars, and the moves played and items used per game. --all plays levels 1..120 and
 // writes the table as CSV and as a Markdown summary (defaults assets/levels/report.csv and
-// report.md; the summary also gives each block of ten levels' mean win rate). A progress bar
-// goes to stderr for runs of 20 games or more. Every game starts from the same progress, in a
-// settings store of its own that is thrown away after it: the progress in --store FILE (read,
-// never written), or none, with the level being played unlocked, as for a player who has just
-// reached it. --jobs J plays J games at once; the figures do not depend on it.
+// report.md; the summary also gives each block of ten levels' mean win rate). Without --policy
+// it plays every game with both policies: the figures are greedy's (the committed report stays
+// comparable with earlier ones), and the target policy's win rates (and a few more of its
+// figures in the CSV) stand beside them, with the blocks' differences and the levels where the
+// two differ most; with --policy only that policy plays. A progress bar goes to stderr for runs
+// of 20 games or more. Every game starts from the same progress, in a settings store of its own
+// that is thrown away after it: the progress in --store FILE (read, never written), or none,
+// with the level being played unlocked, as for a player who has just reached it. --jobs J plays
+// J games at once; the figures do not depend on it.
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -56,7 +64,7 @@ namespace {
 
 constexpr int kProgressFrom = 20;           // games in a run from which the progress bar shows
 constexpr unsigned kGameWallSeconds = 300;  // wall-clock seconds one game may take at most
-constexpr size_t kMostDifferent = 10;       // levels the report lists where the policies differ most
+constexpr size_t kMostDifferent = 10;       // levels listed where the two policies differ most
 
 // A folder for the games' own settings stores, removed with this object.
 class TempFolder {
@@ -472,8 +480,9 @@ std::string markdown(const std::vector<LevelStats>& all, bot::Policy policy,
     o << "| " << all[from].level << "–" << all[to - 1].level << " | " << fixed(100 * meanRate, 0)
       << "% " << std::string(static_cast<size_t>(meanRate * 20 + 0.5), '#') << " | ";
     if (both)
-      o << fixed(100 * sideRate, 0) << "% " << std::string(static_cast<size_t>(sideRate * 20 + 0.5), '#')
-        << " | " << points(sideRate - meanRate) << " | ";
+      o << fixed(100 * sideRate, 0) << "% "
+        << std::string(static_cast<size_t>(sideRate * 20 + 0.5), '#') << " | "
+        << points(sideRate - meanRate) << " | ";
     o << hardest->level << " (" << fixed(100 * hardest->winRate(), 0) << "%) | " << easiest->level
       << " (" << fixed(100 * easiest->winRate(), 0) << "%) | " << stars[0] << " / " << stars[1]
       << " / " << stars[2] << " |\n";
@@ -526,41 +535,59 @@ bool writeFile(const std::string& path, const std::string& text) {
 
 SPROUT_CLI_COMMAND(
     runBot, "bot",
-    "bot (--level N | --all [--csv FILE] [--md FILE]) [--games K] [--seed S] [--items] [--jobs J] "
-    "[--data DIR] [--store FILE]   a greedy bot plays levels; win rate, score, stars, moves left") {
-  std::string levelText, gamesText, seedText, dataDir, storeFile, csvPath, mdPath, policyText, error;
+    "bot (--level N | --all [--csv FILE] [--md FILE]) [--policy greedy|target] [--games K] "
+    "[--seed S] [--items] [--jobs J] [--data DIR] [--store FILE]   the level bot plays levels; "
+    "win rate, score, stars, moves left") {
+  std::string levelText, gamesText, seedText, dataDir, storeFile, csvPath, mdPath, policyText,
+      error;
   bool missing = false;
   if (cli::takeFlag(args, "help")) {
     std::printf(
-        "usage: sprout-cli bot (--level N | --all [--csv FILE] [--md FILE]) [--games K] [--seed S] "
-        "[--items]\n"
-        "                      [--jobs J] [--data DIR] [--store FILE]\n\n"
-        "Plays levels headless through the game's own touch handlers and prints how they went.\n\n"
-        "Policy: on the board at rest every legal swap (two neighbouring vegetables the touch "
-        "rules\n"
-        "let move) is scored without playing it: the two pieces are swapped in the board arrays,\n"
-        "each swapped cell's line shape is asked of the matching rules, and the pieces go back. A\n"
-        "line is worth its effect (plain 10, row/column 30, T/L 45, five 60), plus 2 per grade it\n"
-        "merges, 15 when it merges a kind the target wants and 6 per obstacle it hits; a potion\n"
-        "swap is worth 25. The best swap is played (ties broken by the bot's own generator seeded\n"
-        "from --seed); swaps the board refuses are struck off until one goes ahead, and a game "
-        "whose\n"
-        "swaps are all refused counts as stuck. A lesson over the board (a hand pointing at a "
-        "button,\n"
-        "as level 19's thief lesson) gets that button tapped; a layer that takes every touch for "
-        "a\n"
-        "moment (the stunned thief) is waited out. With --items, before a swap, the hammer (else "
-        "the\n"
-        "torch) goes on an obstacle the collect target counts, the glass jar on the wanted kind "
-        "with\n"
-        "the most free vegetables (5 or more), the magic wand on a kind for grade-6 targets. "
-        "Every\n"
-        "game ends: at most 400 swaps and 200 refusals. Each game runs in a process of its own, "
-        "from\n"
-        "the same progress; one that dies is counted as crashed and the run goes on.\n\n"
+        "usage: sprout-cli bot (--level N | --all [--csv FILE] [--md FILE])\n"
+        "                      [--policy greedy|target] [--games K] [--seed S] [--items]\n"
+        "                      [--jobs J] [--data DIR] [--store FILE]\n"
+        "\n"
+        "Plays levels headless through the game's own touch handlers and prints how they went.\n"
+        "\n"
+        "On the board at rest every legal swap (two neighbouring vegetables the touch rules\n"
+        "let move) is weighed without playing it: the two pieces are swapped in the board\n"
+        "arrays, the board's matching rules say which lines the swap makes, and the pieces go\n"
+        "back. The policy (--policy) says what a swap is worth:\n"
+        "  greedy  (the default) a careless player: the line value alone. A line is worth its\n"
+        "          effect (plain 10, row/column 30, T/L 45, five 60), plus 2 per grade it\n"
+        "          merges, 15 when it merges a kind the target wants and 6 per obstacle next\n"
+        "          to it; a potion swap 25.\n"
+        "  target  a purposeful player: first what the swap does for the level's target, then\n"
+        "          the same line value. The target's worth counts the vegetables the merges\n"
+        "          clear against what the collect target still wants (its kinds, and its\n"
+        "          grade-6 vegetables: the bombs the merges and their beams and meteors\n"
+        "          make), 10 each; the layers taken off the stones and ice it counts (by the\n"
+        "          beams that end on them, the bombs beside them, the meteors), 100 each; the\n"
+        "          current shape of a shape target, completed by a merge (the board's own\n"
+        "          shape test), 100; bombs towards a colour jewel, 3 each; and, when the\n"
+        "          thief is due after the swap, minus 6 per grade over 1 it would take from\n"
+        "          its row of a kind the target wants at grade 6. It looks one cascade ahead:\n"
+        "          the pieces above the cleared cells fall straight down, up to the first\n"
+        "          obstacle, as the refill moves them (new vegetables are unknown), and the\n"
+        "          lines they make there count in the same way, target and line value.\n"
+        "The best swap is played (ties broken by the bot's own generator seeded from --seed);\n"
+        "swaps the board refuses are struck off until one goes ahead, and a game whose swaps\n"
+        "are all refused counts as stuck. A lesson over the board (a hand pointing at a\n"
+        "button, as level 19's thief lesson) gets that button tapped; a layer that takes\n"
+        "every touch for a moment (the stunned thief) is waited out. With --items, before a\n"
+        "swap, the hammer (else the torch) goes on an obstacle the collect target counts, the\n"
+        "glass jar on the wanted kind with the most free vegetables (5 or more), the magic\n"
+        "wand on a kind for grade-6 targets. Every game ends: at most 400 swaps and 200\n"
+        "refusals. Each game runs in a process of its own, from the same progress; one that\n"
+        "dies is counted as crashed and the run goes on.\n"
+        "\n"
         "--level N   one level; prints one JSON line\n"
         "--all       levels 1..120; writes --csv (default assets/levels/report.csv) and --md\n"
-        "            (default assets/levels/report.md)\n"
+        "            (default assets/levels/report.md). Without --policy both policies play the\n"
+        "            same games: the figures are greedy's, with target's win rates beside them\n"
+        "            (the range between a careless and a purposeful player); with --policy, that\n"
+        "            policy alone\n"
+        "--policy P  greedy or target (default greedy)\n"
         "--games K   games per level (default 20)   --seed S   (default 1)\n"
         "--jobs J    games played at once, each in its own process (default 1; the figures do not\n"
         "            depend on it)\n"
@@ -660,7 +687,8 @@ SPROUT_CLI_COMMAND(
   for (int l : levels) table.push_back(summarise(l, policy, tasks));
   if (policies.size() > 1)
     for (int l : levels) side.push_back(summarise(l, sidePolicy, tasks));
-  std::string csv = std::string(kCsvHeader) + (side.empty() ? "" : csvSideHeader(sidePolicy)) + "\n";
+  std::string csv =
+      std::string(kCsvHeader) + (side.empty() ? "" : csvSideHeader(sidePolicy)) + "\n";
   for (size_t i = 0; i < table.size(); ++i)
     csv += csvRow(table[i]) + (side.empty() ? "" : csvSide(side[i])) + "\n";
   if (!writeFile(csvPath, csv)) return cli::fail("bot: cannot write " + csvPath);
