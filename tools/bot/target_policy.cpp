@@ -63,13 +63,15 @@ bool mergeThrough(KernelGame* board, int row, int col, Merge& out) {
   return false;
 }
 
-// Adds the merges through `cells` to `merges`, each once (by its centre).
+// Adds the merges through `cells` to `merges`, in the order given, each line once: a line
+// found again from another of its cells (with another centre) is the same merge.
 void addMerges(KernelGame* board, const std::vector<BoardCell>& cells, std::vector<Merge>& merges) {
   for (const BoardCell& c : cells) {
     Merge m;
     if (!mergeThrough(board, c.row, c.col, m)) continue;
-    const bool seen = std::any_of(merges.begin(), merges.end(),
-                                  [&m](const Merge& o) { return o.centre == m.centre; });
+    const bool seen = std::any_of(merges.begin(), merges.end(), [&m](const Merge& o) {
+      return o.centre == m.centre || holds(o.partners, m.centre) || holds(m.partners, o.centre);
+    });
     if (!seen) merges.push_back(std::move(m));
   }
 }
@@ -125,6 +127,10 @@ class Forecast {
     // The cascade comes after a refill, which arms the shape test again; a shape the swap has
     // completed moves the target on to the next shape, which is not weighed here.
     shapeArmed_ = shapeArmed_ && KernelGame::Target_Type != 1;
+    // The board merges the lines it finds in its own order: row by row from the bottom.
+    std::sort(fallen_.begin(), fallen_.end(), [](const BoardCell& x, const BoardCell& y) {
+      return x.row != y.row ? x.row < y.row : x.col < y.col;
+    });
     std::vector<Merge> cascade;
     addMerges(board_, fallen_, cascade);
     for (const Merge& m : cascade) {

@@ -249,6 +249,14 @@ void playAll(std::vector<Task>& tasks, int jobs, int seed, const bot::Options& o
   size_t next = 0;
   while (next < tasks.size() || !running.empty()) {
     while (next < tasks.size() && static_cast<int>(running.size()) < jobs) {
+      if (!CheckPointScene::getLevel(tasks[next].level)) {
+        // No usable catalogue entry (the catalogue said so once): not started, as the game
+        // itself would find, without a process for it.
+        tasks[next].finished = true;
+        progress.tick("level " + std::to_string(tasks[next].level));
+        ++next;
+        continue;
+      }
       int readEnd = -1;
       const pid_t pid = startGame(tasks[next], seed, options, start, &readEnd);
       if (pid < 0) {
