@@ -8,6 +8,13 @@
 # The runtime options are built into every program (sanitizer_defaults.cpp), so a test binary
 # run by hand stops and reports exactly as it does under ctest; ASAN_OPTIONS and friends set
 # in the environment still add to them.
+# The invariant checks (SPROUT_ASSERT, engine/core/assert.h) do not follow NDEBUG: they are on
+# in every build, tests and the sanitizer build included, unless a release turns them off.
+option(SPROUT_ASSERTS "Check the invariants the code relies on (SPROUT_ASSERT)" ON)
+if(SPROUT_ASSERTS)
+  add_compile_definitions(SPROUT_ASSERTS=1)
+endif()
+
 option(SPROUT_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 if(NOT SPROUT_SANITIZE)
   return()
@@ -21,6 +28,11 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
        -fsanitize-ignorelist=${CMAKE_CURRENT_LIST_DIR}/sanitizer_ignore.txt)
   # The engine's create()/init(args) pattern hides the base init() on purpose.
   add_compile_options(-Wno-overloaded-virtual)
+  # Coverage for libFuzzer in every object, so the fuzz targets (tools/fuzz, built by
+  # tests/fuzz) link the same libraries the tests run instead of compiling the game again.
+  # Programs that do not link libFuzzer find the few hooks it needs in the ASan runtime.
+  list(APPEND sprout_sanitize_flags -fsanitize=fuzzer-no-link)
+  set(SPROUT_FUZZ_TARGETS ON)
 elseif(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # GCC's flow warnings see the sanitizers' own checks as code paths and warn on them.
   add_compile_options(-Wno-maybe-uninitialized)

@@ -93,6 +93,8 @@ const Word<JavaSim::PurchaseOutcome> kPurchaseWords[] = {
     {"ok", JavaSim::PurchaseOutcome::Succeed},
     {"fail", JavaSim::PurchaseOutcome::Fail},
     {"cancel", JavaSim::PurchaseOutcome::Cancel},
+    {"never", JavaSim::PurchaseOutcome::Never},
+    {"twice", JavaSim::PurchaseOutcome::Twice},
 };
 const Word<bool> kSwitchWords[] = {{"on", true}, {"off", false}};
 
@@ -117,7 +119,7 @@ const Choice kChoices[] = {
     {"video", "ok|none|skip", nullptr,
      [](const std::string& v, JavaSim::Options& o) { return pickWord(kVideoWords, v, o.video); },
      [](const JavaSim::Options& o) { return wordOf(kVideoWords, o.video); }},
-    {"purchase", "ok|fail|cancel", nullptr,
+    {"purchase", "ok|fail|cancel|never|twice", nullptr,
      [](const std::string& v, JavaSim::Options& o) {
        return pickWord(kPurchaseWords, v, o.purchase);
      },
@@ -187,6 +189,34 @@ bool JavaSim::applyFlag(const std::string& arg, Options& options) {
   return true;
 }
 
+bool JavaSim::checkFlag(const std::string& arg, std::string& error) {
+  static const std::string prefix = "--sim-";
+  if (arg.compare(0, prefix.size(), prefix) != 0) {
+    error = arg + " is not a --sim- flag";
+    return false;
+  }
+  const size_t equals = arg.find('=');
+  const std::string name = arg.substr(
+      prefix.size(), equals == std::string::npos ? std::string::npos : equals - prefix.size());
+  const Choice* choice = findChoice(name);
+  if (!choice) {
+    error = "unknown flag " + arg;
+    return false;
+  }
+  if (equals == std::string::npos && !choice->bare) {
+    error = prefix + name + " needs a value: " + prefix + name + "=" + choice->values;
+    return false;
+  }
+  Options scratch;
+  const std::string value = equals == std::string::npos ? "" : arg.substr(equals + 1);
+  if (!applyChoice(name, value, scratch)) {
+    error = prefix + name + " wants " + choice->values + ", not \"" + value + "\"" +
+            (name == "delay" ? " (0..3600 seconds)" : "");
+    return false;
+  }
+  return true;
+}
+
 JavaSim::Options JavaSim::optionsFromArgs(std::vector<std::string>& args) {
   Options options = optionsFromEnvironment();
   std::vector<std::string> rest;
@@ -200,7 +230,9 @@ JavaSim::Options JavaSim::optionsFromArgs(std::vector<std::string>& args) {
 const char* JavaSim::usage() {
   return "  --sim-video=ok|none|skip       simulated videos: watched, none available, closed "
          "early\n"
-         "  --sim-purchase=ok|fail|cancel  simulated store purchases\n"
+         "  --sim-purchase=ok|fail|cancel|never|twice\n"
+         "                                 simulated store purchases (never: no answer; twice:\n"
+         "                                 the same answer twice)\n"
          "  --sim-delay=SECONDS            how long the simulated Java side takes to answer\n"
          "  --sim-silent[=on|off]          the simulated Java side never answers\n";
 }
@@ -288,8 +320,15 @@ bool JavaSim::RecieveCppMessage(const std::string& json) {
     } else if (options_.purchase == PurchaseOutcome::Cancel) {
       code = kPurchaseCancelled;
     }
-    answerLater(resultText(toBeCalled, code, json_integer(product)),
-                "purchase " + eventcode + " -> " + std::to_string(code));
+    const std::string what = "purchase " + eventcode + " -> " + std::to_string(code);
+    if (options_.purchase == PurchaseOutcome::Never) {
+      note(what + " (never answered)");
+    } else {
+      const std::string text = resultText(toBeCalled, code, json_integer(product));
+      answerLater(text, what);
+      // A store that reports one purchase twice: the same answer again, in the same frame.
+      if (options_.purchase == PurchaseOutcome::Twice) answerLater(text, what + " (again)");
+    }
   } else {
     note("unknown request type " + type);
   }

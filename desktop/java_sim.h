@@ -5,6 +5,7 @@
 //   videos        "Reward" (is a video there?) and "Video" (play it) are answered after
 //                 answerDelay seconds of game time: available, watched, result code 1
 //   purchases     "Buy" succeeds with the product number asked for, unless told otherwise
+//                 (fails, is cancelled, is never answered, or is answered twice)
 //   interstitials "Interstitial" is noted in the log; nothing is shown
 //   rate / exit   "ADmeng" "RATE" / "EXIT" are noted, and "EXIT" calls onExitRequest
 //   analytics     every "userActions" event is appended as one JSON line to
@@ -21,7 +22,10 @@
 //                                                           (and one asked for anyway is
 //                                                           not shown); skip: the player
 //                                                           closes each video early
-//   SPROUT_SIM_PURCHASE=ok|fail|cancel --sim-purchase=...  fail answers 0, cancel answers 2
+//   SPROUT_SIM_PURCHASE=ok|fail|cancel|never|twice
+//                                      --sim-purchase=...  fail answers 0, cancel answers 2,
+//                                                           never leaves purchases unanswered,
+//                                                           twice answers each success twice
 //   SPROUT_SIM_DELAY=SECONDS           --sim-delay=...     answer delay (default 1.5)
 //   SPROUT_SIM_SILENT=on|off           --sim-silent[=on|off]  on: nothing is ever answered
 //                                                           (a Java side that hangs)
@@ -38,7 +42,7 @@
 class JavaSim : public JavaSide, public std::enable_shared_from_this<JavaSim> {
  public:
   enum class VideoOutcome { Watched, NoneAvailable, Skipped };
-  enum class PurchaseOutcome { Succeed, Fail, Cancel };
+  enum class PurchaseOutcome { Succeed, Fail, Cancel, Never, Twice };
 
   struct Options {
     VideoOutcome video = VideoOutcome::Watched;
@@ -57,6 +61,10 @@ class JavaSim : public JavaSide, public std::enable_shared_from_this<JavaSim> {
   // Applies one runner argument of the form --sim-NAME=VALUE. Returns false when the
   // argument is not one of ours; a bad value is logged, ignored, and still consumed.
   static bool applyFlag(const std::string& arg, Options& options);
+  // Whether a --sim-* argument is one the runner may be given: a known choice with a value it
+  // takes ("--sim-delay=2", "--sim-silent"); false with the reason ("--sim-delay=-5", an
+  // unknown "--sim-colour=red", "--sim-video" without a value).
+  static bool checkFlag(const std::string& arg, std::string& error);
   // For the runner: the environment's choices, then every --sim-* flag of args (which are
   // removed from args, so the runner sees only its own).
   static Options optionsFromArgs(std::vector<std::string>& args);

@@ -371,41 +371,41 @@ DelayTime* DelayTime::create(float duration) {
 
 // --- ActionGroup --------------------------------------------------------------------------
 
-void ActionGroup::setParts(const std::vector<FiniteTimeAction*>& actions, const char* what) {
+void ActionGroup::setParts(FiniteTimeAction* const* actions, size_t count, const char* what) {
   parts_.clear();
-  for (FiniteTimeAction* a : actions) {
+  parts_.reserve(count);
+  channels_ = addsTo_ = channel::kNone;
+  for (size_t i = 0; i < count; ++i) {
+    FiniteTimeAction* a = actions[i];
     if (a) {
       parts_.emplace_back(a);
+      channels_ |= a->channels();
+      addsTo_ |= a->addsTo();
     } else {
       SPROUT_LOGW(kTag, "%s: a null part was skipped", what);
     }
   }
 }
-unsigned ActionGroup::addsTo() const {
-  unsigned c = channel::kNone;
-  for (const auto& p : parts_) c |= p->addsTo();
-  return c;
-}
-unsigned ActionGroup::channels() const {
-  unsigned c = channel::kNone;
-  for (const auto& p : parts_) c |= p->channels();
-  return c;
-}
 
 // --- Sequence -----------------------------------------------------------------------------
 
 Sequence* Sequence::create(std::initializer_list<FiniteTimeAction*> actions) {
-  return create(std::vector<FiniteTimeAction*>(actions));
+  return makeAutoreleased<Sequence>(actions.begin(), actions.size());
 }
 Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) {
-  return makeAutoreleased<Sequence>(actions);
+  return makeAutoreleased<Sequence>(actions.data(), actions.size());
 }
 bool Sequence::init(const std::vector<FiniteTimeAction*>& actions) {
-  setParts(actions, "Sequence");
+  return init(actions.data(), actions.size());
+}
+bool Sequence::init(FiniteTimeAction* const* actions, size_t count) {
+  setParts(actions, count, "Sequence");
   ends_.clear();
+  ends_.reserve(parts_.size());
   double total = 0;
   for (const auto& a : parts_) {
-    if (dynamic_cast<RepeatForever*>(a.get()))
+    // Only a RepeatForever never ends.
+    if (!(a->endTime() < kNoEvent))
       SPROUT_LOGW(kTag, "Sequence: a RepeatForever part never ends; it is treated as one run");
     total += a->getDuration();
     ends_.push_back(total);
@@ -489,13 +489,16 @@ double Sequence::nextHandoverTime(unsigned mask) const {
 // --- Spawn --------------------------------------------------------------------------------
 
 Spawn* Spawn::create(std::initializer_list<FiniteTimeAction*> actions) {
-  return create(std::vector<FiniteTimeAction*>(actions));
+  return makeAutoreleased<Spawn>(actions.begin(), actions.size());
 }
 Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& actions) {
-  return makeAutoreleased<Spawn>(actions);
+  return makeAutoreleased<Spawn>(actions.data(), actions.size());
 }
 bool Spawn::init(const std::vector<FiniteTimeAction*>& actions) {
-  setParts(actions, "Spawn");
+  return init(actions.data(), actions.size());
+}
+bool Spawn::init(FiniteTimeAction* const* actions, size_t count) {
+  setParts(actions, count, "Spawn");
   double longest = 0;
   unsigned seen = channel::kNone;
   sharedChannels_ = 0;
@@ -505,19 +508,19 @@ bool Spawn::init(const std::vector<FiniteTimeAction*>& actions) {
     seen |= a->channels();
   }
   partsAddUp_ = (sharedChannels_ & addsTo()) != 0;
-  finished_.assign(parts_.size(), false);
+  finished_.assign(parts_.size(), 0);
   initWithDurationExact(longest);
   return true;
 }
 void Spawn::startWithTarget(Node* target) {
   ActionInterval::startWithTarget(target);
-  finished_.assign(parts_.size(), false);
+  finished_.assign(parts_.size(), 0);
   for (auto& p : parts_) p->startWithTarget(target);
 }
 void Spawn::stop() {
   for (size_t i = 0; i < parts_.size(); ++i)
     if (!finished_[i]) parts_[i]->stop();
-  finished_.assign(parts_.size(), true);
+  finished_.assign(parts_.size(), 1);
   ActionInterval::stop();
 }
 void Spawn::update(double t) {
@@ -527,7 +530,7 @@ void Spawn::update(double t) {
     FiniteTimeAction* part = parts_[i].get();
     double d = part->getDuration();
     if (t >= 1 || T >= d - kTimeEpsilon) {
-      finished_[i] = true;
+      finished_[i] = 1;
       part->update(1.0);
       if (!target_) return;
       part->stop();

@@ -235,17 +235,22 @@ class DelayTime : public ActionInterval {
 };
 
 // What Sequence and Spawn share: their parts (null ones are skipped with a log line), and
-// the properties they set and add to, which are those of their parts.
+// the properties they set and add to, which are those of their parts (worked out once: the
+// parts of a group do not change).
 class ActionGroup : public ActionInterval {
  public:
-  unsigned channels() const override;
-  unsigned addsTo() const override;
+  unsigned channels() const override { return channels_; }
+  unsigned addsTo() const override { return addsTo_; }
   size_t size() const { return parts_.size(); }
 
  protected:
   // Keeps the parts that are not null; `what` names the group in the line about a null one.
-  void setParts(const std::vector<FiniteTimeAction*>& actions, const char* what);
+  void setParts(FiniteTimeAction* const* actions, size_t count, const char* what);
   std::vector<Ptr<FiniteTimeAction>> parts_;
+
+ private:
+  unsigned channels_ = channel::kNone;
+  unsigned addsTo_ = channel::kNone;
 };
 
 // Runs its parts one after another; each starts with the time its predecessor left over,
@@ -258,6 +263,7 @@ class Sequence : public ActionGroup {
   static Sequence* create(std::initializer_list<FiniteTimeAction*> actions);
   static Sequence* create(const std::vector<FiniteTimeAction*>& actions);
   bool init(const std::vector<FiniteTimeAction*>& actions);
+  bool init(FiniteTimeAction* const* actions, size_t count);
   void startWithTarget(Node* target) override;
   void stop() override;
   void update(double t) override;
@@ -277,12 +283,13 @@ class Spawn : public ActionGroup {
   static Spawn* create(std::initializer_list<FiniteTimeAction*> actions);
   static Spawn* create(const std::vector<FiniteTimeAction*>& actions);
   bool init(const std::vector<FiniteTimeAction*>& actions);
+  bool init(FiniteTimeAction* const* actions, size_t count);
   void startWithTarget(Node* target) override;
   void stop() override;
   void update(double t) override;
 
  private:
-  std::vector<bool> finished_;
+  std::vector<char> finished_;
   unsigned sharedChannels_ = 0;  // the properties two or more parts set
   bool partsAddUp_ = false;      // and one of those adds to what another sets
 };

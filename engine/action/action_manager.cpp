@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "engine/action/action.h"
+#include "engine/core/assert.h"
 #include "engine/core/log.h"
 #include "engine/runtime/scheduler.h"
 #include "engine/scene/node.h"
@@ -14,6 +15,7 @@ namespace engine {
 ActionManager::~ActionManager() { removeAllActions(); }
 
 void ActionManager::addAction(Action* action, Node* target) {
+  SPROUT_ASSERT_MAIN_THREAD("starting an action");
   if (!action || !target) {
     SPROUT_LOGE("action", "addAction: null %s ignored", action ? "node" : "action");
     return;

@@ -2,12 +2,20 @@
 
 #include <cassert>
 
+#include "engine/core/assert.h"
+
 namespace engine {
 namespace {
 std::vector<Ref*>& poolObjects() {
   static std::vector<Ref*> objects;
   return objects;
 }
+// The batch being released: kept between drains, so that a frame's pool costs no allocation.
+std::vector<Ref*>& drainBatch() {
+  static std::vector<Ref*> batch;
+  return batch;
+}
+int drainDepth = 0;
 }  // namespace
 
 Ref::~Ref() {
@@ -29,12 +37,22 @@ std::shared_ptr<bool> Ref::aliveFlag() {
   return alive_;
 }
 
-void AutoreleasePool::add(Ref* ref) { poolObjects().push_back(ref); }
+void AutoreleasePool::add(Ref* ref) {
+  // One pool, drained by the main thread's frames: another thread's objects would race it.
+  SPROUT_ASSERT_MAIN_THREAD("autoreleasing an object");
+  poolObjects().push_back(ref);
+}
 
 void AutoreleasePool::drain() {
-  std::vector<Ref*> batch;
+  // Objects released now may autorelease others (and, in a destructor, even drain): those wait
+  // for the next drain. A drain inside a drain works on a batch of its own.
+  std::vector<Ref*> own;
+  std::vector<Ref*>& batch = drainDepth == 0 ? drainBatch() : own;
+  ++drainDepth;
   batch.swap(poolObjects());
   for (Ref* r : batch) r->release();
+  batch.clear();
+  --drainDepth;
 }
 
 size_t AutoreleasePool::pending() { return poolObjects().size(); }

@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <set>
 
 #include "engine/core/log.h"
@@ -41,6 +43,11 @@ void makeParentDirs(const std::string& filePath) {
 bool fileExists(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0;
+}
+
+bool isRegularFile(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 // Text → number conversions used when a key was stored as a string.
@@ -416,9 +423,12 @@ bool SettingsStore::openAt(const std::string& path) {
   }
 
   int primary = rc & 0xff;
-  bool damaged = isDamageCode(rc) || primary == SQLITE_ERROR || primary == SQLITE_CANTOPEN ||
-                 primary == SQLITE_IOERR || primary == SQLITE_FORMAT;
-  if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED || !fileExists(path)) damaged = false;
+  // A file that cannot be opened (a folder, no permission) is not a damaged file: moving it
+  // aside would rename what is not ours to touch, so only what opened and then read as
+  // garbage counts.
+  bool damaged = isDamageCode(rc) || primary == SQLITE_ERROR || primary == SQLITE_IOERR ||
+                 primary == SQLITE_FORMAT;
+  if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED || !isRegularFile(path)) damaged = false;
 
   if (damaged) {
     auto rows = salvageRows(path);
@@ -653,6 +663,109 @@ void SettingsStore::flush() {
   int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
   if (rc != SQLITE_OK && rc != SQLITE_BUSY)
     SPROUT_LOGW(kTag, "flushing the settings store failed: %s", sqlite3_errmsg(db_));
+}
+
+SettingsStore::FileState SettingsStore::readFile(const std::string& path, ValueMap& keys,
+                                                 std::string* why) {
+  keys.clear();
+  auto fail = [why](FileState state, const std::string& reason) {
+    if (why) *why = reason;
+    return state;
+  };
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return fail(FileState::Missing, "no such file");
+    return fail(FileState::CannotOpen, std::strerror(errno));
+  }
+  if (S_ISDIR(info.st_mode)) return fail(FileState::CannotOpen, "a folder, not a store file");
+  if (!S_ISREG(info.st_mode)) return fail(FileState::CannotOpen, "not a regular file");
+  std::string data;
+  if (!FileUtils::readFile(path, data)) return fail(FileState::CannotOpen, "cannot be read");
+  if (data.empty()) return FileState::Read;  // what a fresh store starts as
+
+  // The copy lives in a folder of its own, with the journal the file has beside it, so a
+  // store left by a killed game reads with its last committed writes.
+  std::error_code ec;
+  std::string base = std::filesystem::temp_directory_path(ec).string();
+  if (ec || base.empty()) base = "/tmp";
+  std::string pattern = base + "/sprout-store-XXXXXX";
+  std::vector<char> buf(pattern.begin(), pattern.end());
+  buf.push_back('\0');
+  if (!::mkdtemp(buf.data())) return fail(FileState::CannotOpen, "no room for a private copy");
+  const std::string dir = buf.data();
+  const std::string copy = dir + "/settings.db";
+  struct Cleanup {
+    std::string dir;
+    ~Cleanup() {
+      std::error_code e;
+      std::filesystem::remove_all(dir, e);
+    }
+  } cleanup{dir};
+  if (!FileUtils::writeFileAtomic(copy, data))
+    return fail(FileState::CannotOpen, "no room for a private copy");
+  if (isRegularFile(path + "-wal") && !copyFile(path + "-wal", copy + "-wal"))
+    return fail(FileState::CannotOpen, "its journal cannot be read");
+
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(copy.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  std::string reason;
+  FileState state = FileState::Read;
+  auto query = [&](const char* sql, const std::function<void(sqlite3_stmt*)>& row) {
+    sqlite3_stmt* st = nullptr;
+    int r = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+    if (r == SQLITE_OK)
+      while ((r = sqlite3_step(st)) == SQLITE_ROW) row(st);
+    if (r != SQLITE_DONE && reason.empty()) reason = sqlite3_errmsg(db);
+    sqlite3_finalize(st);
+    return r == SQLITE_DONE ? SQLITE_OK : r;
+  };
+  if (rc == SQLITE_OK) {
+    std::string check;
+    bool hasTable = false;
+    rc = query("PRAGMA quick_check", [&](sqlite3_stmt* st) {
+      const unsigned char* t = sqlite3_column_text(st, 0);
+      if (check.empty() && t) check = reinterpret_cast<const char*>(t);
+    });
+    if (rc == SQLITE_OK && check != "ok") {
+      rc = SQLITE_CORRUPT;
+      reason = "integrity check: " + check;
+    }
+    if (rc == SQLITE_OK)
+      rc = query("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'settings'",
+                 [&](sqlite3_stmt*) { hasTable = true; });
+    // A database without the table yet is an empty store; one whose table has another shape
+    // is damaged, as the game's own open sees it.
+    if (rc == SQLITE_OK && hasTable)
+      rc = query("SELECT key, type, value FROM settings ORDER BY key", [&](sqlite3_stmt* st) {
+        if (sqlite3_column_type(st, 0) != SQLITE_TEXT) return;
+        const unsigned char* k = sqlite3_column_text(st, 0);
+        Value v;
+        if (decodeRow(sqlite3_column_int(st, 1), st, 2, v))
+          keys[std::string(reinterpret_cast<const char*>(k),
+                           static_cast<size_t>(sqlite3_column_bytes(st, 0)))] = std::move(v);
+      });
+  } else if (db) {
+    reason = sqlite3_errmsg(db);
+  }
+  sqlite3_close_v2(db);
+  if (rc != SQLITE_OK) {
+    const int primary = rc & 0xff;
+    state = (isDamageCode(rc) || primary == SQLITE_ERROR || primary == SQLITE_FORMAT ||
+             primary == SQLITE_IOERR)
+                ? FileState::Damaged
+                : FileState::CannotOpen;
+    keys.clear();
+    return fail(state, reason.empty() ? sqlite3_errstr(rc) : reason);
+  }
+  return FileState::Read;
+}
+
+void SettingsStore::openInMemory(const ValueMap& keys) {
+  close();
+  memory_ = keys;
+  triedOpen_ = true;  // no file: ensureOpen stays false and every write stays in memory
+  pathSet_ = true;
+  path_.clear();
 }
 
 ValueMap SettingsStore::allKeys() {

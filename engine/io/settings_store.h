@@ -10,7 +10,13 @@
 // FileUtils::writableDir()/settings.db. The store opens itself on first use.
 //
 // A file that is not a readable database is detected at open, reported in one log line,
-// moved aside as settings.db.corrupt-<n>, and an empty store is created in its place.
+// moved aside as settings.db.corrupt-<n>, and an empty store is created in its place (with
+// the keys that could still be read). A path that cannot be opened at all (a folder, a file
+// without permission) is not a damaged store: it is left alone and the run keeps its settings
+// in memory.
+//
+// Tools that only look (readFile) never open the file for writing: they read a private copy,
+// so nothing is created, moved or changed whatever the file holds.
 // A readable store with some unreadable rows keeps every good key; a bad row reads as
 // absent (the caller's default).
 //
@@ -46,6 +52,17 @@ class SettingsStore {
 
   // Every key with its value as stored: Int, Bool, Float or String.
   ValueMap allKeys();
+
+  // What readFile found at a path.
+  enum class FileState { Read, Missing, CannotOpen, Damaged };
+  // Every key of the store file at path, read without touching the file or its folder (from
+  // a private copy): Read with the keys (rows that cannot be decoded are left out, as the
+  // store reads them as absent), or what is wrong, with the reason in *why.
+  static FileState readFile(const std::string& path, ValueMap& keys, std::string* why);
+
+  // Closes any open store and keeps the given keys in memory for this run, with no file
+  // behind them: reads and writes work as usual and nothing reaches the disk.
+  void openInMemory(const ValueMap& keys);
 
   // Opens (or creates) the store at path, closing any open one. False when even a fresh
   // store cannot be created there; the store then keeps values in memory for this run.

@@ -5,6 +5,7 @@
 
 #include "engine/action/action.h"
 #include "engine/action/action_manager.h"
+#include "engine/core/assert.h"
 #include "engine/core/log.h"
 #include "engine/render/renderer.h"
 #include "engine/runtime/events.h"
@@ -36,7 +37,9 @@ void Director::purge() {
 Director::Director()
     : scheduler_(new Scheduler()),
       actionManager_(new ActionManager()),
-      eventDispatcher_(new EventDispatcher()) {}
+      eventDispatcher_(new EventDispatcher()) {
+  markMainThread();  // the engine runs on the thread that made its Director
+}
 
 Director::~Director() = default;
 
@@ -310,14 +313,25 @@ void Director::skipFrames(int n, double dt) {
   if (n <= 0 || !animating_ || inFrame_) return;
   if (!(dt > 0)) dt = 0;
   inFrame_ = true;
-  bool replay = scheduler_->hasSelfContainedUpdates();
-  for (int i = 0; i < n; ++i) {
-    time_ += dt;
-    ++frames_;
-    if (replay) {
+  if (scheduler_->hasSelfContainedUpdates()) {
+    // The frame times exactly as stepping adds them up; the self-contained updates see each
+    // frame's time and count as it passes.
+    skipTimes_.resize(static_cast<size_t>(n));
+    double t = time_;
+    for (double& at : skipTimes_) at = t += dt;
+    const unsigned long before = frames_;
+    scheduler_->replaySkippedFrames(skipTimes_.data(), skipTimes_.size(), [this, before](size_t i) {
+      time_ = skipTimes_[i];
+      frames_ = before + i + 1;
       scheduler_->setCurrentTime(time_);
       actionManager_->setCurrentTime(time_);
-      scheduler_->replaySkippedFrame(time_);
+    });
+    time_ = skipTimes_.back();
+    frames_ = before + static_cast<unsigned long>(n);
+  } else {
+    for (int i = 0; i < n; ++i) {
+      time_ += dt;
+      ++frames_;
     }
   }
   scheduler_->setCurrentTime(time_);

@@ -164,6 +164,7 @@ class Director {
   unsigned long frames_ = 0;
   bool inFrame_ = false;
   Renderer* renderer_ = nullptr;
+  std::vector<double> skipTimes_;  // skipFrames' scratch
 };
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "engine/core/assert.h"
 #include "engine/core/log.h"
 #include "engine/runtime/director.h"
 #include "engine/scene/node.h"
@@ -49,6 +50,7 @@ EventListenerKeyboard* EventListenerKeyboard::create() {
 EventDispatcher::~EventDispatcher() { removeAllListeners(); }
 
 void EventDispatcher::addListener(EventListener* listener, Node* owner) {
+  SPROUT_ASSERT_MAIN_THREAD("adding an event listener");
   if (!listener || !owner) {
     SPROUT_LOGE(kTag, "addListener: null %s; ignored", listener ? "node" : "listener");
     return;

@@ -9,6 +9,7 @@
 #include <typeinfo>
 
 #include "engine/action/action.h"
+#include "engine/core/assert.h"
 #include "engine/core/log.h"
 #include "engine/core/ref.h"
 #include "engine/scene/node.h"
@@ -39,7 +40,8 @@ Scheduler::~Scheduler() { unscheduleAll(); }
 
 void Scheduler::add(Callback fn, const void* owner, Ref* ref, double interval, unsigned repeat,
                     double delay, bool paused, const std::string& key, bool isUpdate,
-                    UpdateKind kind, NextEventFn nextEvent) {
+                    UpdateKind kind, NextEventFn nextEvent, CatchUpFn catchUp) {
+  SPROUT_ASSERT_MAIN_THREAD("scheduling a timer");
   if (!owner) {
     SPROUT_LOGE(kTag, "schedule \"%s\": no owner; ignored", key.c_str());
     return;
@@ -69,7 +71,10 @@ void Scheduler::add(Callback fn, const void* owner, Ref* ref, double interval, u
   // calls of any other timer are counted (and it ends), so each of them is an event.
   if (timer->perFrame() && repeat == REPEAT_FOREVER) {
     timer->kind = kind;
-    if (kind == UpdateKind::SelfContained) timer->nextEvent = std::move(nextEvent);
+    if (kind == UpdateKind::SelfContained) {
+      timer->nextEvent = std::move(nextEvent);
+      timer->catchUp = std::move(catchUp);
+    }
   } else if (kind != UpdateKind::Simulation) {
     SPROUT_LOGW(kTag,
                 "schedule \"%s\": only a per-frame timer that repeats for ever can be "
@@ -111,14 +116,14 @@ void Scheduler::schedule(Callback fn, const void* owner, float interval, bool pa
 }
 
 void Scheduler::scheduleUpdate(Callback fn, Ref* owner, bool paused, UpdateKind kind,
-                               NextEventFn nextEvent) {
+                               NextEventFn nextEvent, CatchUpFn catchUp) {
   add(std::move(fn), owner, owner, 0, REPEAT_FOREVER, 0, paused, std::string(), true, kind,
-      std::move(nextEvent));
+      std::move(nextEvent), std::move(catchUp));
 }
 void Scheduler::scheduleUpdate(Callback fn, const void* owner, bool paused, UpdateKind kind,
-                               NextEventFn nextEvent) {
+                               NextEventFn nextEvent, CatchUpFn catchUp) {
   add(std::move(fn), owner, nullptr, 0, REPEAT_FOREVER, 0, paused, std::string(), true, kind,
-      std::move(nextEvent));
+      std::move(nextEvent), std::move(catchUp));
 }
 
 Scheduler::TimerPtr* Scheduler::find(const void* owner, const std::string& key, bool isUpdate) {
@@ -249,6 +254,7 @@ void Scheduler::runTimer(const TimerPtr& t, double now) {
 }
 
 void Scheduler::update(double now) {
+  SPROUT_ASSERT_MAIN_THREAD("a frame's timers");
   now_ = now;
   std::vector<std::function<void()>> queued;
   {
@@ -333,18 +339,69 @@ bool Scheduler::hasSelfContainedUpdates() const {
   return false;
 }
 
-void Scheduler::replaySkippedFrame(double now) {
+void Scheduler::catchUpTimer(const TimerPtr& t, const double* times, size_t count) {
+  // The frames as stepping would visit them, with the dt each call would get.
+  const RunningTime before = t->clock;
+  const bool paused = t->state->paused;
+  std::vector<float>& dts = catchUpDts_;
+  std::vector<size_t>& frameOf = catchUpFrames_;  // the frame of each call
+  dts.clear();
+  frameOf.clear();
+  for (size_t i = 0; i < count; ++i) {
+    const double dt = times[i] - t->clock.last;
+    if (dt < 0 || !t->clock.visit(times[i], paused) || dt <= 0) continue;
+    dts.push_back(float(dt));
+    frameOf.push_back(i);
+  }
+  t->caughtUpTo = times[count - 1];
+  if (dts.empty()) return;
+  Ptr<Ref> keepOwner(t->ref);
+  const size_t calls = dts.size();
+  const size_t took = std::min(t->catchUp(dts.data(), calls), calls);
+  t->fired += static_cast<unsigned>(took);
+  if (took >= calls) return;
+  // It did something others can see in the frame of its last call: the frames after that are
+  // visited one by one as stepping would (its node may have left the tree meanwhile).
+  t->clock = before;
+  t->caughtUpTo = -kNoEvent;
+  if (took == 0) return;
+  const size_t last = frameOf[took - 1];
+  for (size_t i = 0; i <= last; ++i)
+    if (times[i] >= t->clock.last) t->clock.visit(times[i], paused);
+  t->caughtUpTo = times[last];
+}
+
+void Scheduler::replayFrame(double now) {
   now_ = now;
-  ++updating_;
   for (size_t i = 0; i < timers_.size(); ++i) {
     TimerPtr t = timers_[i];
     if (!t->alive || t->kind != UpdateKind::SelfContained) continue;
+    if (t->caughtUpTo >= now) continue;  // its catch-up took this frame already
     double dt = now - t->clock.last;
     if (!t->clock.visit(now, t->state->paused) || dt <= 0) continue;
     Ptr<Ref> keepOwner(t->ref);
     ++t->fired;
     t->fn(float(dt));
   }
+}
+
+void Scheduler::replaySkippedFrames(const double* times, size_t count,
+                                    const std::function<void(size_t)>& setFrame) {
+  if (count == 0) return;
+  ++updating_;
+  // Those that take their frames at once: they change only their own node.
+  setFrame(count - 1);
+  for (size_t i = 0; i < timers_.size(); ++i) {
+    TimerPtr t = timers_[i];
+    if (t->alive && t->kind == UpdateKind::SelfContained && t->catchUp)
+      catchUpTimer(t, times, count);
+  }
+  // The others frame by frame (and what a catch-up left over).
+  for (size_t f = 0; f < count; ++f) {
+    setFrame(f);
+    replayFrame(times[f]);
+  }
+  for (auto& t : timers_) t->caughtUpTo = -kNoEvent;
   --updating_;
   compact();
 }

@@ -72,10 +72,13 @@ class Scheduler {
                 const std::string& key);
 
   // The per-frame update of an owner (one per owner, separate from its keyed timers).
+  // A self-contained one may also take the frames the fast clock skips at once (CatchUpFn).
   void scheduleUpdate(Callback fn, Ref* owner, bool paused,
-                      UpdateKind kind = UpdateKind::Simulation, NextEventFn nextEvent = nullptr);
+                      UpdateKind kind = UpdateKind::Simulation, NextEventFn nextEvent = nullptr,
+                      CatchUpFn catchUp = nullptr);
   void scheduleUpdate(Callback fn, const void* owner, bool paused,
-                      UpdateKind kind = UpdateKind::Simulation, NextEventFn nextEvent = nullptr);
+                      UpdateKind kind = UpdateKind::Simulation, NextEventFn nextEvent = nullptr,
+                      CatchUpFn catchUp = nullptr);
   void unscheduleUpdate(const void* owner);
 
   void unschedule(const std::string& key, const void* owner);
@@ -108,8 +111,13 @@ class Scheduler {
   // queued main-thread work, one-shot and counted timers, Simulation per-frame updates and
   // self-contained ones with an event ahead. Timers that repeat for ever do not count.
   bool hasPendingWork() const;
-  // A frame the fast clock skips: only the self-contained per-frame updates are called.
-  void replaySkippedFrame(double now);
+  // Frames the fast clock skips, at the given frame times: only the self-contained per-frame
+  // updates are called, once a frame with each frame's dt (those with a catch-up function get
+  // all their frames in one call; they change only their own node, so the order between them
+  // does not matter). setFrame(i) is called before the calls of frame i (the Director's clocks
+  // then show that frame).
+  void replaySkippedFrames(const double* times, size_t count,
+                           const std::function<void(size_t)>& setFrame);
   bool hasSelfContainedUpdates() const;
   // The last skipped frame: every timer takes the frame's time into account as if it had
   // been stepped, without being called.
@@ -135,6 +143,8 @@ class Scheduler {
     double lastFire = 0;                       // running time at the last call
     UpdateKind kind = UpdateKind::Simulation;  // as far as skipping goes (see effectiveKind)
     NextEventFn nextEvent;
+    CatchUpFn catchUp;                         // self-contained ones only
+    double caughtUpTo = -kNoEvent;             // frame time its catch-up took it to
     bool alive = true;
     bool perFrame() const { return isUpdate || (interval <= 0 && repeat != 0); }
   };
@@ -142,7 +152,9 @@ class Scheduler {
 
   void add(Callback fn, const void* owner, Ref* ref, double interval, unsigned repeat, double delay,
            bool paused, const std::string& key, bool isUpdate, UpdateKind kind,
-           NextEventFn nextEvent);
+           NextEventFn nextEvent, CatchUpFn catchUp = nullptr);
+  void replayFrame(double now);
+  void catchUpTimer(const TimerPtr& t, const double* times, size_t count);
   TimerPtr* find(const void* owner, const std::string& key, bool isUpdate);
   const Timer* find(const void* owner, const std::string& key, bool isUpdate) const;
   void kill(Timer& t);
@@ -157,6 +169,9 @@ class Scheduler {
   double now_ = 0;
   int updating_ = 0;
   size_t dead_ = 0;
+
+  std::vector<float> catchUpDts_;  // replaySkippedFrames' scratch
+  std::vector<size_t> catchUpFrames_;
 
   mutable std::mutex mainThreadMutex_;
   std::vector<std::function<void()>> mainThreadQueue_;

@@ -26,4 +26,11 @@ enum class UpdateKind {
 // leave a margin when the figure is not exact.
 using NextEventFn = std::function<double()>;
 
+// Optional, for a self-contained update: the frames skipped since its last call, each frame's
+// dt in order, handed over at once instead of one call a frame. It must leave its node exactly
+// as that many calls would. It returns how many of the frames it took: all of them, or fewer
+// when the last one it took did something others can see after all (the next event came
+// earlier than said: its node removed itself); the rest are then called one by one.
+using CatchUpFn = std::function<size_t(const float* dts, size_t count)>;
+
 }  // namespace engine

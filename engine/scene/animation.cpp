@@ -130,23 +130,20 @@ void Animate::startWithTarget(Node* target) {
   ActionInterval::startWithTarget(target);
   current_ = -1;
   original_ = nullptr;
-  if (auto* s = dynamic_cast<Sprite*>(target)) {
-    original_ = s->getSpriteFrame();
-    originalName_ = s->getTextureName();
-  }
+  sprite_ = dynamic_cast<Sprite*>(target);
+  if (sprite_) original_ = sprite_->getSpriteFrame();
 }
 
 void Animate::stop() {
-  if (animation_ && animation_->getRestoreOriginalFrame()) {
-    if (auto* s = dynamic_cast<Sprite*>(target_)) {
-      if (original_) s->setSpriteFrame(original_.get());
-    }
+  if (animation_ && animation_->getRestoreOriginalFrame() && target_ && sprite_) {
+    if (original_) sprite_->setSpriteFrame(original_.get());
   }
+  sprite_ = nullptr;
   ActionInterval::stop();
 }
 
 void Animate::update(double t) {
-  auto* sprite = dynamic_cast<Sprite*>(target_);
+  Sprite* sprite = target_ ? sprite_ : nullptr;
   const auto& frames = animation_->getFrames();
   if (!sprite || frames.empty()) return;
   int index = static_cast<int>(frames.size()) - 1;

@@ -14,6 +14,8 @@
 
 namespace engine {
 
+class Sprite;
+
 class AnimationFrame : public Ref {
  public:
   static AnimationFrame* create(SpriteFrame* frame, float delayUnits);
@@ -94,7 +96,7 @@ class Animate : public ActionInterval {
   Ptr<Animation> animation_;
   std::vector<double> splits_;  // start of each frame as a fraction of one pass
   Ptr<SpriteFrame> original_;
-  std::string originalName_;
+  Sprite* sprite_ = nullptr;  // the target when it is a sprite, while running
   int current_ = -1;
 };
 

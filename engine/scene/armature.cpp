@@ -3,6 +3,7 @@
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -310,13 +311,19 @@ void ArmatureAnimation::update(float dt) {
       elapsed_ -= total;
       ++passes;
     }
-    if (elapsed_ < 0) elapsed_ = 0;
+    // More passes than that in one frame (an absurd frame rate): keep only the phase.
+    if (elapsed_ + 1e-9 >= total) elapsed_ = std::fmod(elapsed_, total);
+    if (!(elapsed_ >= 0)) elapsed_ = 0;
     for (int i = 0; i < passes; ++i) {
       emit(MovementEventType::LOOP_COMPLETE);
       if (serial != playSerial_ || !playing_) return;
     }
   }
-  showFrame(static_cast<int>(elapsed_ / frameTime + 1e-9));
+  // The frame index as a double first: a frame rate from a file can make it as large as any
+  // double, and converting such a value to int is undefined.
+  const double at = elapsed_ / frameTime + 1e-9;
+  const double last = static_cast<double>(m.frames.size()) - 1;
+  showFrame(static_cast<int>(at >= 0 ? std::min(at, last) : 0.0));
 }
 
 double ArmatureAnimation::nextEventIn() const {

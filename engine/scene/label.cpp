@@ -185,7 +185,10 @@ void Label::becomePlaceholder(const std::string& why) {
 }
 
 _TTF_Font* Label::ttfFont() const {
-  int px = static_cast<int>(fontSize_ + 0.5f);
+  // Whatever size a layout file gives (huge, negative, not a number), the font opened is one
+  // of 1..512 pixels, as TtfFonts keeps them; converting the raw value could overflow.
+  const float size = fontSize_ >= 1.f ? std::min(fontSize_, 512.f) : 1.f;
+  int px = static_cast<int>(size + 0.5f);
   if (kind_ == Kind::TTF) return TtfFonts::instance().font(fontFile_, px);
   return TtfFonts::instance().systemFont(px);
 }

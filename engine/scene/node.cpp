@@ -312,9 +312,9 @@ int Node::getNumberOfRunningActions() const { return actionCount_; }
 
 // --- Time ---------------------------------------------------------------------------------
 
-void Node::scheduleUpdate(UpdateKind kind, NextEventFn nextEvent) {
+void Node::scheduleUpdate(UpdateKind kind, NextEventFn nextEvent, CatchUpFn catchUp) {
   scheduler()->scheduleUpdate([this](float dt) { update(dt); }, static_cast<Ref*>(this),
-                              !running_ || paused_, kind, std::move(nextEvent));
+                              !running_ || paused_, kind, std::move(nextEvent), std::move(catchUp));
 }
 void Node::unscheduleUpdate() { scheduler()->unscheduleUpdate(this); }
 

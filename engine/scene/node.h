@@ -155,7 +155,8 @@ class Node : public Ref {
   // --- Time -----------------------------------------------------------------------------
   // Calls update(dt) every frame while the node is running. `kind` tells the headless fast
   // clock what the update does (engine/runtime/update_kind.h); the default is always safe.
-  void scheduleUpdate(UpdateKind kind = UpdateKind::Simulation, NextEventFn nextEvent = nullptr);
+  void scheduleUpdate(UpdateKind kind = UpdateKind::Simulation, NextEventFn nextEvent = nullptr,
+                      CatchUpFn catchUp = nullptr);
   void unscheduleUpdate();
   virtual void update(float dt) {}
   // Calls fn every `interval` seconds (0 = every frame) of running time, measured from now,

@@ -77,13 +77,19 @@ Texture2D* fallbackDot() {
 
 float num(const ValueMap& d, const char* key, float fallback = 0) {
   auto it = d.find(key);
-  if (it == d.end() || !it->second.isNumber()) {
-    if (it != d.end() && it->second.isString() && !it->second.asString().empty())
-      return it->second.asFloat();
+  if (it == d.end()) return fallback;
+  if (!it->second.isNumber() && !(it->second.isString() && !it->second.asString().empty()))
     return fallback;
-  }
   float v = it->second.asFloat();
   return std::isfinite(v) ? v : fallback;
+}
+
+// A whole-number field (a count, a kind), truncated as the files mean it; a value beyond int
+// reads as `fallback` (converting it as it stands is undefined).
+int whole(const ValueMap& d, const char* key, int fallback = 0) {
+  const float v = num(d, key, static_cast<float>(fallback));
+  if (!(v > -2147483648.f && v < 2147483648.f)) return fallback;
+  return static_cast<int>(v);
 }
 
 Color4F color(const ValueMap& d, const std::string& prefix) {
@@ -118,7 +124,18 @@ void ParticleSystem::onEnter() {
 // which nothing else happens may be skipped; the only thing others see is the removal of a
 // finished system from its parent.
 void ParticleSystem::scheduleCloudUpdate() {
-  scheduleUpdate(UpdateKind::SelfContained, [this] { return secondsToRemoval(); });
+  scheduleUpdate(
+      UpdateKind::SelfContained, [this] { return secondsToRemoval(); },
+      [this](const float* dts, size_t count) { return catchUpFrames(dts, count); });
+}
+
+size_t ParticleSystem::catchUpFrames(const float* dts, size_t count) {
+  removedItself_ = false;
+  for (size_t i = 0; i < count; ++i) {
+    update(dts[i]);
+    if (removedItself_) return i + 1;
+  }
+  return count;
 }
 
 double ParticleSystem::secondsToRemoval() const {
@@ -135,7 +152,7 @@ double ParticleSystem::secondsToRemoval() const {
   double lastDeath = 0;
   for (const Particle& p : particles_)
     lastDeath = std::max(lastDeath, static_cast<double>(p.timeToLive));
-  for (float life : lives_) lastDeath = std::max(lastDeath, static_cast<double>(life));
+  if (!lives_.empty()) lastDeath = std::max(lastDeath, static_cast<double>(longestLife_));
   const double at = std::max(stopIn, lastDeath);
   if (!(at > 0)) return 0;  // the next update removes it
   // Times are counted down in floats, frame by frame: answer early by a margin.
@@ -210,14 +227,21 @@ ParticleSystem* ParticleSystem::createWithTotalParticles(int count) {
 
 void ParticleSystem::setTotalParticles(int count) {
   catchUp();
-  maxParticles_ = std::max(0, std::min(count, 100000));
+  maxParticles_ = std::max(0, std::min(count, kMaxParticles));
   if (static_cast<int>(particles_.size()) > maxParticles_) particles_.resize(maxParticles_);
-  if (static_cast<int>(lives_.size()) > maxParticles_) lives_.resize(maxParticles_);
+  if (static_cast<int>(lives_.size()) > maxParticles_) {
+    countLives();  // the oldest ones stay, as with drawn particles
+    if (static_cast<int>(lives_.size()) > maxParticles_) lives_.resize(maxParticles_);
+    longestLife_ = 0;
+    for (const Life& l : lives_) longestLife_ = std::max(longestLife_, l.left);
+  }
   const size_t room = static_cast<size_t>(std::min(maxParticles_, 1024));
-  if (drawn_)
+  if (drawn_) {
     particles_.reserve(room);
-  else
+  } else {
     lives_.reserve(room);
+    frameDts_.reserve(64);
+  }
 }
 
 bool ParticleSystem::initWithDictionary(const ValueMap& d, const std::string& dir) {
@@ -241,11 +265,16 @@ void ParticleSystem::applyDescription(const Description& d) {
 
 bool ParticleSystem::readDescription(const ValueMap& d, const char* what, Description& out) {
   Emitter& e = out.emitter;
-  int maxParticles = static_cast<int>(num(d, "maxParticles"));
-  if (maxParticles <= 0) {
-    SPROUT_LOGW("particle", "%s: no particles (maxParticles %d)", what, maxParticles);
+  const float wanted = num(d, "maxParticles");
+  if (!(wanted >= 1)) {
+    SPROUT_LOGW("particle", "%s: no particles (maxParticles %g)", what, wanted);
     return false;
   }
+  int maxParticles = kMaxParticles;
+  if (wanted > kMaxParticles)
+    SPROUT_LOGW("particle", "%s: maxParticles %g; at most %d are kept", what, wanted, kMaxParticles);
+  else
+    maxParticles = static_cast<int>(wanted);
   out.maxParticles = maxParticles;
   out.duration = num(d, "duration", DURATION_INFINITY);
   e.life_ = std::max(0.f, num(d, "particleLifespan"));
@@ -254,7 +283,7 @@ bool ParticleSystem::readDescription(const ValueMap& d, const char* what, Descri
       e.life_ > 0 ? static_cast<float>(maxParticles) / e.life_ : static_cast<float>(maxParticles);
   e.angle_ = num(d, "angle");
   e.angleVar_ = num(d, "angleVariance");
-  out.mode = static_cast<int>(num(d, "emitterType")) == 1 ? Mode::RADIUS : Mode::GRAVITY;
+  out.mode = whole(d, "emitterType") == 1 ? Mode::RADIUS : Mode::GRAVITY;
   e.speed_ = num(d, "speed");
   e.speedVar_ = num(d, "speedVariance");
   e.gravity_ = Vec2(num(d, "gravityx"), num(d, "gravityy"));
@@ -282,12 +311,11 @@ bool ParticleSystem::readDescription(const ValueMap& d, const char* what, Descri
   e.endRadiusVar_ = num(d, "minRadiusVariance");
   e.rotatePerSecond_ = num(d, "rotatePerSecond");
   e.rotatePerSecondVar_ = num(d, "rotatePerSecondVariance");
-  int pt = static_cast<int>(num(d, "positionType"));
+  int pt = whole(d, "positionType");
   out.positionType = pt == 2   ? PositionType::GROUPED
                      : pt == 1 ? PositionType::RELATIVE
                                : PositionType::FREE;
-  out.blend = static_cast<int>(num(d, "blendFuncDestination", 771)) == 1 ? BlendMode::Additive
-                                                                         : BlendMode::Normal;
+  out.blend = whole(d, "blendFuncDestination", 771) == 1 ? BlendMode::Additive : BlendMode::Normal;
 
   return true;
 }
@@ -333,29 +361,62 @@ void ParticleSystem::attachPicture(const ValueMap& d, const std::string& dir) {
   if (texture_) setContentSize(texture_->getContentSize());
 }
 
-float ParticleSystem::random11() {
-  // xorshift32
-  uint32_t x = rng_;
+namespace {
+// The xorshift32 step below is linear over bits, so `count` steps at once are one 32 × 32 bit
+// matrix: applied as four tables of 256 (a byte of the state each).
+struct DrawSkip {
+  uint32_t table[4][256];
+};
+
+uint32_t xorshift(uint32_t x) {
   x ^= x << 13;
   x ^= x >> 17;
   x ^= x << 5;
-  rng_ = x;
+  return x;
+}
+
+const DrawSkip& drawSkip(int count) {
+  static DrawSkip* made[32] = {};
+  DrawSkip*& skip = made[count & 31];
+  if (!skip) {
+    skip = new DrawSkip();
+    for (int b = 0; b < 4; ++b)
+      for (uint32_t v = 0; v < 256; ++v) {
+        uint32_t x = v << (8 * b);
+        for (int i = 0; i < count; ++i) x = xorshift(x);
+        skip->table[b][v] = x;
+      }
+  }
+  return *skip;
+}
+}  // namespace
+
+uint32_t ParticleSystem::skipDraws(uint32_t state, int count) {
+  const DrawSkip& s = drawSkip(count);
+  return s.table[0][state & 255] ^ s.table[1][(state >> 8) & 255] ^
+         s.table[2][(state >> 16) & 255] ^ s.table[3][state >> 24];
+}
+
+float ParticleSystem::random11() {
+  const uint32_t x = rng_ = xorshift(rng_);
   return static_cast<float>(x) / 2147483647.5f - 1.f;
 }
 
 Vec2 ParticleSystem::emitterWorldOrigin() const { return getNodeToWorldTransform().apply(Vec2()); }
 
 void ParticleSystem::emitOne() {
-  Particle p;
-  p.timeToLive = std::max(0.f, cfg_.life_ + cfg_.lifeVar_ * random11());
+  const float life = std::max(0.f, cfg_.life_ + cfg_.lifeVar_ * random11());
   if (!drawn_) {
-    // Nothing draws it: only its life is kept, but the generator moves on just as far, so
-    // the effect's sequence stays the same whoever watches.
-    const int draws = 2 + 4 + 4 + 1 + (cfg_.endSize_ == -1 ? 0 : 1) + 2 + 1 + 3;
-    for (int i = 0; i < draws; ++i) random11();
-    lives_.push_back(p.timeToLive);
+    // Nothing draws it: only its life is kept, but the generator moves on just as far (the
+    // draws of its place, colours, size, spin, angle and flight), so the effect's sequence
+    // stays the same whoever watches.
+    rng_ = skipDraws(rng_, 2 + 4 + 4 + 1 + (cfg_.endSize_ == -1 ? 0 : 1) + 2 + 1 + 3);
+    longestLife_ = lives_.empty() ? life : std::max(longestLife_, life);
+    lives_.push_back({life, static_cast<uint32_t>(frameDts_.size())});
     return;
   }
+  Particle p;
+  p.timeToLive = life;
   p.pos = Vec2(cfg_.posVar_.x * random11(), cfg_.posVar_.y * random11());
   p.startPos = positionType_ == PositionType::FREE ? emitterWorldOrigin() : Vec2();
   Color4F start(clamp01(cfg_.startColor_.r + cfg_.startColorVar_.r * random11()),
@@ -414,6 +475,7 @@ void ParticleSystem::resetSystem() {
   emitCounter_ = 0;
   particles_.clear();
   lives_.clear();
+  frameDts_.clear();
 }
 
 void ParticleSystem::update(float dt) {
@@ -435,34 +497,56 @@ void ParticleSystem::catchUp() {
   for (float dt : frames) advance(dt);
 }
 
+void ParticleSystem::countLives() {
+  if (frameDts_.empty()) return;
+  const float* dts = frameDts_.data();
+  const uint32_t frames = static_cast<uint32_t>(frameDts_.size());
+  size_t kept = 0;
+  for (Life& l : lives_) {
+    float left = l.left;
+    bool dead = false;
+    for (uint32_t k = l.from; k < frames; ++k) {
+      left -= dts[k];
+      if (left <= 0) {
+        dead = true;
+        break;
+      }
+    }
+    if (!dead) lives_[kept++] = {left, 0};
+  }
+  lives_.resize(kept);
+  frameDts_.clear();
+}
+
 void ParticleSystem::advance(float dt) {
   if (active_ && emissionRate_ > 0) {
     const float rate = 1.0f / emissionRate_;
-    if (countNow() < maxParticles_) emitCounter_ += dt;
-    while (countNow() < maxParticles_ && emitCounter_ > 0 && emitCounter_ >= rate) {
+    if (roomForOne()) emitCounter_ += dt;
+    while (emitCounter_ > 0 && emitCounter_ >= rate && roomForOne()) {
       emitOne();
       emitCounter_ -= rate;
     }
-    if (countNow() >= maxParticles_) emitCounter_ = 0;
+    if (!roomForOne()) emitCounter_ = 0;
     elapsed_ += dt;
     if (duration_ != DURATION_INFINITY && elapsed_ >= duration_ - 1e-6f) stopSystem();
   }
-  // Lives only, for a system nothing draws (the same countdown as below).
-  for (size_t i = 0; i < lives_.size();) {
-    lives_[i] -= dt;
-    if (lives_[i] <= 0) {
-      lives_[i] = lives_.back();
-      lives_.pop_back();
-      continue;
+  // Lives only, for a system nothing draws: the frame is noted for the lives (see lives_).
+  if (!lives_.empty()) {
+    longestLife_ -= dt;
+    if (!(longestLife_ > 0)) {
+      lives_.clear();  // the longest has run out: so have all the others
+      frameDts_.clear();
+    } else {
+      frameDts_.push_back(dt);
+      if (frameDts_.size() >= 4096) countLives();  // a long-lived effect, now and then
     }
-    ++i;
   }
-  for (size_t i = 0; i < particles_.size();) {
+  bool died = false;
+  for (size_t i = 0; i < particles_.size(); ++i) {
     Particle& p = particles_[i];
     p.timeToLive -= dt;
     if (p.timeToLive <= 0) {
-      particles_[i] = particles_.back();
-      particles_.pop_back();
+      died = true;
       continue;
     }
     if (mode_ == Mode::GRAVITY) {
@@ -484,10 +568,16 @@ void ParticleSystem::advance(float dt) {
     p.color.a += p.deltaColor.a * dt;
     p.size = std::max(0.f, p.size + p.deltaSize * dt);
     p.rotation += p.deltaRotation * dt;
-    ++i;
   }
-  if (!active_ && countNow() == 0 && autoRemove_ && getParent()) {
+  // The dead go; the others keep the order they were emitted in.
+  if (died)
+    particles_.erase(std::remove_if(particles_.begin(), particles_.end(),
+                                    [](const Particle& p) { return p.timeToLive <= 0; }),
+                     particles_.end());
+  // (Lives are taken out together when the longest runs out: none left is none alive.)
+  if (!active_ && (drawn_ ? particles_.empty() : lives_.empty()) && autoRemove_ && getParent()) {
     autoRemove_ = false;  // once
+    removedItself_ = true;
     Ptr<Node> keep(this);
     removeFromParent();
   }

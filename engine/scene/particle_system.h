@@ -40,6 +40,8 @@ class ParticleSystem : public Node {
   enum class PositionType { FREE, RELATIVE, GROUPED };
   enum class Mode { GRAVITY, RADIUS };
   static constexpr float DURATION_INFINITY = -1;
+  // The most particles one effect keeps alive, whatever its file asks for.
+  static constexpr int kMaxParticles = 100000;
 
   // Null (with a log line) when the list is missing or has no usable particle count.
   static ParticleSystem* create(const std::string& plist);
@@ -117,19 +119,37 @@ class ParticleSystem : public Node {
     // radius mode
     float angle = 0, degreesPerSecond = 0, radius = 0, deltaRadius = 0;
   };
-  float random11();  // −1..1
+  float random11();  // −1..1 (xorshift32)
+  // The generator's state `count` draws on (at most 31), as fast as one.
+  static uint32_t skipDraws(uint32_t state, int count);
   void emitOne();
+  // The frames the fast clock skipped, at once (see CatchUpFn): as many update calls.
+  size_t catchUpFrames(const float* dts, size_t count);
   Vec2 emitterWorldOrigin() const;
   void scheduleCloudUpdate();
   // Running seconds until the update that may remove a finished system, early by a margin.
   double secondsToRemoval() const;
 
   std::string file_;
-  std::vector<Particle> particles_;  // when drawn
-  // When nothing draws the system (no renderer that shows pixels when it was made): only
-  // each particle's life, counted down exactly as a drawn particle's is.
-  std::vector<float> lives_;
+  std::vector<Particle> particles_;  // when drawn; in the order they were emitted
+  // When nothing draws the system (no renderer that shows pixels when it was made): only each
+  // particle's life, counted down exactly as a drawn particle's is, kept in the order they were
+  // emitted. Counting every life down every frame would be most of an effect's cost, and all
+  // that is seen of it is how many live and when the last dies: the frames' dts are noted and
+  // the lives counted down only when their number matters (the count is asked for, or the cap
+  // of particles may be reached); when the longest one runs out, all of them have.
+  struct Life {
+    float left;     // seconds left before the countdown of frame `from`
+    uint32_t from;  // index into frameDts_
+  };
+  std::vector<Life> lives_;
+  std::vector<float> frameDts_;  // the frames since the lives were last counted down
+  // The longest of those lives now: every life counts down by the same steps, and taking the
+  // same float step from two numbers never turns their order round, so it is the life of the
+  // particle that dies last, to the bit.
+  float longestLife_ = 0;
   bool drawn_ = false;
+  bool removedItself_ = false;  // set by the update that took it off its parent
   // A system nothing draws and nothing removes (an effect that lasts as long as its piece)
   // has no one to see its frames as they pass: they are only noted, and worked out, one by
   // one exactly as they came, when someone asks about the system or changes it. Most such
@@ -138,7 +158,20 @@ class ParticleSystem : public Node {
   void advance(float dt);  // one frame
   void catchUp();
   void catchUpConst() const { const_cast<ParticleSystem*>(this)->catchUp(); }
-  int countNow() const { return static_cast<int>(drawn_ ? particles_.size() : lives_.size()); }
+  // Counts the noted frames down on every life and takes the dead out.
+  void countLives();
+  int countNow() const {
+    if (drawn_) return static_cast<int>(particles_.size());
+    const_cast<ParticleSystem*>(this)->countLives();
+    return static_cast<int>(lives_.size());
+  }
+  // Whether one more particle may be emitted now (the cap of particles).
+  bool roomForOne() {
+    if (drawn_) return static_cast<int>(particles_.size()) < maxParticles_;
+    if (static_cast<int>(lives_.size()) < maxParticles_) return true;  // dead ones included
+    countLives();
+    return static_cast<int>(lives_.size()) < maxParticles_;
+  }
   int maxParticles_ = 0;
   float duration_ = DURATION_INFINITY;
   float elapsed_ = 0;

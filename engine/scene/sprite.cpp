@@ -132,11 +132,12 @@ void Sprite::setTexture(Texture2D* texture) {
 }
 
 void Sprite::setSpriteFrame(const std::string& frameName) {
-  if (!frameName.empty() && frameName == textureName_ && !placeholder_ && frame_) {
-    SpriteFrame* cached = SpriteFrameCache::getInstance()->getSpriteFrameByName(frameName);
-    if (!cached || cached == frame_.get()) return;
-  }
-  if (SpriteFrame* f = SpriteFrameCache::getInstance()->getSpriteFrameByName(frameName)) {
+  SpriteFrame* f = SpriteFrameCache::getInstance()->getSpriteFrameByName(frameName);
+  // Already showing it (the frame of that name, or the picture file of that name).
+  if (!frameName.empty() && frameName == textureName_ && !placeholder_ && frame_ &&
+      (!f || f == frame_.get()))
+    return;
+  if (f) {
     setSpriteFrame(f);
     textureName_ = frameName;
     return;

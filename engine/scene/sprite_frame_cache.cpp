@@ -127,6 +127,7 @@ bool SpriteFrameCache::addSpriteFramesWithDictionary(const ValueMap& dict, Textu
     SpriteFrame* f = SpriteFrame::create(texture, rect, rotated, offset, original);
     f->setName(kv.first);
     frames_[kv.first] = f;
+    ++generation_;
     sourceOf_[kv.first] = source;
     names.insert(kv.first);
   }
@@ -196,6 +197,7 @@ bool SpriteFrameCache::isSpriteFramesWithFileLoaded(const std::string& plist) co
 void SpriteFrameCache::addSpriteFrame(SpriteFrame* frame, const std::string& name) {
   if (!frame || name.empty()) return;
   frames_[name] = frame;
+  ++generation_;
   sourceOf_.erase(name);
 }
 
@@ -206,6 +208,7 @@ SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name) con
 
 void SpriteFrameCache::removeSpriteFrameByName(const std::string& name) {
   frames_.erase(name);
+  ++generation_;
   sourceOf_.erase(name);
 }
 
@@ -217,6 +220,7 @@ void SpriteFrameCache::removeSpriteFramesFromFile(const std::string& plist) {
     auto src = sourceOf_.find(name);
     if (src == sourceOf_.end() || src->second != plist) continue;
     frames_.erase(name);
+    ++generation_;
     sourceOf_.erase(src);
   }
   framesOfFile_.erase(it);
@@ -224,6 +228,7 @@ void SpriteFrameCache::removeSpriteFramesFromFile(const std::string& plist) {
 
 void SpriteFrameCache::removeSpriteFrames() {
   frames_.clear();
+  ++generation_;
   framesOfFile_.clear();
   sourceOf_.clear();
 }

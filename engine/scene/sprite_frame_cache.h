@@ -14,6 +14,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 
 #include "engine/core/ref.h"
 #include "engine/core/value.h"
@@ -43,12 +44,16 @@ class SpriteFrameCache {
   void removeSpriteFramesFromFile(const std::string& plist);
   void removeSpriteFrames();
   size_t frameCount() const { return frames_.size(); }
+  // Moves on whenever a frame is added, replaced or removed: what was looked up by name before
+  // (a list of an animation's frames) is still what the names say while it stays the same.
+  unsigned generation() const { return generation_; }
 
  private:
   SpriteFrameCache() = default;
   bool addFromFile(const std::string& plist, Texture2D* texture, const std::string& textureFile,
                    bool haveTexture);
-  std::map<std::string, Ptr<SpriteFrame>> frames_;
+  std::unordered_map<std::string, Ptr<SpriteFrame>> frames_;
+  unsigned generation_ = 0;
   std::map<std::string, std::set<std::string>> framesOfFile_;
   std::map<std::string, std::string> sourceOf_;  // frame name → the list that registered it
 };

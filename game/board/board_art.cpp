@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <map>
+#include <tuple>
 #include <vector>
 
 #include "engine/scene/animation.h"
@@ -30,11 +32,28 @@ std::string format(const char* pattern, int a, int b) {
 
 engine::ActionInterval* frameAnimation(const char* pattern, int first, int last, float delay,
                                        unsigned loops) {
-  std::vector<std::string> names;
-  for (int i = first; i <= last; ++i) names.push_back(format(pattern, i));
-  engine::Animation* animation =
-      engine::Animation::createWithFrameNames(names, delay, loops == 0 ? 1 : loops);
-  engine::Animate* animate = engine::Animate::create(animation);
+  // The board plays the same few animations over and over (every merge, meteor and beam):
+  // each is put together once and shared by every Animate that plays it (an animation is not
+  // changed by playing it), for as long as the frame cache still holds the frames it found.
+  using Key = std::tuple<std::string, int, int, float, unsigned>;
+  static auto* made = new std::map<Key, engine::Ptr<engine::Animation>>();
+  static unsigned generation = ~0u;
+  engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
+  if (generation != frames->generation()) {
+    made->clear();
+    generation = frames->generation();
+  }
+  const unsigned times = loops == 0 ? 1 : loops;
+  engine::Ptr<engine::Animation>& animation = (*made)[Key(pattern, first, last, delay, times)];
+  if (!animation) {
+    std::vector<std::string> names;
+    for (int i = first; i <= last; ++i) names.push_back(format(pattern, i));
+    animation = engine::Animation::createWithFrameNames(names, delay, times);
+    // Looking for a picture file of a name the atlases lack can add frames; the animation
+    // stands for what the names give now.
+    generation = frames->generation();
+  }
+  engine::Animate* animate = engine::Animate::create(animation.get());
   if (loops == 0) return engine::RepeatForever::create(animate);
   return animate;
 }

@@ -177,7 +177,11 @@ static bool findMove(KernelGame* board, bool show) {
 
 bool KernelGame::validationBoxs() { return !findMove(this, false); }
 
-void KernelGame::update_Showtip(float) { findMove(this, true); }
+void KernelGame::update_Showtip(float) {
+  // While a newcomer guide shows its panel or its step, the guide points at the move.
+  if (m_guideStage != GuideStage::None) return;
+  findMove(this, true);
+}
 
 void KernelGame::guandianVisibleFalse() {
   for (engine::Sprite* s : guandianBox_Arr)

@@ -14,6 +14,7 @@
 // is lowered in memory only; the next save of the stock stores it.
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdlib>
 #include <string>
 
@@ -24,6 +25,7 @@
 #include "engine/scene/label.h"
 #include "engine/scene/menu.h"
 #include "engine/scene/sprite.h"
+#include "engine/scene/sprite_frame_cache.h"
 #include "game/app/game_scene.h"
 #include "game/board/board_art.h"
 #include "game/board/kernel_game.h"
@@ -105,8 +107,37 @@ const std::string& iconFrame(int index, int count) {
   return names[static_cast<size_t>(index) & 3][count > 0 ? 0 : 1];
 }
 
-void setText(engine::Label* label, const std::string& text) {
-  if (label && label->getString() != text) label->setString(text);
+// A count on the bar: the label is told only when what it shows differs from the number.
+void setCount(engine::Label* label, int n) {
+  if (!label) return;
+  char digits[16];
+  const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+  const std::string& shown = label->getString();
+  if (shown.size() == static_cast<size_t>(end - digits) &&
+      shown.compare(0, shown.size(), digits, shown.size()) == 0)
+    return;
+  label->setString(std::string(digits, end));
+}
+
+// The icon shows iconFrame(index, count); the frame of that name is looked up only while the
+// frame cache has changed since the last look.
+void setIcon(engine::Sprite* icon, int index, int count) {
+  struct Resolved {
+    unsigned generation = ~0u;
+    std::array<std::array<engine::SpriteFrame*, 2>, 4> frames{};
+  };
+  static Resolved resolved;
+  engine::SpriteFrameCache* cache = engine::SpriteFrameCache::getInstance();
+  if (resolved.generation != cache->generation()) {
+    for (int i = 0; i < 4; ++i)
+      for (int v = 0; v < 2; ++v)
+        resolved.frames[i][v] = cache->getSpriteFrameByName(iconFrame(i, v == 0 ? 1 : 0));
+    resolved.generation = cache->generation();
+  }
+  const std::string& name = iconFrame(index, count);
+  engine::SpriteFrame* f = resolved.frames[static_cast<size_t>(index) & 3][count > 0 ? 0 : 1];
+  if (f && icon->getSpriteFrame() == f && icon->getTextureName() == name) return;
+  icon->setSpriteFrame(name);
 }
 
 // A plain vegetable on a free cell: where a booster may go.
@@ -200,8 +231,8 @@ void KernelGame::initTools() {
 void KernelGame::update(float) {
   for (int i = 0; i < 4; ++i) {
     const int count = toolCount(i);
-    if (engine::Sprite* icon = tools_Arr[i]) icon->setSpriteFrame(iconFrame(i, count));
-    setText(m_toolLabels[i], std::to_string(count));
+    if (engine::Sprite* icon = tools_Arr[i]) setIcon(icon, i, count);
+    setCount(m_toolLabels[i], count);
     // Whether an item is usable does not change while a level is played: the rule was
     // taken when the bar was built, and a locked item stays hidden.
     if (m_toolUnlocked[i]) {
@@ -209,7 +240,7 @@ void KernelGame::update(float) {
       if (m_toolAddButtons[i]) m_toolAddButtons[i]->setVisible(count <= 0);
     }
   }
-  setText(m_goldLabel, std::to_string(GoldPropSystem::getInstance()->goldNumber));
+  setCount(m_goldLabel, GoldPropSystem::getInstance()->goldNumber);
   for (engine::Armature* person : {good_person, bad_person}) {
     if (person && !person->getAnimation()->isPlaying()) person->getAnimation()->playWithIndex(0, 1);
   }
@@ -238,6 +269,8 @@ bool KernelGame::selectToolAt(const engine::Vec2& point) {
     if (mask && icon->getLocalZOrder() <= mask->getLocalZOrder()) continue;  // under a guide's mask
     if (toolCount(i) <= 0) {
       openToolPurchase(i);
+      // An item tip asking for an item the player has none of cannot go on: it ends here.
+      if (mask && isPropTipLevel(curr_Level)) endNewComerGuide();
       return false;
     }
     GameScene::m_tool_index = i;
@@ -250,9 +283,11 @@ bool KernelGame::selectToolAt(const engine::Vec2& point) {
     dim->setPosition(vs.width / 2, vs.height / 2);
     if (ds.width > 0) dim->setScale(vs.width / ds.width);
     addChild(dim, kZToolDim, kToolDimTag);
+    // An item-tip guide shows where to use the item in the lower half: the tip goes up then.
+    const bool guided = mask && isPropTipLevel(curr_Level);
     if (engine::Sprite* panel = board_art::makeSprite("btn/guideBG.png")) {
       panel->setScale(1.2f);
-      panel->setPosition(ds.width / 2, 330);
+      panel->setPosition(ds.width / 2, guided ? ds.height - 330 : 330);
       dim->addChild(panel, 1);
       const engine::Size ps = panel->getContentSize();
       if (engine::Sprite* frame = board_art::makeSprite("Game_ToolBg.png")) {
@@ -274,7 +309,7 @@ bool KernelGame::selectToolAt(const engine::Vec2& point) {
       }
     }
     // An item-tip guide has shown the player this item: its mask goes and the guide steps on.
-    if (mask && isPropTipLevel(curr_Level)) RemoveNewComerGuide();
+    if (guided) RemoveNewComerGuide();
     return true;
   }
   return false;
@@ -309,6 +344,8 @@ void KernelGame::useToolAt(const engine::Vec2& point) {
   ShowTip_Eff(p, tool);
   int row = 0, col = 0;
   if (!toolCellAt(tool, p, row, col)) {
+    // While an item tip shows where to use the item, a touch elsewhere keeps it in hand.
+    if (isPropTipLevel(curr_Level) && getChildByTag(kGuideMaskTag)) return;
     cancelToolSelection();
     return;
   }
@@ -330,6 +367,8 @@ void KernelGame::cancelToolSelection() {
   }
   while (engine::Node* dim = getChildByTag(kToolDimTag)) dim->removeFromParent();
   GameScene::m_tool_index = -1;
+  // An item tip whose item goes back on the bar unused cannot show its cell any more.
+  if (m_guideStage == GuideStage::LocateItem) endNewComerGuide();
 }
 
 // ---- Boosters on the board -----------------------------------------------------------------

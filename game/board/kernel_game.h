@@ -235,6 +235,10 @@ class KernelGame : public engine::Layer {
   bool canLeftRight(int row, int col);
   static float runAllBoxAction();
   void doDownActionKernel();  // the rest decision (its branches: the account, scoring.cpp)
+  // At rest, before touches come back (SPROUT_ASSERT, game/board/invariants.cpp): every piece
+  // is on the slot that names it and on the board (a landing bounce may still move it); no
+  // slot outside the board holds one; the ice and chain counters equal what the board holds.
+  void checkBoardInvariants() const;
   // The refill after the last merge of a move, PauseTime + 0.4 s later.
   void scheduleRefillAfterMerge();
 
@@ -490,6 +494,28 @@ class KernelGame : public engine::Layer {
   std::array<engine::Vec2, 9> m_guidePoint17{};
   std::array<engine::Vec2, 9> m_guidePoint18{};
   std::array<bool, 9> m_guideFlags{};
+
+  // Tags of the guide's nodes on the board.
+  static constexpr int kGuideMaskTag = 5555;     // the mask (in the item-tip step: its panel)
+  static constexpr int kGuidePictureTag = 5556;  // the step's tip picture
+  static constexpr int kGuideHandTag = 5557;     // + 0..3: left top, right top, left down, right down
+  static constexpr int kGuideArrowTag = 5554;
+  static constexpr int kGuidePanelTag = 5552;  // a text panel of the guide
+  static constexpr int kTipDarkLayerTag = 5553;
+  static constexpr int kTipBoardTag = 5551;
+  static constexpr int kLevel9BannerTag = 57871;
+  static constexpr int kLevel13ArrowTag = 89764;
+
+  // Where the guide stands: nothing on screen, a panel waiting for its continue, a step on
+  // the board, the item tip's two steps (choose the item, then the cell to use it on), level
+  // 13's board replacement, a tip demonstration board.
+  enum class GuideStage { None, Panel, Step, ChooseItem, LocateItem, Replacing, TipBoard };
+  GuideStage m_guideStage = GuideStage::None;
+  // Ends the guide at once and leaves the board playable: every guide node goes, the pieces
+  // and the target frame are back in their places, m_guideLevel is 0 and touches are on.
+  void endNewComerGuide();
+  // Nodes a panel lifted above the mask (the target frame, an item icon), with their z.
+  std::vector<std::pair<engine::Ptr<engine::Node>, int>> m_guideRaised;
 
  private:
   bool loadTileMap();

@@ -158,6 +158,7 @@ bool KernelGame::init(engine::TMXTiledMap* map) {
   // 2. the board from the tile map
   initMap();
   if (!m_boardLoaded) return false;
+  checkBoardInvariants();
   // 3..10
   initLeftTop();
   initMapTools();

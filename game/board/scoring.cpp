@@ -662,6 +662,7 @@ void KernelGame::doDownActionKernel() {
     m_bombChain = 0;
     if (!Witch_show || m_thiefCountdown != 0) {
       ShowGoodAmazing(m_cascadeCount);
+      checkBoardInvariants();
       ControlTouch = true;
       if (validationBoxs()) {
         ReSetPeppers();

@@ -5,6 +5,7 @@
 // after a good swap, until the board is next at rest (the rest decision gives touch back).
 // The board arrays change the moment a swap starts; the animation follows.
 #include "engine/action/actions.h"
+#include "engine/core/assert.h"
 #include "engine/core/log.h"
 #include "game/board/kernel_game.h"
 #include "game/board/obstacle_box.h"
@@ -129,6 +130,9 @@ void KernelGame::SwapPepperBox(PepperBox* a, PepperBox* b) {
 }
 
 void KernelGame::afterSwapCheck(PepperBox* a, PepperBox* b) {
+  // Touches stay locked from the start of a swap until it swings back or the board rests: a
+  // second swap in the middle of this one would move pieces whose slots are changing.
+  SPROUT_ASSERT(!ControlTouch, "touches were handed back while a swap ran");
   engine::Ptr<PepperBox> pa(a), pb(b);
   const BoardCell cellA{a->m_row, a->m_col};
   const BoardCell cellB{b->m_row, b->m_col};

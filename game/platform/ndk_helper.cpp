@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "engine/core/assert.h"
 #include "engine/core/log.h"
 
 namespace {
@@ -143,10 +144,14 @@ void SendMessageWithParams(const std::string& methodName, const engine::ValueMap
 }
 
 void CPPNativeCallHandler(const std::string& json) {
+  // Messages are handled on the thread that delivers them, which must be the game's.
+  SPROUT_ASSERT_MAIN_THREAD("a message from the Java side");
   json_error_t error;
   JsonRef root(json_loadb(json.data(), json.size(), 0, &error));
   if (!root.value) {
-    std::fprintf(stderr, "error: on line %d: %s\n", error.line, error.text);
+    // The reason can quote the message's own bytes: printed as log lines are.
+    std::fprintf(stderr, "error: on line %d: %s\n", error.line,
+                 engine::escapeForLog(error.text).c_str());
     return;
   }
   // "calling_method_params" is the handler's business: it gets the raw text and parses it.

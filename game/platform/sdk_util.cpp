@@ -1,5 +1,7 @@
 #include "game/platform/sdk_util.h"
 
+#include <algorithm>
+
 #include "engine/core/log.h"
 #include "game/progress/settings_keys.h"
 
@@ -50,11 +52,49 @@ void SDKUtil::getVideoResult(std::string sku, int resultCode) {
   call();
 }
 
+void SDKUtil::rememberPurchase(Purchase purchase) {
+  if (purchases.size() >= kMaxPurchasesInFlight) {
+    SPROUT_LOGW("sdk", "purchase of product %d never answered; forgotten",
+                purchases.front().product);
+    purchases.pop_front();
+  }
+  purchases.push_back(std::move(purchase));
+  grantedSinceLastBuy.clear();
+}
+
 void SDKUtil::getBuyResult(int sku, int resultCode) {
-  auto call = takeDeliverable(onBuySuccess, "purchase");
-  if (resultCode != 1 || !call) return;
-  // The goods granted are those of the product number in the answer.
-  call(sku, 1);
+  auto asked = std::find_if(purchases.begin(), purchases.end(),
+                            [sku](const Purchase& p) { return p.product == sku; });
+  if (resultCode != 1) {
+    // A failed or cancelled purchase is over; an unreadable answer names no product and
+    // leaves every purchase in flight waiting for its own answer.
+    if (asked != purchases.end()) purchases.erase(asked);
+    SPROUT_LOGI("sdk", "purchase of product %d answered %d; nothing granted", sku, resultCode);
+    return;
+  }
+  if (asked == purchases.end()) {
+    const bool repeated = std::find(grantedSinceLastBuy.begin(), grantedSinceLastBuy.end(), sku) !=
+                          grantedSinceLastBuy.end();
+    if (repeated || purchases.empty()) {
+      SPROUT_LOGI("sdk", "purchase of product %d answered with nothing waiting for it%s; dropped",
+                  sku, repeated ? " (a repeated answer)" : "");
+      return;
+    }
+    // The Java side names another product than was asked for: the goods are those of the
+    // product in the answer, for the oldest purchase in flight.
+    asked = purchases.begin();
+  }
+  Purchase purchase = std::move(*asked);
+  purchases.erase(asked);
+  grantedSinceLastBuy.push_back(sku);
+  if (purchase.requester.get() && purchase.onSuccess) {
+    purchase.onSuccess(sku, 1);
+  } else if (purchase.grantWhenClosed) {
+    SPROUT_LOGI("sdk", "purchase of product %d answered after its dialog closed; granted", sku);
+    purchase.grantWhenClosed(sku);
+  } else {
+    SPROUT_LOGW("sdk", "purchase of product %d for a closed dialog that cannot grant it", sku);
+  }
 }
 
 void SDKUtil::getRewardResult(std::string sku, int resultCode) {

@@ -9,17 +9,31 @@
 //   SDKUtil::getInstance()->hasVideo(this, &InterFaceShop::hasVideo);
 //   SDKApi::hasRewardEvent(Video_Coin);                      // answer -> hasVideo(code)
 //   SDKUtil::getInstance()->playVideo(this, &InterFaceShop::videoResult, Video_Coin);
-//   SDKUtil::getInstance()->buyCoin(this, &InterFaceShop::buySuccessCallBack, 3);
+//   SDKUtil::getInstance()->buyCoin(this, &InterFaceShop::buySuccessCallBack, 3,
+//                                   &InterFaceShop::grantPurchase);
 //
-// There is one pending slot per kind of result and one shared `target`: a later request of
-// any kind makes its requester the target. A result is handed back only while the dialog
-// that asked for it is alive and still the target; otherwise it is dropped. The requester
-// is held weakly, so a dialog closed in the meantime is never called, and a result meant
-// for one dialog is never delivered to another. Each slot is answered once: a repeated
+// Videos and video availability have one pending slot each and share one `target`: a later
+// request of any kind makes its requester the target. Their result is handed back only while
+// the dialog that asked for it is alive and still the target; otherwise it is dropped. The
+// requester is held weakly, so a dialog closed in the meantime is never called, and a result
+// meant for one dialog is never delivered to another. Each slot is answered once: a repeated
 // answer from the Java side finds the slot empty and grants nothing twice.
+//
+// Purchases are paid for, so they are kept apart: every purchase in flight is remembered
+// (`purchases`, oldest first) and every successful answer grants its goods exactly once,
+// whichever dialog is the target by then. While the dialog that bought is open its member is
+// called (it grants and shows the goods); once it has closed, the screen's class-level grant
+// gives them without a picture. An answer goes to the purchase of the product it names (the
+// oldest one), or, when none asked for that product, to the oldest purchase in flight, unless
+// it repeats an answer already granted since the last purchase was made. A failed, cancelled
+// or unreadable answer grants nothing. Purchases show no overlay and block nothing: an answer
+// that never comes leaves the game as it was.
+#include <deque>
 #include <functional>
 #include <string>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "engine/core/ref.h"
 #include "game/platform/sdk_api.h"
@@ -56,16 +70,26 @@ class SDKUtil : public SDKApi {
     });
   }
 
-  // Remembers the requester and its purchase member and sends the "Buy" request. The member
-  // runs only for result code 1, with the product number the Java side answered and 1.
-  template <class T, class C, class R>
-  void buyCoin(T* requester, R (C::*onSuccess)(int, int), int productNumber) {
+  // Remembers the purchase and sends the "Buy" request. On a successful answer (result code
+  // 1) the member runs with the product number the Java side answered and 1 while the
+  // requester is open; once it has closed, grantWhenClosed (the screen's class-level grant)
+  // runs with that product number instead, so the goods are never lost.
+  template <class T, class C, class R, class G>
+  void buyCoin(T* requester, R (C::*onSuccess)(int, int), int productNumber,
+               G (*grantWhenClosed)(int)) {
     checkRequester<T, C>();
     setTarget(requester);
-    onBuySuccess =
-        makePending<void(int, int)>(requester, [requester, onSuccess](int sku, int code) {
-          (static_cast<C*>(requester)->*onSuccess)(sku, code);
-        });
+    Purchase purchase;
+    purchase.product = productNumber;
+    purchase.requester = engine::WeakPtr<engine::Ref>(requester);
+    if (requester) {
+      purchase.onSuccess = [requester, onSuccess](int sku, int code) {
+        (static_cast<C*>(requester)->*onSuccess)(sku, code);
+      };
+    }
+    if (grantWhenClosed)
+      purchase.grantWhenClosed = [grantWhenClosed](int sku) { grantWhenClosed(sku); };
+    rememberPurchase(std::move(purchase));
     addBuyEvent(engine::Value(productNumber));
   }
 
@@ -89,10 +113,21 @@ class SDKUtil : public SDKApi {
     bool isSet() const { return static_cast<bool>(call); }
   };
 
-  engine::WeakPtr<engine::Ref> target;  // receives the next result
+  // A purchase in flight.
+  struct Purchase {
+    int product = 0;                           // the product number asked for
+    engine::WeakPtr<engine::Ref> requester;    // the dialog that bought
+    std::function<void(int, int)> onSuccess;   // its member: grants and shows the goods
+    std::function<void(int)> grantWhenClosed;  // grants them once the dialog has closed
+  };
+
+  engine::WeakPtr<engine::Ref> target;  // receives the next video or availability result
   Pending<void()> onVideoSuccess;
-  Pending<void(int, int)> onBuySuccess;
   Pending<void(int)> onRewardResult;
+  std::deque<Purchase> purchases;        // in flight, oldest first
+  std::vector<int> grantedSinceLastBuy;  // products granted since the last request
+  // Purchases whose answer never came are forgotten, oldest first, beyond this many.
+  static constexpr size_t kMaxPurchasesInFlight = 32;
   engine::WeakPtr<engine::Node> loadingOverlay;  // null when no overlay is shown
 
   // Read and written directly by the level end dialogs and the map; never saved.
@@ -126,6 +161,7 @@ class SDKUtil : public SDKApi {
   }
 
   void setTarget(engine::Ref* requester) { target = engine::WeakPtr<engine::Ref>(requester); }
+  void rememberPurchase(Purchase purchase);
 
   // Takes the slot's call if its requester is alive and still the target; empties the slot
   // either way, so an answer is handed back at most once.

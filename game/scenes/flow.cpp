@@ -55,6 +55,7 @@ const std::vector<DialogEntry>& dialogTable() {
       {"SuperSell", "the bar layer", place::kOneTimePack},
       {"DailyRewardLayer", "the bar layer, opened by the map", place::kDailyRewardByMap},
       {"InterFaceShopBuy", "the level start dialog", place::kItemPurchaseOnLevelStart},
+      {"InterFaceShopBuy", "the shop", place::kItemPurchaseOnShop},
       {"InterFaceShop", "a dialog short of gold", place::kShopOnDialog},
       {"InterFaceShop", "the game scene", place::kShopOverGame},
       {"InterFaceShopBuy", "the game scene", place::kItemPurchaseInGame},

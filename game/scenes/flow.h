@@ -59,6 +59,7 @@ constexpr Place kDailyReward{100, tag::kDailyReward};
 constexpr Place kOneTimePack{100, tag::kOneTimePack};
 constexpr Place kDailyRewardByMap{1000, kNoTag};  // the map's own opening of the calendar
 // Over a dialog that opened them.
+constexpr Place kItemPurchaseOnShop{100, kNoTag};  // the items page's purchase dialog
 constexpr Place kItemPurchaseOnLevelStart{3, kNoTag};
 constexpr Place kShopOnDialog{100, kNoTag};  // the gold page over a dialog short of gold
 // In a level.

@@ -1,5 +1,6 @@
 #include "game/scenes/inter_face_layer.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "engine/action/actions.h"
@@ -62,12 +63,12 @@ int InterFaceLayer::starTierThreshold(int tier) {
 }
 
 bool InterFaceLayer::starRewardReady() {
-  const int tier = settings::read(settings::kLingquXingxingJige);
+  // A broken tier number is read as the nearest tier, as the star rewards read it.
+  const int stored = settings::read(settings::kLingquXingxingJige);
+  const int tier = std::clamp(stored, 1, 10);
+  if (tier != stored)
+    SPROUT_LOGW(kTag, "\"lingquxingxignjige\" is %d, outside 1..10; read as %d", stored, tier);
   const int threshold = starTierThreshold(tier);
-  if (threshold < 0) {
-    SPROUT_LOGW(kTag, "\"lingquxingxignjige\" is %d, outside 1..10; no star mark", tier);
-    return false;
-  }
   // After the last tier the key stays at 10: a claimed tier is nothing to show any more.
   if (settings::read(settings::isReceiveStarReward(tier - 1))) return false;
   return settings::read(settings::kStar) >= threshold;

@@ -58,7 +58,8 @@ class InterFaceLayer : public engine::Layer {
   static std::string lifeText();
   static std::string timerText();
   // The star mark: a star reward can be claimed (total stars reach the next tier's
-  // threshold and that tier is not claimed yet). Tiers outside 1..10 show no mark.
+  // threshold and that tier is not claimed yet). A tier number outside 1..10 is read as the
+  // nearest tier.
   static bool starRewardReady();
   // Today's daily reward has been taken (the daily mark and the map's own opening).
   static bool todayRewardTaken();

@@ -100,7 +100,9 @@ bool LevelScene::init() {
   engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
       listener, this);
   // 7.
-  schedule([this](float) { clampMap(); }, 0, "LevelScene::clampMap");
+  // Only keeps the map inside its edges: frames in which nothing moves it may skip it.
+  schedule([this](float) { clampMap(); }, 0, "LevelScene::clampMap",
+           engine::UpdateKind::IdempotentRefresh);
   initUI();
   return true;
 }

@@ -40,6 +40,7 @@
 #include "game/board/kernel_game.h"
 #include "game/board/obstacle_box.h"
 #include "game/board/pepper_box.h"
+#include "game/progress/settings_keys.h"
 #include "tests/temp_dir.h"
 
 namespace board_test {
@@ -223,6 +224,7 @@ class BoardFixture {
   BoardFixture() : root_(folder_.path()) {
     std::filesystem::create_directories(root_ + "/maps");
     engine::SettingsStore::getInstance().open(root_ + "/settings.db");
+    markGuidesSeen();
     // The generated art stays; the shipped levels do not (a test brings its own).
     engine::FileUtils::getInstance().setResourceRoots({root_, SPROUT_GENERATED_ASSETS});
     harness_ = std::make_unique<engine::Harness>();
@@ -236,6 +238,15 @@ class BoardFixture {
   ~BoardFixture() {
     harness_.reset();
     engine::SettingsStore::getInstance().close();
+  }
+
+  // The board rules are played as by a player who has seen the newcomer guides: a level of
+  // the fixture numbered like a guide level starts without its guide (tests/guides plays
+  // them; level 13's guide runs at every start, whatever the keys say).
+  static void markGuidesSeen() {
+    for (int level : {1, 4, 6, 7, 9, 11, 12, 13, 15, 17, 18, 21, 22, 23})
+      settings::write(settings::showTip(level), true);
+    for (int level : {21, 22, 23}) settings::write(settings::tip212223(level), false);
   }
 
   engine::Harness& harness() { return *harness_; }

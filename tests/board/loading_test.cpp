@@ -392,3 +392,37 @@ TEST(BoardLoading, ANewBoardStartsWithoutTheLastLevelsMergePause) {
   ASSERT_TRUE(f.load(tmxText(5, 5, {})));
   EXPECT_FLOAT_EQ(KernelGame::PauseTime, 0.0f);
 }
+
+// The board's own bookkeeping is checked where it comes to rest: a piece whose slot and own
+// idea of its cell disagree, or an ice counter that misses a removal, stops the game there.
+// (Death tests fork where they stand: the child aborts with the fixture's folder shared, so
+// no folder of its own is left behind.)
+TEST(BoardInvariantsDeathTest, ASlotAndAPieceThatDisagreeOrACounterOffStopTheGame) {
+#if !(defined(SPROUT_ASSERTS) && SPROUT_ASSERTS)
+  GTEST_SKIP() << "built without SPROUT_ASSERTS";
+#endif
+  BoardFixture f;
+  ASSERT_TRUE(f.load(tmxText(3, 3, {cellObject(3, 1, 1, 71)})));
+  KernelGame* k = KernelGame::MyKernelGame;
+  ASSERT_NE(k, nullptr);
+  k->checkBoardInvariants();  // as loaded: consistent
+  ASSERT_EQ(KernelGame::Contingent_IceNumber, 1);
+  EXPECT_DEATH(
+      {
+        KernelGame::getPepperItem(0, 0)->m_col = 2;
+        k->checkBoardInvariants();
+      },
+      "the vegetable on row 0, column 0 thinks it is on row 0, column 2");
+  EXPECT_DEATH(
+      {
+        KernelGame::Contingent_IceNumber = 0;
+        k->checkBoardInvariants();
+      },
+      "the board holds 1 ice but counts 0");
+  EXPECT_DEATH(
+      {
+        KernelGame::ControlTouch = true;
+        k->afterSwapCheck(KernelGame::getPepperItem(0, 0), KernelGame::getPepperItem(0, 1));
+      },
+      "touches were handed back while a swap ran");
+}

@@ -424,10 +424,14 @@ TEST(ItemUse, TouchingTheBarSelectsAndTouchingACellUsesTheItem) {
   b.h().advance(KernelGame::delayTime + 0.1);  // the target overlay has gone
   KernelGame* k = b.k();
 
-  // A bar item without stock does not get selected.
+  // A bar item without stock does not get selected: its purchase dialog opens instead (and
+  // is closed again here).
   b.h().tap((*KernelGame::tools_Posi)[1]);
   EXPECT_EQ(GameScene::m_tool_index, -1);
   EXPECT_EQ(k->getChildByTag(KernelGame::kToolDimTag), nullptr);
+  engine::Node* purchase = b.scene()->getChildByName("InterFaceShopBuy");
+  ASSERT_NE(purchase, nullptr);
+  purchase->removeFromParent();
 
   b.h().tap((*KernelGame::tools_Posi)[0]);
   EXPECT_EQ(GameScene::m_tool_index, 0);

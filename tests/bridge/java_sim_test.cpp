@@ -35,6 +35,7 @@ class ShopDialog : public engine::Ref {
     bought.push_back(product);
     return true;
   }
+  static bool grantWhenClosed(int product) { return product >= 0; }
   int rewards = 0;
   std::vector<int> codes;
   std::vector<int> bought;
@@ -96,10 +97,14 @@ TEST_F(Sim, PurchasesAndVideosFollowTheChosenOutcome) {
     std::vector<int> bought;
     int availability;
     int rewards;
+    size_t journalLines;
   } cases[] = {
-      {JavaSim::PurchaseOutcome::Succeed, JavaSim::VideoOutcome::Watched, {5}, 1, 1},
-      {JavaSim::PurchaseOutcome::Fail, JavaSim::VideoOutcome::NoneAvailable, {}, 0, 0},
-      {JavaSim::PurchaseOutcome::Cancel, JavaSim::VideoOutcome::Skipped, {}, 1, 0},
+      {JavaSim::PurchaseOutcome::Succeed, JavaSim::VideoOutcome::Watched, {5}, 1, 1, 3},
+      {JavaSim::PurchaseOutcome::Fail, JavaSim::VideoOutcome::NoneAvailable, {}, 0, 0, 3},
+      {JavaSim::PurchaseOutcome::Cancel, JavaSim::VideoOutcome::Skipped, {}, 1, 0, 3},
+      // Never answered: nothing, and nothing waits on it. Answered twice: granted once.
+      {JavaSim::PurchaseOutcome::Never, JavaSim::VideoOutcome::Watched, {}, 1, 1, 3},
+      {JavaSim::PurchaseOutcome::Twice, JavaSim::VideoOutcome::Watched, {5}, 1, 1, 4},
   };
   for (const auto& c : cases) {
     JavaSim::Options options;
@@ -108,7 +113,7 @@ TEST_F(Sim, PurchasesAndVideosFollowTheChosenOutcome) {
     auto sim = install(options);
     auto shop = ShopDialog::make();
     SDKUtil* sdk = SDKUtil::getInstance();
-    sdk->buyCoin(shop.get(), &ShopDialog::buySuccessCallBack, 5);
+    sdk->buyCoin(shop.get(), &ShopDialog::buySuccessCallBack, 5, &ShopDialog::grantWhenClosed);
     harness_.advance(0.6);
     sdk->hasVideo(shop.get(), &ShopDialog::hasVideo);
     SDKApi::hasRewardEvent(Video_Life);
@@ -118,7 +123,8 @@ TEST_F(Sim, PurchasesAndVideosFollowTheChosenOutcome) {
     EXPECT_EQ(shop->bought, c.bought);
     EXPECT_EQ(shop->codes, (std::vector<int>{c.availability}));
     EXPECT_EQ(shop->rewards, c.rewards);
-    EXPECT_EQ(sim->journal().size(), 3u);
+    EXPECT_EQ(sim->journal().size(), c.journalLines);
+    EXPECT_EQ(sim->pendingAnswers(), 0u);
   }
 }
 
@@ -158,11 +164,30 @@ TEST_F(Sim, AnAnswerDueAfterTheSimulationIsReplacedIsNotDelivered) {
   auto shop = ShopDialog::make();
   {
     auto sim = install();
-    SDKUtil::getInstance()->buyCoin(shop.get(), &ShopDialog::buySuccessCallBack, 1);
+    SDKUtil::getInstance()->buyCoin(shop.get(), &ShopDialog::buySuccessCallBack, 1,
+                                    &ShopDialog::grantWhenClosed);
     NDKHelper::setJavaSide(nullptr);
   }
   harness_.advance(1.0);
   EXPECT_TRUE(shop->bought.empty());
+}
+
+TEST(SimChoices, TheRunnerChecksEveryFlagBeforeItStarts) {
+  const struct {
+    const char* arg;
+    bool usable;
+  } flags[] = {
+      {"--sim-video=ok", true},       {"--sim-purchase=cancel", true}, {"--sim-delay=0", true},
+      {"--sim-delay=2.5", true},      {"--sim-silent", true},          {"--sim-silent=off", true},
+      {"--sim-delay=-5", false},      {"--sim-delay=nan", false},      {"--sim-delay=inf", false},
+      {"--sim-delay=3601", false},    {"--sim-delay=", false},         {"--sim-video=bogus", false},
+      {"--sim-video", false},         {"--sim-other=1", false},        {"--level", false},
+  };
+  for (const auto& f : flags) {
+    std::string error;
+    EXPECT_EQ(JavaSim::checkFlag(f.arg, error), f.usable) << f.arg;
+    EXPECT_EQ(error.empty(), f.usable) << f.arg << ": " << error;
+  }
 }
 
 TEST(SimChoices, FlagsAndEnvironment) {

@@ -40,6 +40,15 @@ class FakeDialog : public engine::Ref {
     buys.emplace_back(product, code);
     return true;
   }
+  // The class-level grant of a purchase answered after its dialog closed.
+  static bool grantWhenClosed(int product) {
+    grantedWhenClosed().push_back(product);
+    return true;
+  }
+  static std::vector<int>& grantedWhenClosed() {
+    static std::vector<int> products;
+    return products;
+  }
   int videos = 0;
   std::vector<int> codes;
   std::vector<std::pair<int, int>> buys;
@@ -260,7 +269,7 @@ TEST_F(Sdk, PurchaseGrantsTheProductInTheAnswerOnlyOnSuccess) {
   auto shop = FakeDialog::make();
   SDKUtil* sdk = SDKUtil::getInstance();
 
-  sdk->buyCoin(shop.get(), &FakeDialog::buySuccessCallBack, 2);
+  sdk->buyCoin(shop.get(), &FakeDialog::buySuccessCallBack, 2, &FakeDialog::grantWhenClosed);
   ASSERT_EQ(java_->sent.size(), 1u);
   EXPECT_EQ(readSent(java_->sent[0]).params["eventcode"], "2");
   CPPNativeCallHandler(answer("BuyCallBack", R"("resultCode":1,"sku":5)"));
@@ -268,10 +277,10 @@ TEST_F(Sdk, PurchaseGrantsTheProductInTheAnswerOnlyOnSuccess) {
 
   for (const char* failed :
        {R"("resultCode":0,"sku":3)", R"("resultCode":2,"sku":3)", R"("sku":3)"}) {
-    sdk->buyCoin(shop.get(), &FakeDialog::buySuccessCallBack, 3);
+    sdk->buyCoin(shop.get(), &FakeDialog::buySuccessCallBack, 3, &FakeDialog::grantWhenClosed);
     CPPNativeCallHandler(answer("BuyCallBack", failed));
   }
-  sdk->buyCoin(shop.get(), &FakeDialog::buySuccessCallBack, 3);
+  sdk->buyCoin(shop.get(), &FakeDialog::buySuccessCallBack, 3, &FakeDialog::grantWhenClosed);
   CPPNativeCallHandler("{broken");
   EXPECT_EQ(shop->buys.size(), 1u);
 }
@@ -298,12 +307,12 @@ TEST_F(Sdk, AvailabilityAnswersReachTheDialogWithTheirCode) {
   EXPECT_EQ(hub->codes, expected);
 }
 
-TEST_F(Sdk, ResultsForAClosedDialogAreDropped) {
+TEST_F(Sdk, AClosedDialogsVideoIsDroppedButItsPurchaseIsGranted) {
   SDKUtil* sdk = SDKUtil::getInstance();
   {
     auto shop = FakeDialog::make();
     sdk->hasVideo(shop.get(), &FakeDialog::hasVideo);
-    sdk->buyCoin(shop.get(), &FakeDialog::buySuccessCallBack, 4);
+    sdk->buyCoin(shop.get(), &FakeDialog::buySuccessCallBack, 4, &FakeDialog::grantWhenClosed);
     sdk->playVideo(shop.get(), &FakeDialog::videoResult, Video_Coin);
   }  // the shop closes before the Java side answers
   EXPECT_FALSE(sdk->target);
@@ -311,8 +320,63 @@ TEST_F(Sdk, ResultsForAClosedDialogAreDropped) {
   CPPNativeCallHandler(answer("BuyCallBack", R"("resultCode":1,"sku":4)"));
   CPPNativeCallHandler(answer("VideoCallBack", R"("resultCode":1)"));
   EXPECT_FALSE(sdk->onVideoSuccess.isSet());
-  EXPECT_FALSE(sdk->onBuySuccess.isSet());
   EXPECT_FALSE(sdk->onRewardResult.isSet());
+  // The paid goods are the player's: the class grants them without the dialog.
+  EXPECT_EQ(FakeDialog::grantedWhenClosed(), (std::vector<int>{4}));
+  EXPECT_TRUE(sdk->purchases.empty());
+}
+
+// Purchases are never lost and never granted twice, whatever order and number the answers
+// come in and whoever is the target by then.
+TEST_F(Sdk, EveryPurchaseIsGrantedExactlyOnce) {
+  SDKUtil* sdk = SDKUtil::getInstance();
+  auto shop = FakeDialog::make();
+  auto pack = FakeDialog::make();
+  auto hub = FakeDialog::make();
+  auto buy = [&](FakeDialog* d, int product) {
+    sdk->buyCoin(d, &FakeDialog::buySuccessCallBack, product, &FakeDialog::grantWhenClosed);
+  };
+  auto ok = [](int sku) {
+    CPPNativeCallHandler(answer("BuyCallBack", "\"resultCode\":1,\"sku\":" + std::to_string(sku)));
+  };
+  // Two in flight, answered in the other order, each twice.
+  buy(shop.get(), 7);
+  buy(pack.get(), 8);
+  ok(8);
+  ok(8);
+  ok(7);
+  ok(7);
+  EXPECT_EQ(shop->buys, (std::vector<std::pair<int, int>>{{7, 1}}));
+  EXPECT_EQ(pack->buys, (std::vector<std::pair<int, int>>{{8, 1}}));
+  // Another screen asks about videos before the answer: the purchase is granted all the same.
+  buy(shop.get(), 3);
+  sdk->hasVideo(hub.get(), &FakeDialog::hasVideo);
+  ok(3);
+  EXPECT_EQ(shop->buys.size(), 2u);
+  // Failures, cancels and unreadable answers grant nothing; a failure ends its purchase, so
+  // a late success for it finds nothing to grant.
+  buy(shop.get(), 5);
+  CPPNativeCallHandler(answer("BuyCallBack", R"("resultCode":0,"sku":5)"));
+  ok(5);
+  buy(shop.get(), 6);
+  CPPNativeCallHandler("{broken");
+  CPPNativeCallHandler(answer("BuyCallBack", R"("resultCode":-1,"sku":6)"));
+  EXPECT_EQ(shop->buys.size(), 2u);
+  EXPECT_TRUE(sdk->purchases.empty());
+  EXPECT_TRUE(FakeDialog::grantedWhenClosed().empty());
+  // Nothing in flight: a stray success grants nothing.
+  ok(2);
+  EXPECT_EQ(shop->buys.size(), 2u);
+}
+
+TEST_F(Sdk, UnansweredPurchasesAreForgottenBeyondABound) {
+  SDKUtil* sdk = SDKUtil::getInstance();
+  auto shop = FakeDialog::make();
+  for (size_t i = 0; i < SDKUtil::kMaxPurchasesInFlight + 5; ++i)
+    sdk->buyCoin(shop.get(), &FakeDialog::buySuccessCallBack, static_cast<int>(i % 8),
+                 &FakeDialog::grantWhenClosed);
+  EXPECT_EQ(sdk->purchases.size(), SDKUtil::kMaxPurchasesInFlight);
+  EXPECT_EQ(sdk->purchases.front().product, 5);
 }
 
 TEST_F(Sdk, EachAnswerIsHandedBackOnce) {
@@ -339,7 +403,7 @@ TEST_F(Sdk, ALaterRequesterTakesOverTheTarget) {
   auto shop = FakeDialog::make();
   SDKUtil* sdk = SDKUtil::getInstance();
   sdk->hasVideo(hub.get(), &FakeDialog::hasVideo);
-  sdk->buyCoin(shop.get(), &FakeDialog::buySuccessCallBack, 6);
+  sdk->buyCoin(shop.get(), &FakeDialog::buySuccessCallBack, 6, &FakeDialog::grantWhenClosed);
   EXPECT_EQ(sdk->target.get(), shop.get());
   CPPNativeCallHandler(answer("hasReward", R"("resultCode":1)"));
   CPPNativeCallHandler(answer("BuyCallBack", R"("resultCode":1,"sku":6)"));

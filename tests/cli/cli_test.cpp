@@ -1,5 +1,7 @@
 // Runs the built sprout-cli on temporary stores and checks what it prints and returns.
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -184,6 +186,113 @@ TEST_F(CliTest, StoreErrorsGoToStderrWithCode2) {
   EXPECT_EQ(store({"get", "life"}).out, "3\n") << "failed sets changed nothing";
 }
 
+// A tester who only looks at a damaged store must be told so and find his file as it was:
+// the commands that only read never move it aside or put a fresh store in its place.
+TEST_F(CliTest, CommandsThatOnlyLookReportADamagedStoreAndChangeNothing) {
+  const std::string garbage = std::string(4096, 'Z') + "not a database";
+  {
+    std::ofstream(store_, std::ios::binary) << garbage;
+  }
+  auto folder = [this]() {
+    std::string names;
+    for (const char* n : {"store.db", "store.db-wal", "store.db-shm", "store.db.corrupt-1"})
+      if (exists(dir_ + "/" + n)) names += std::string(n) + " ";
+    return names;
+  };
+  const std::vector<std::vector<std::string>> looks = {
+      {"store", "--store", store_, "list"},
+      {"store", "--store", store_, "get", "maxlevel"},
+      {"bot", "--level", "3", "--games", "1", "--store", store_},
+      {"show", "--level", "3", "--store", store_},
+  };
+  for (const auto& args : looks) {
+    Result r = run(args);
+    EXPECT_EQ(r.code, 2) << args[0] << " " << r.out;
+    EXPECT_NE(r.err.find("damaged"), std::string::npos) << args[0] << ": " << r.err;
+    EXPECT_NE(r.err.find(store_), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "") << args[0];
+    EXPECT_EQ(folder(), "store.db ") << args[0];
+    EXPECT_EQ(slurp(store_), garbage) << args[0];
+  }
+  // A folder in the store's place is not a store, and stays a folder.
+  const std::string folderStore = dir_ + "/folder.db";
+  ASSERT_EQ(::mkdir(folderStore.c_str(), 0755), 0);
+  Result r = run({"store", "--store", folderStore, "list"});
+  EXPECT_EQ(r.code, 2);
+  struct stat info {};
+  EXPECT_TRUE(::stat(folderStore.c_str(), &info) == 0 && S_ISDIR(info.st_mode));
+  // Writing is what repairs: set moves the damaged file aside and starts a store.
+  ASSERT_EQ(store({"set", "maxlevel", "4"}).code, 0);
+  EXPECT_TRUE(exists(store_ + ".corrupt-1"));
+  EXPECT_EQ(store({"get", "maxlevel"}).out, "4\n");
+}
+
+// bot and play keep the games' settings stores in a folder of their own under TMPDIR; a
+// Ctrl-C or a kill used to leave it behind. Now the signal removes it and the program dies
+// of that signal as before.
+TEST_F(CliTest, StoppedByASignalBotAndPlayLeaveNoTemporaryFolder) {
+  const std::string tmp = dir_ + "/tmp";
+  ASSERT_EQ(::mkdir(tmp.c_str(), 0755), 0);
+  std::string manyMoves;
+  for (int i = 0; i < 300; ++i) manyMoves += "0,0,d;";
+  const std::vector<std::vector<std::string>> commands = {
+      {"bot", "--level", "30", "--games", "5000", "--jobs", "2", "--seed", "1"},
+      {"play", "--level", "3", "--every-frame", "--moves", manyMoves},
+  };
+  auto entries = [&tmp]() {
+    std::vector<std::string> names;
+    if (DIR* d = ::opendir(tmp.c_str())) {
+      while (dirent* e = ::readdir(d))
+        if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+          names.push_back(e->d_name);
+      ::closedir(d);
+    }
+    return names;
+  };
+  for (const auto& args : commands) {
+    for (int sig : {SIGINT, SIGTERM}) {
+      std::vector<std::string> argStore = {SPROUT_CLI};
+      argStore.insert(argStore.end(), args.begin(), args.end());
+      std::vector<char*> argv;
+      for (auto& a : argStore) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      std::vector<std::string> envStore = {"TMPDIR=" + tmp, "SPROUT_LOG=quiet"};
+      for (char** e = environ; *e; ++e)
+        if (std::string(*e).rfind("TMPDIR=", 0) != 0) envStore.emplace_back(*e);
+      std::vector<char*> envp;
+      for (auto& e : envStore) envp.push_back(e.data());
+      envp.push_back(nullptr);
+      // As from a terminal: the signals at their defaults, whatever this process inherited.
+      posix_spawnattr_t attr;
+      posix_spawnattr_init(&attr);
+      sigset_t defaults;
+      sigemptyset(&defaults);
+      sigaddset(&defaults, SIGINT);
+      sigaddset(&defaults, SIGTERM);
+      posix_spawnattr_setsigdefault(&attr, &defaults);
+      posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+      posix_spawn_file_actions_t actions;
+      posix_spawn_file_actions_init(&actions);
+      posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+      posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+      pid_t pid = 0;
+      ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, &attr, argv.data(), envp.data()), 0);
+      posix_spawn_file_actions_destroy(&actions);
+      posix_spawnattr_destroy(&attr);
+      // Stopped once it has made its folder and is playing.
+      for (int i = 0; i < 500 && entries().empty(); ++i) ::usleep(10000);
+      EXPECT_EQ(entries().size(), 1u) << args[0];
+      ::usleep(20000);
+      ::kill(pid, sig);
+      int status = 0;
+      ::waitpid(pid, &status, 0);
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig)
+          << args[0] << " signal " << sig << " status " << status;
+      EXPECT_TRUE(entries().empty()) << args[0] << " signal " << sig << " left " << entries()[0];
+    }
+  }
+}
+
 TEST_F(CliTest, WithoutStoreOptionItUsesTheGamesOwnStore) {
   // The desktop game keeps its store in the user's data folder.
   const std::string data = dir_ + "/data";
@@ -272,7 +381,10 @@ TEST_F(CliTest, BotGamesStartFromTheSameProgressAndLeaveTheStoreAlone) {
   ASSERT_TRUE(starWins && json_is_array(starWins) && json_array_size(starWins) == 3);
   long long wins = 0;
   for (size_t i = 0; i < 3; ++i) wins += intOf(json_array_get(starWins, i));
-  EXPECT_EQ(wins, intOf(json["wins"])) << "every win earns one, two or three stars";
+  // A win below the first threshold earns no star (the thresholds leave about one win in
+  // twenty there): the wins with stars are some of the wins, never more.
+  EXPECT_LE(wins, intOf(json["wins"]));
+  EXPECT_GT(wins, 0);
 
   // The games played on copies: the player's progress is as it was, and a store that is not
   // there is an error rather than a new store.

@@ -31,7 +31,11 @@ std::string hitClass(const drive::Line& line) {
 TEST(DriveSession, ASilentJavaSideLeavesAVideoUnansweredUntilTheOverlayHasGone) {
   drive::Session session;
   std::string error;
-  ASSERT_TRUE(session.start(drive::Options(), error)) << error;
+  // The first launch enters level 1; its guide has been seen, so the board itself is under
+  // the overlay (not the guide's first panel).
+  drive::Options options;
+  options.storeValues = {{"showTip1", "true"}};
+  ASSERT_TRUE(session.start(options, error)) << error;
   int n = 0;
   auto run = [&](const std::string& command) { return session.run(command, ++n); };
   ASSERT_TRUE(run("idle").ok);

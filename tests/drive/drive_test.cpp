@@ -57,7 +57,9 @@ TEST_F(Drive, TappingTheSettingsPictureOpensItsPanel) {
 TEST_F(Drive, WhatALayerOverItTakesEveryTouchOfIsNotTapped) {
   // The level's target overlay takes every touch for its first seconds: neither the settings
   // button nor the moves label under it can be reached; once it has gone, both can.
+  // (Level 1's guide has been seen: its first panel would take the touches next.)
   const Result r = drive(
+      "# store showTip1 true\n"
       "tap \"Game_Setting.png\"\n"
       "tap-text 20\n"
       "tap 700 75\n"
@@ -65,14 +67,14 @@ TEST_F(Drive, WhatALayerOverItTakesEveryTouchOfIsNotTapped) {
       "tap-text 20\n"
       "find \"Game_Setting.png\"\n");
   EXPECT_EQ(r.code, 2);
-  EXPECT_FALSE(okOf(r.line(1)));
-  EXPECT_NE(textOf(member(r.line(1), "reason")).find("reaches none"), std::string::npos);
   EXPECT_FALSE(okOf(r.line(2)));
+  EXPECT_NE(textOf(member(r.line(2), "reason")).find("reaches none"), std::string::npos);
+  EXPECT_FALSE(okOf(r.line(3)));
   // A tap at a point goes where the touch goes: the overlay's backdrop took it.
-  EXPECT_EQ(textOf(member(member(r.line(3), "hit"), "class")), "SwallowLayer");
-  ASSERT_TRUE(okOf(r.line(5))) << r.out;
-  EXPECT_EQ(textOf(member(member(r.line(5), "hit"), "class")), "GameScene");  // the board's own
-  EXPECT_TRUE(json_is_true(member(firstNode(r.line(6)), "reachable")));
+  EXPECT_EQ(textOf(member(member(r.line(4), "hit"), "class")), "SwallowLayer");
+  ASSERT_TRUE(okOf(r.line(6))) << r.out;
+  EXPECT_EQ(textOf(member(member(r.line(6), "hit"), "class")), "GameScene");  // the board's own
+  EXPECT_TRUE(json_is_true(member(firstNode(r.line(7)), "reachable")));
 }
 
 TEST_F(Drive, ATreeOfALevelHoldsTheBoardsCellsWithTheirPictures) {
@@ -261,7 +263,7 @@ TEST_F(Drive, HelpListsEveryCommand) {
                               "store set KEY VALUE",
                               "clock",
                               "sim video ok|none|skip",
-                              "sim purchase ok|fail|cancel",
+                              "sim purchase ok|fail|cancel|never|twice",
                               "sim delay S",
                               "sim silent",
                               "sent",

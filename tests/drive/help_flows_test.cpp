@@ -78,6 +78,8 @@ expect moves == 19
 TEST_F(HelpFlows, Level9ShowsTheHammerAtWorkBeforeItsTargetTheFirstTime) {
   play(R"(# store maxlevel 9
 # store isOneComeOn1Level false
+# store GetTodayReward true
+# store Reward_day 0
 wait 3
 tap-text 9
 wait 0.5

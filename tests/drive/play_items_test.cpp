@@ -21,6 +21,9 @@ class PlayItems : public CliFixture {
     EXPECT_EQ(
         run({"store", "--store", path, "set", "User_hammerNumber", std::to_string(hammers)}).code,
         0);
+    // A player this far has seen the guides of the levels played here (level 12's asks for
+    // its magic wand before anything else).
+    EXPECT_EQ(run({"store", "--store", path, "set", "showTip12", "true"}).code, 0);
     return path;
   }
 };

@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -19,6 +21,7 @@
 
 using engine::SettingsStore;
 using engine::Value;
+using engine::ValueMap;
 using iotest::LogCatcher;
 using iotest::TempDir;
 
@@ -230,6 +233,110 @@ TEST(SettingsStore, UnopenableLocationKeepsValuesForTheRun) {
   EXPECT_EQ(store.allKeys().size(), 1u);
 }
 
+TEST(SettingsStore, AFolderWhereTheStoreShouldBeIsLeftAloneNotTakenForDamage) {
+  TempDir dir;
+  const std::string path = dir.file("settings.db");
+  std::filesystem::create_directory(path);
+  iotest::writeText(path + "/keep.txt", "mine");
+  SettingsStore& store = SettingsStore::getInstance();
+  LogCatcher log;
+  EXPECT_FALSE(store.open(path));
+  EXPECT_TRUE(log.contains("in memory")) << log.lines.front();
+  EXPECT_FALSE(log.contains("damaged"));
+  EXPECT_TRUE(std::filesystem::is_directory(path));
+  EXPECT_EQ(iotest::readText(path + "/keep.txt"), "mine");
+  EXPECT_FALSE(std::filesystem::exists(path + ".corrupt-1"));
+  store.setIntegerForKey("gold", 5);
+  EXPECT_EQ(store.getIntegerForKey("gold", 0), 5);
+  store.close();
+}
+
+// Looking at a store file never changes it or its folder, whatever it holds.
+TEST(SettingsStore, ReadingAFileLeavesItAndItsFolderAsTheyWere) {
+  using State = SettingsStore::FileState;
+  TempDir dir;
+  auto folder = [&dir]() {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+      names.push_back(e.path().filename().string() + ":" +
+                      (e.is_regular_file() ? iotest::readText(e.path().string()) : "<dir>"));
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  SettingsStore& store = SettingsStore::getInstance();
+  const std::string good = dir.file("good.db");
+  ASSERT_TRUE(store.open(good));
+  store.setIntegerForKey("maxlevel", 12);
+  store.setStringForKey("name", "x");
+  store.close();
+  iotest::writeText(dir.file("garbage.db"), std::string(4096, '\x5a') + "not a database");
+  iotest::writeText(dir.file("empty.db"), "");
+  std::filesystem::create_directory(dir.file("folder.db"));
+  execSql(dir.file("other.db"), "CREATE TABLE settings(a, b);");
+
+  struct Case {
+    std::string name;
+    State state;
+    size_t keys;
+  } cases[] = {
+      {"good.db", State::Read, 2},         {"empty.db", State::Read, 0},
+      {"garbage.db", State::Damaged, 0},   {"other.db", State::Damaged, 0},
+      {"folder.db", State::CannotOpen, 0}, {"missing.db", State::Missing, 0},
+  };
+  const auto before = folder();
+  for (const Case& c : cases) {
+    ValueMap keys;
+    std::string why;
+    EXPECT_EQ(SettingsStore::readFile(dir.file(c.name), keys, &why), c.state) << c.name << ": " << why;
+    EXPECT_EQ(keys.size(), c.keys) << c.name;
+    if (c.state != State::Read) {
+      EXPECT_FALSE(why.empty()) << c.name;
+    }
+  }
+  EXPECT_EQ(folder(), before);
+  ValueMap keys;
+  SettingsStore::readFile(good, keys, nullptr);
+  EXPECT_EQ(keys["maxlevel"], Value(12));
+}
+
+// What a killed game leaves (its last writes still in the journal beside the file) reads with
+// those writes, and the journal stays where it is.
+TEST(SettingsStore, ReadingAFileLeftByAKilledGameSeesItsLastWrites) {
+  TempDir dir;
+  const std::string path = dir.file("settings.db");
+  const std::string copy = dir.file("copy");
+  std::filesystem::create_directory(copy);
+  SettingsStore& store = SettingsStore::getInstance();
+  ASSERT_TRUE(store.open(path));
+  store.setIntegerForKey("maxlevel", 7);
+  // The files as they are while the game runs, as a kill would leave them.
+  for (const char* suffix : {"", "-wal"})
+    if (std::filesystem::exists(path + suffix))
+      std::filesystem::copy_file(path + suffix, copy + "/settings.db" + suffix);
+  store.close();
+  ASSERT_TRUE(std::filesystem::exists(copy + "/settings.db-wal"));
+  const std::string wal = iotest::readText(copy + "/settings.db-wal");
+  ValueMap keys;
+  EXPECT_EQ(SettingsStore::readFile(copy + "/settings.db", keys, nullptr),
+            SettingsStore::FileState::Read);
+  EXPECT_EQ(keys["maxlevel"], Value(7));
+  EXPECT_EQ(iotest::readText(copy + "/settings.db-wal"), wal);
+  EXPECT_FALSE(std::filesystem::exists(copy + "/settings.db-shm"));
+}
+
+TEST(SettingsStore, InMemoryKeepsTheKeysGivenAndWritesNothing) {
+  TempDir dir;
+  SettingsStore& store = SettingsStore::getInstance();
+  store.openInMemory({{"maxlevel", Value(9)}});
+  EXPECT_EQ(store.getIntegerForKey("maxlevel", 1), 9);
+  store.setIntegerForKey("gold", 50);
+  EXPECT_EQ(store.getIntegerForKey("gold", 0), 50);
+  EXPECT_EQ(store.allKeys().size(), 2u);
+  store.flush();
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+  store.close();
+}
+
 // ---- crash safety ------------------------------------------------------------------------
 
 namespace {
@@ -254,7 +361,15 @@ constexpr int kCrashKeys = 8;
 TEST(SettingsStore, SurvivesBeingKilledInTheMiddleOfWrites) {
   TempDir dir;
   std::string path = dir.file("settings.db");
-  std::mt19937 rng(std::random_device{}());
+  // The kill times come from a seed of its own each run; SPROUT_KILL_SEED=N replays one.
+  const char* given = std::getenv("SPROUT_KILL_SEED");
+  const unsigned seed =
+      given && *given ? static_cast<unsigned>(std::strtoul(given, nullptr, 10)) : std::random_device{}();
+  std::printf("kill times from seed %u (replay with SPROUT_KILL_SEED=%u)\n", seed, seed);
+  RecordProperty("kill_seed", std::to_string(seed));
+  SCOPED_TRACE("kill times from seed " + std::to_string(seed) + "; replay with SPROUT_KILL_SEED=" +
+               std::to_string(seed));
+  std::mt19937 rng(seed);
   SettingsStore& store = SettingsStore::getInstance();
   int startRound = 1;
   // What each key held after the last attempt (nothing before the first).

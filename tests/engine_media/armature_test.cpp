@@ -130,6 +130,26 @@ TEST_F(ArmatureTest, UnknownArmatureMovementOrFileIsSafe) {
   EXPECT_GE(log.count("fps"), 1);
 }
 
+// A description can give any positive frame rate: at a billion frames a second the frame to
+// show was computed as a huge double and converted to int (undefined, caught by the
+// sanitizers); the movement shows one of its own frames and keeps looping.
+TEST_F(ArmatureTest, AnAbsurdFrameRateStillShowsOneOfTheMovementsFrames) {
+  const std::string file = ::testing::TempDir() + "/racer.ExportJson";
+  std::ofstream(file) << "{\"name\": \"racer\", \"size\": [10, 10], \"animations\": [{\"name\": "
+                         "\"run\", \"frames\": [\"hero_a.png\", \"hero_b.png\"], \"fps\": 3e10, "
+                         "\"loop\": true}]}";
+  ASSERT_TRUE(ArmatureDataManager::getInstance()->addArmatureFileInfo(file));
+  Armature* a = Armature::create("racer");
+  scene_->addChild(a);
+  a->getAnimation()->playWithIndex(0);
+  for (int i = 0; i < 5; ++i) {
+    h_.step();
+    const std::string shown = a->getDisplayFrameName();
+    EXPECT_TRUE(shown == "hero_a.png" || shown == "hero_b.png") << shown;
+  }
+  EXPECT_TRUE(a->getAnimation()->isPlaying());
+}
+
 TEST_F(ArmatureTest, UnloadAndReloadStillPlays) {
   auto* mgr = ArmatureDataManager::getInstance();
   mgr->removeArmatureFileInfo("hero.ExportJson");

@@ -1,7 +1,9 @@
 // Bitmap-font and TrueType labels.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
+#include <limits>
 
 #include "engine/render/ttf_fonts.h"
 #include "engine/scene/label.h"
@@ -88,6 +90,24 @@ TEST_F(LabelTest, TrueTypeLabelMeasuresHeadless) {
   ASSERT_TRUE(missing);
   EXPECT_TRUE(missing->isPlaceholder());
   EXPECT_GE(log.count("w9_missing.ttf"), 1);
+}
+
+// A layout file can give any size: a huge one was converted to int as it stood (undefined,
+// caught by the sanitizers); whatever it is, the label opens a font of 1..512 pixels.
+TEST_F(LabelTest, TrueTypeLabelOfAnySizeOpensALegalFont) {
+  std::string font = TtfFonts::systemFontPath();
+  if (font.empty()) GTEST_SKIP() << "no TrueType font on this machine";
+  Ptr<Label> biggest = Label::createWithTTF("Sprout", font, 512);
+  ASSERT_TRUE(biggest);
+  for (float size : {2.2e19f, 1e9f, std::numeric_limits<float>::infinity()}) {
+    Ptr<Label> l = Label::createWithTTF("Sprout", font, size);
+    ASSERT_TRUE(l) << size;
+    EXPECT_EQ(l->getKind(), Label::Kind::TTF) << size;
+    EXPECT_FLOAT_EQ(l->getContentSize().height, biggest->getContentSize().height) << size;
+  }
+  Ptr<Label> broken = Label::createWithTTF("Sprout", font, std::nanf(""));
+  ASSERT_TRUE(broken);
+  EXPECT_GT(broken->getContentSize().height, 0);
 }
 
 TEST(Utf8Test, DecodesAndReplacesMalformedBytes) {

@@ -3,6 +3,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -87,6 +88,47 @@ TEST_F(ParticleTest, AnEffectAskedAboutLateComesOutAsOneAskedEveryFrame) {
   EXPECT_FALSE(a || b);
 }
 
+// An effect nothing draws keeps only its particles' lives, and counts them down only when
+// their number matters; one that is drawn works every particle out each frame. With the same
+// seed the two have the same number of particles in every frame (at the cap of particles too,
+// and when the cap is lowered under them) and remove themselves in the same frame.
+TEST_F(ParticleTest, AnEffectNothingDrawsLivesAndEndsAsADrawnOne) {
+  for (const char* file : {"effect.plist", "fountain.plist"}) {
+    SCOPED_TRACE(file);
+    Harness h;
+    Scene* scene = Scene::create();
+    h.runScene(scene);
+    std::unique_ptr<SdlRenderer> screen = SdlRenderer::createOffscreen(64, 64);
+    ASSERT_TRUE(screen);
+    Renderer::setCurrent(screen.get());
+    WeakPtr<ParticleSystem> drawn = ParticleSystem::create(file);
+    Renderer::setCurrent(nullptr);
+    WeakPtr<ParticleSystem> bare = ParticleSystem::create(file);
+    ASSERT_TRUE(drawn && bare);
+    for (ParticleSystem* fx : {drawn.get(), bare.get()}) {
+      fx->setRandomSeed(4242);
+      fx->setAutoRemoveOnFinish(true);
+      scene->addChild(fx);
+    }
+    int most = 0;
+    for (int frame = 0; frame < 600 && (drawn || bare); ++frame) {
+      if (frame == 40 && drawn && bare) {
+        for (ParticleSystem* fx : {drawn.get(), bare.get()}) fx->setTotalParticles(12);
+      }
+      if (frame == 90 && drawn && bare) {
+        for (ParticleSystem* fx : {drawn.get(), bare.get()}) fx->stopSystem();
+      }
+      h.step();
+      ASSERT_EQ(bool(drawn), bool(bare)) << "frame " << frame;
+      if (!drawn) break;
+      ASSERT_EQ(drawn->getParticleCount(), bare->getParticleCount()) << "frame " << frame;
+      most = std::max(most, bare->getParticleCount());
+    }
+    EXPECT_FALSE(drawn || bare) << "the effects did not end";
+    EXPECT_GE(most, 12) << "the cap of particles was never reached";
+  }
+}
+
 TEST_F(ParticleTest, WithoutAutoRemoveAStoppedEffectStays) {
   Harness h;
   Scene* scene = Scene::create();
@@ -131,6 +173,29 @@ TEST_F(ParticleTest, MissingOrEmptyEffectFileIsRefusedWithALogLine) {
   EXPECT_EQ(ParticleSystem::create("atlas.plist"), nullptr);  // a plist, but no particles
   EXPECT_GE(log.count("particle/none.plist"), 1);
   EXPECT_GE(log.count("atlas.plist"), 1);
+}
+
+// Counts and kinds are numbers in the file: one beyond int was converted as it stood
+// (undefined, caught by the sanitizers). Too many particles are cut to the most an effect
+// keeps, with a log line; a kind beyond int is the default kind.
+TEST_F(ParticleTest, CountsAndKindsBeyondWhatAnEffectTakesAreBounded) {
+  ValueMap d;
+  d["maxParticles"] = 5.5e12;
+  d["particleLifespan"] = 0.5;
+  d["emitterType"] = 3e20;
+  d["positionType"] = -4e20;
+  d["blendFuncDestination"] = std::string("1e30");
+  LogCapture log;
+  Ptr<ParticleSystem> fx = ParticleSystem::createWithDictionary(d);
+  ASSERT_TRUE(fx);
+  EXPECT_EQ(fx->getTotalParticles(), ParticleSystem::kMaxParticles);
+  EXPECT_EQ(log.count("maxParticles"), 1);
+  EXPECT_EQ(fx->getEmitterMode(), ParticleSystem::Mode::GRAVITY);
+  for (const char* none : {"0", "-1", "nan", "inf"}) {
+    ValueMap n;
+    n["maxParticles"] = std::string(none);
+    EXPECT_EQ(ParticleSystem::createWithDictionary(n), nullptr) << none;
+  }
 }
 
 TEST_F(ParticleTest, MissingPictureFallsBackToADot) {

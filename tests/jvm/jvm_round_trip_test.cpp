@@ -82,6 +82,15 @@ class RewardDialog : public engine::Ref {
     bought.push_back(product * 10 + code);
     return true;
   }
+  // A purchase answered after the dialog closed.
+  static bool grantWhenClosed(int product) {
+    grantedWhenClosed().push_back(product);
+    return true;
+  }
+  static std::vector<int>& grantedWhenClosed() {
+    static std::vector<int> products;
+    return products;
+  }
   std::vector<int> bought;
 };
 
@@ -224,17 +233,21 @@ TEST_F(Jvm, RewardedVideoGoesToJavaAndItsRewardIsGranted) {
 
 TEST_F(Jvm, PurchaseAndAvailabilityAnswersReachTheDialog) {
   auto shop = RewardDialog::make();
-  SDKUtil::getInstance()->buyCoin(shop.get(), &RewardDialog::buySuccessCallBack, 7);
+  SDKUtil::getInstance()->buyCoin(shop.get(), &RewardDialog::buySuccessCallBack, 7,
+                                  &RewardDialog::grantWhenClosed);
   EXPECT_EQ(deliverPending(), 1);
   EXPECT_EQ(shop->bought, (std::vector<int>{71}));
 
-  // Closed before the answer: dropped, nothing is called on the dead dialog.
+  // Closed before the answer: nothing is called on the dead dialog, and its class grants the
+  // goods that were paid for.
   {
     auto gone = RewardDialog::make();
-    SDKUtil::getInstance()->buyCoin(gone.get(), &RewardDialog::buySuccessCallBack, 2);
+    SDKUtil::getInstance()->buyCoin(gone.get(), &RewardDialog::buySuccessCallBack, 2,
+                                    &RewardDialog::grantWhenClosed);
   }
   EXPECT_EQ(deliverPending(), 1);
   EXPECT_EQ(requestCount(), 2);
+  EXPECT_EQ(RewardDialog::grantedWhenClosed(), (std::vector<int>{2}));
 }
 
 TEST_F(Jvm, TextCrossesTheBridgeIntactBothWays) {

@@ -375,20 +375,33 @@ TEST(LevelStart, ABoosterOutOfStockAsksToBuyIt) {
   const int codes[3] = {24, 27, 25};
   InterFaceBeginGame* d = f.open(30, 30);
   ASSERT_NE(d, nullptr);
+  // The purchase dialog that opens covers the start dialog: each one is closed again. Only the
+  // purchase requests count (the dialog's item demonstration is recorded too).
+  auto purchases = [] {
+    std::vector<flow::Request> out;
+    for (const flow::Request& r : flow::requests())
+      if (r.screen == "InterFaceShopBuy") out.push_back(r);
+    return out;
+  };
+  auto closePurchase = [d] {
+    if (engine::Node* dialog = d->getChildByName("InterFaceShopBuy")) dialog->removeFromParent();
+  };
   for (int b = 0; b < 3; ++b) {
     SCOPED_TRACE(b);
     stockOf(b) = 0;
     flow::clearRequests();
     f.harness().clearAudioLog();
     f.tap(d->m_boosterButtons[b]);
-    ASSERT_EQ(flow::requests().size(), 1u);
-    EXPECT_EQ(flow::requests()[0].screen, "InterFaceShopBuy");
-    EXPECT_EQ(flow::requests()[0].detail, "item " + std::to_string(codes[b]) + ", price factor 1");
-    EXPECT_EQ(flow::requests()[0].parent, "InterFaceBeginGame");
-    EXPECT_EQ(flow::requests()[0].z, 3);
+    ASSERT_EQ(purchases().size(), 1u);
+    EXPECT_EQ(purchases()[0].detail, "item " + std::to_string(codes[b]) + ", price factor 1");
+    EXPECT_EQ(purchases()[0].parent, "InterFaceBeginGame");
+    EXPECT_EQ(purchases()[0].z, 3);
+    EXPECT_TRUE(purchases()[0].opened);
     EXPECT_EQ(f.harness().audioLog(), std::vector<std::string>{"playEffect Btn_click.mp3"});
+    closePurchase();
     f.tap(d->m_checkBoxes[b]);
-    EXPECT_EQ(flow::requests().size(), 2u);
+    EXPECT_EQ(purchases().size(), 2u);
+    closePurchase();
     EXPECT_FALSE(d->m_boosterChosen[b]);
     EXPECT_EQ(boxOf(d, b), "e.png");
     EXPECT_FALSE(flagOf(b));
@@ -396,9 +409,12 @@ TEST(LevelStart, ABoosterOutOfStockAsksToBuyIt) {
   }
   // the shortcuts only buy: the picture and the "+" of the hammer and of the magic wand
   flow::clearRequests();
-  for (engine::Button* button : d->m_shortcutButtons) f.tap(button);
+  for (engine::Button* button : d->m_shortcutButtons) {
+    f.tap(button);
+    closePurchase();
+  }
   std::vector<std::string> details;
-  for (const flow::Request& r : flow::requests()) details.push_back(r.screen + " " + r.detail);
+  for (const flow::Request& r : purchases()) details.push_back(r.screen + " " + r.detail);
   EXPECT_EQ(details, (std::vector<std::string>{"InterFaceShopBuy item 21, price factor 1",
                                                "InterFaceShopBuy item 21, price factor 1",
                                                "InterFaceShopBuy item 23, price factor 1",

@@ -72,9 +72,9 @@ TEST(HubBar, TheStarMarkShowsWhenTheNextTierCanBeClaimed) {
   struct Case {
     int tier, stars;
     bool claimed, shown;
-  } cases[] = {{3, 49, false, false},  {3, 50, false, true},    {1, 6, false, true},
-               {0, 500, false, false}, {11, 500, false, false}, {10, 400, true, false},
-               {10, 400, false, true}};
+  } cases[] = {{3, 49, false, false},   {3, 50, false, true},   {1, 6, false, true},
+               {0, 5, false, false},    {0, 6, false, true},    {11, 500, false, true},
+               {11, 359, false, false}, {10, 400, true, false}, {10, 400, false, true}};
   for (const Case& c : cases) {
     ScenesFixture f;
     f.store("lingquxingxignjige", c.tier);
@@ -103,10 +103,23 @@ TEST(HubBar, TheDailyAndBackpackMarks) {
       if (r.screen == "PackageLayer" && r.tag == 10004 && r.z == 0) asked = true;
     EXPECT_TRUE(asked);
   }
+}
+
+// The daily reward system reads its flag once a process, so each of these is a test of its own.
+TEST(HubBar, NoDailyMarkWhenTodaysRewardIsTaken) {
   ScenesFixture taken;
-  taken.storeBool("GetTodayReward", true);
+  taken.takeTodaysReward();
   taken.enterHub();
   EXPECT_FALSE(taken.bar()->m_dailyMark->isVisible());
+}
+
+TEST(HubBar, TheDailyMarkIsBackOnANewDay) {
+  // taken on the day of the last launch, which was another day: a new day's reward waits
+  ScenesFixture yesterday;
+  yesterday.storeBool("GetTodayReward", true);
+  yesterday.store("Reward_day", 200);
+  yesterday.enterHub();
+  EXPECT_TRUE(yesterday.bar()->m_dailyMark->isVisible());
 }
 
 TEST(HubBar, TheBackKeyClosesDialogsInOrderThenThePanelThenAsksToExit) {
@@ -292,10 +305,14 @@ TEST(HubBar, EveryButtonOpensItsDialogThroughTheSeamOnce) {
     EXPECT_EQ(flow::requests()[0].parent, "InterFaceLayer");
     EXPECT_EQ(f.harness().audioLog(), std::vector<std::string>{"playEffect Btn_click.mp3"})
         << c.picture;
+    bar->removeChildByTag(c.tag);  // a dialog that opened covers the bar
   }
-  // the lives and gold panels at the top
+  // the lives and gold panels at the top (a dialog that opens takes every touch: Back closes
+  // it before the next tap)
+  f.harness().pressBack();
   flow::clearRequests();
   f.harness().tap({150, 1230});
+  f.harness().pressBack();
   f.harness().tap({650, 1230});
   ASSERT_EQ(flow::requests().size(), 2u);
   EXPECT_EQ(flow::requests()[0].screen, "InterFaceLife");

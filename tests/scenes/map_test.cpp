@@ -208,6 +208,7 @@ TEST(Map, FreshInstallShowsLevelOneOpenWithTheCarriageAndTheGlow) {
 TEST(Map, WinningLevelTwentyOpensTheSecondSectionOnArrival) {
   ScenesFixture f;
   f.store("maxlevel", 20);
+  f.takeTodaysReward();
   LevelScene* map = f.enterHub(21, true);
   ASSERT_NE(map, nullptr);
   EXPECT_EQ(f.stored("maxlevel"), 21);
@@ -273,6 +274,7 @@ TEST(Map, AnOrdinaryUnlockWaitsAFifthOfASecond) {
 TEST(Map, UnlockingLevelHundredOneOnlyFadesTheLastCover) {
   ScenesFixture f;
   f.store("maxlevel", 100);
+  f.takeTodaysReward();
   LevelScene* map = f.enterHub(101, true);
   f.harness().advance(2.0);
   EXPECT_FALSE(map->m_covers[5]->isVisible());
@@ -284,6 +286,7 @@ TEST(Map, UnlockingLevelHundredOneOnlyFadesTheLastCover) {
 TEST(Map, AReplayedLevelOpensItsStartDialogAfterAThirdOfASecond) {
   ScenesFixture f;
   f.store("maxlevel", 10);
+  f.takeTodaysReward();
   LevelScene* map = f.enterHub(5, true);
   EXPECT_EQ(f.stored("maxlevel"), 10) << "nothing is unlocked";
   EXPECT_EQ(f.stored("UserGuobenciLevel"), -12345);
@@ -303,6 +306,7 @@ TEST(Map, AReplayedLevelOpensItsStartDialogAfterAThirdOfASecond) {
 TEST(Map, OneStartDialogAtATime) {
   ScenesFixture f;
   f.store("maxlevel", 10);
+  f.takeTodaysReward();
   LevelScene* map = f.enterHub(5, true);
   // the player taps level 3 during the map's own 0.3 s wait, then taps it again
   f.harness().tap(buttonOnScreen(map, 3));
@@ -345,6 +349,7 @@ TEST(Map, ATapOpensTheLevelAndAVerticalDragDoesNot) {
 TEST(Map, DraggingScrollsAndTheEdgesSpringBack) {
   ScenesFixture f;
   f.store("maxlevel", 30);
+  f.takeTodaysReward();
   LevelScene* map = f.enterHub();
   engine::Node* node = map->m_mapNode;
   // a move of (dx, dy) moves the map by (0.8 dx, 1.4 dy) in 0.1 s
@@ -473,16 +478,46 @@ INSTANTIATE_TEST_SUITE_P(
         AdCase{"ReplayEvenFails", false, 2, 2, false, {}, false}),
     [](const testing::TestParamInfo<AdCase>& info) { return std::string(info.param.name); });
 
-TEST(Map, TheDailyRewardThatIsNotThereYetKeepsTheStartDialog) {
+// On a new day, from level 6 on and once a launch, the map opens the calendar on the bar
+// (z 1000, no tag) instead of the start dialog it was asked for. (The daily reward system
+// reads its flag once a process: one case a test.)
+struct DailyCase {
+  const char* name;
+  bool taken, showDayLoad;
+  int maxLevel;
+  bool opens;
+};
+inline void PrintTo(const DailyCase& c, std::ostream* out) { *out << c.name; }
+class MapDaily : public testing::TestWithParam<DailyCase> {};
+
+TEST_P(MapDaily, OpensByItselfInsteadOfTheStartDialog) {
+  const DailyCase& c = GetParam();
   ScenesFixture f;
-  f.store("maxlevel", 12);
-  f.storeBool("showDayLoad", true);
-  f.enterHub(7, true);
+  f.store("maxlevel", c.maxLevel);
+  f.storeBool("showDayLoad", c.showDayLoad);
+  if (c.taken) f.takeTodaysReward();
+  f.enterHub(5, true);
   f.harness().advance(0.5);
-  bool asked = false;
-  for (const flow::Request& r : flow::requests())
-    if (r.screen == "DailyRewardLayer" && r.z == 1000 && r.parent == "InterFaceLayer") asked = true;
-  EXPECT_TRUE(asked);
-  EXPECT_TRUE(engine::SettingsStore::getInstance().getBoolForKey("showDayLoad", false));
-  EXPECT_NE(f.startDialog(), nullptr);
+  int calendars = 0;
+  for (const auto& child : f.bar()->getChildren())
+    if (child->getName() == "DailyRewardLayer") {
+      ++calendars;
+      EXPECT_EQ(child->getLocalZOrder(), 1000);
+      EXPECT_EQ(child->getTag(), flow::kNoTag);
+    }
+  EXPECT_EQ(calendars, c.opens ? 1 : 0);
+  EXPECT_EQ(engine::SettingsStore::getInstance().getBoolForKey("showDayLoad", true),
+            c.showDayLoad && !c.opens);
+  EXPECT_EQ(f.startDialog() != nullptr, !c.opens);
+  EXPECT_EQ(InterFaceScene::IsPopBegin, c.opens) << "the calendar leaves the request set";
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, MapDaily,
+                         testing::Values(DailyCase{"NewDay", false, true, 12, true},
+                                         DailyCase{"Taken", true, true, 12, false},
+                                         DailyCase{"ShownThisLaunch", false, false, 12, false},
+                                         DailyCase{"LevelFive", false, true, 5, false},
+                                         DailyCase{"LevelSix", false, true, 6, true}),
+                         [](const testing::TestParamInfo<DailyCase>& info) {
+                           return std::string(info.param.name);
+                         });

@@ -28,6 +28,7 @@
 #include "engine/scene/sprite.h"
 #include "engine/testing/harness.h"
 #include "game/app/app_delegate.h"
+#include "game/progress/time_recorder.h"
 #include "game/scenes/flow.h"
 #include "game/scenes/inter_face_layer.h"
 #include "game/scenes/inter_face_scene.h"
@@ -76,6 +77,12 @@ class ScenesFixture {
   }
   void storeBool(const std::string& key, bool value) {
     engine::SettingsStore::getInstance().setBoolForKey(key, value);
+  }
+  // Today's daily reward is taken (as by a claim this launch), so the map does not open the
+  // calendar by itself over what a test looks at.
+  void takeTodaysReward() {
+    store("Reward_day", TimeRecorder::getCurrentDayOfYear() - 1);
+    storeBool("GetTodayReward", true);
   }
   int stored(const std::string& key, int fallback = -12345) {
     return engine::SettingsStore::getInstance().getIntegerForKey(key, fallback);

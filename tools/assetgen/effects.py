@@ -512,8 +512,9 @@ def help_corner(which):
 
 def game_tip(n):
     """Guide pictures laid under the lifted cells: 1 a line of three, 2 a swap pair with
-    arrows, 3 a line of four, 4 a line of five, 5 a T/L area (3 × 3)."""
-    cells = {1: (3, 1), 2: (2, 1), 3: (4, 1), 4: (5, 1), 5: (3, 3)}[n]
+    arrows, 3 a line of four, 4 a T/L area (3 × 3), 5 a line of five (the guide's markers
+    16k, 18k and 17k place pictures 3, 4 and 5)."""
+    cells = {1: (3, 1), 2: (2, 1), 3: (4, 1), 4: (3, 3), 5: (5, 1)}[n]
     w, h = cells[0] * 78 + 12, cells[1] * 78 + 12
     surf, ctx = surface(w, h)
     rounded_rect(ctx, 3, 3, w - 6, h - 6, 16)

@@ -51,7 +51,8 @@ def daily_layout():
                                    (112, 112)))
                 kids.append(label("day_amount%d" % (i + 1), am, (size[0] / 2 + (i - 1) * 170, 28), 26,
                                   (255, 230, 120)))
-        kids.append(sprite("daily_hui", "csb/res/daily_claimed.png", (size[0] / 2, size[1] / 2), size, zorder=5))
+        claimed = "csb/res/daily_claimed.png" if d <= 6 else "csb/res/daily_claimed7.png"
+        kids.append(sprite("daily_hui", claimed, (size[0] / 2, size[1] / 2), size, zorder=5))
         cells.append(node("ImageView", "daily_day%d" % d, (x, y), size, tag=d, image=img, children=kids))
     root = node("Node", "DailyLayer", (0, 0), (800, 1280), anchor=(0, 0), children=[
         sprite("daily_bg", "csb/res/daily_panel.png", (400, 660), (720, 1000)),
@@ -87,6 +88,7 @@ RES = {
     "csb/res/daily_cell.png": lambda: ui.make_panel(190, 220, "#f39a1e", "#7a3a0a", radius=26),
     "csb/res/daily_cell7.png": lambda: ui.make_panel(610, 220, "#e9542a", "#7a1a0a", radius=26),
     "csb/res/daily_claimed.png": lambda: _claimed(190, 220),
+    "csb/res/daily_claimed7.png": lambda: _claimed(610, 220),
     "csb/res/daily_video.png": lambda: ui.make_button(320, 100, "teal", "+5 Gold", "video"),
     "csb/res/daily_video_p.png": lambda: ui.make_button(320, 100, "teal", "+5 Gold", "video", pressed=True),
     "csb/res/daily_video_d.png": lambda: ui.make_button(320, 100, "teal", "+5 Gold", "video", disabled=True),

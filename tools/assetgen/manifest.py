@@ -150,7 +150,7 @@ for n in range(1, 7):
     A("bg/Gmae_Bg%d.jpg" % n, "board_bg", w=800, h=1280, theme=n - 1)
 A("frame_shu.png", "frame_piece", which="shu")
 A("frame_wang.png", "frame_piece", which="wang")
-A("help_arrow.png", "icon", w=70, h=90, icon="arrow", scale=0.42)
+A("help_arrow.png", "icon", w=70, h=90, icon="arrow_up", scale=0.42)  # points up unturned
 for c in ("LeftTop", "RightTop", "LeftDown", "RightDown"):
     A("help_%s.png" % c, "effect", family="help_corner", which=c)
 for i in range(1, 6):
@@ -345,20 +345,20 @@ STAR_TIERS = [("1 Life Potion", "life_potion"), ("40 Gold", "coins"), ("60 Gold"
               ("1 Potion", "potion"), ("1 Cross", "cross"), ("1 Torch", "torch"), ("1 Magic Wand", "wand"),
               ("100 Gold", "coins"), ("200 Gold", "coins"), ("300 Gold", "coins")]
 for i, (words, _ic) in enumerate(STAR_TIERS):
-    A("StarRewardSP_%d.png" % (i + 1), "caption", atlas="star_reward", folder="star", w=260, h=52, words=words,
+    A("StarRewardSP_%d.png" % (i + 1), "caption", atlas="star_reward", folder="star", w=230, h=52, words=words,
       color="#ffffff", color2="#ffe07a")
-A("starRewardNewBG.png", "panel", atlas="star_reward", folder="star", w=300, h=62, color="#2a3560", radius=28,
+A("starRewardNewBG.png", "panel", atlas="star_reward", folder="star", w=190, h=54, color="#2a3560", radius=24,
   inner=False)
 A("starReward_owned.png", "caption", atlas="star_reward", folder="star", w=130, h=52, words="Owned",
   color="#d8ffb0", color2="#3ac23a")
-A("starStarStarStar.png", "bar_overlay", atlas="star_reward", folder="star", w=290, h=52)
+A("starStarStarStar.png", "bar_overlay", atlas="star_reward", folder="star", w=182, h=46)
 A("lingqugou222.png", "icon", atlas="star_reward", folder="star", w=76, h=76, icon="tick", scale=0.46)
 A("booster_bg.png", "glow", folder="star", w=320, h=320, rays=14)
 A("star/starrewardBG.png", "panel", w=620, h=144, color="#fff4d6", border="#c08a3a", inner=False)
 A("star/lock.png", "icon", w=64, h=64, icon="lock", scale=0.42)
-A("star/starrewardstar.png", "progress", w=280, h=40, color="#ffcc2a")
-A("star/star2.png", "progress", w=280, h=40, color="#49b6ff")
-A("star/star3.png", "progress", w=280, h=40, color="#c070ff")
+A("star/starrewardstar.png", "progress", w=174, h=32, color="#ffcc2a")
+A("star/star2.png", "progress", w=174, h=32, color="#49b6ff")
+A("star/star3.png", "progress", w=174, h=32, color="#c070ff")
 for n, ic, extra in (("star/life5.png", "life_potion", {}), ("star/jinbi40.png", "coins", {"n": 2}),
                      ("star/jinbi60.png", "coins", {"n": 3}), ("star/starcuihuaji.png", "potion", {}),
                      ("star/starshizinengliang.png", "cross", {}), ("star/huoba.png", "torch", {}),

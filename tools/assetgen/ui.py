@@ -502,6 +502,16 @@ def _x(ctx, cx, cy, r, c=(1, 1, 1, 1)):
     ctx.stroke()
 
 
+def _arrow_up(ctx, cx, cy, r):
+    """The same arrow pointing up: the guides' "help_arrow.png", which they turn by 180° to
+    point down at a cell below it and by -90° / 90° to point left / right."""
+    ctx.save()
+    ctx.translate(cx, cy)
+    ctx.rotate(math.pi)
+    _arrow(ctx, 0, 0, r)
+    ctx.restore()
+
+
 def _back_arrow(ctx, cx, cy, r):
     ctx.move_to(cx + r * 0.6, cy - r * 0.25)
     ctx.line_to(cx - r * 0.1, cy - r * 0.25)
@@ -601,6 +611,7 @@ ICONS = {
     "video": lambda c, x, y, r, p: _video(c, x, y, r),
     "clock": lambda c, x, y, r, p: _clock(c, x, y, r, p.get("label", "2h")),
     "arrow": lambda c, x, y, r, p: _arrow(c, x, y, r),
+    "arrow_up": lambda c, x, y, r, p: _arrow_up(c, x, y, r),
     "paw": lambda c, x, y, r, p: _paw(c, x, y, r),
     "gem": lambda c, x, y, r, p: _gem(c, x, y, r, col(p["color"]) if "color" in p else None),
     "pinecone": lambda c, x, y, r, p: _pinecone(c, x, y, r),

@@ -34,6 +34,7 @@ constexpr int kJunctionLineValue = 20;
 constexpr double kLessonLimit =
     30.0;                       // seconds of virtual time for a lesson's button to settle and go
 constexpr int kLessonTaps = 3;  // taps on one lesson's button before the bot gives up on it
+constexpr int kGuideTaps = 60;  // taps on a guide's panels and items in one game, at most
 const char* const kLessonHandArmature = "NewAnimation";  // the hand that points at what to tap
 
 int effectValue(int effect) {
@@ -376,7 +377,7 @@ GameResult Player::playLoaded(engine::Harness& harness) {
   result.loaded = true;
   // The target overlay stays up for delayTime seconds; touches come back when it has gone.
   harness.advance(KernelGame::delayTime);
-  if (!harness.advanceUntil([] { return KernelGame::ControlTouch; }, kStartupLimit))
+  if (!harness.advanceUntil(touch_play::atRest, kStartupLimit))
     SPROUT_LOGW(kTag, "level %d: touches still locked after the start", KernelGame::curr_Level);
 
   int movesAtWin = -1;
@@ -386,6 +387,7 @@ GameResult Player::playLoaded(engine::Harness& harness) {
     return touch_play::atRest();
   };
   std::vector<Swap> refused;
+  int guideTaps = 0;
   int itemTries = 0;
   bool itemRefused = false;
   bool lessonRefused =
@@ -397,6 +399,13 @@ GameResult Player::playLoaded(engine::Harness& harness) {
     if (!board || board->phase() != KernelGame::LevelPhase::Playing) break;
     if (!KernelGame::ControlTouch && !harness.advanceUntil(restOrWin, options_.restLimit)) break;
     if (board->phase() != KernelGame::LevelPhase::Playing) break;
+    // A newcomer guide waits for its panels, its tip board or its item to be tapped, as a
+    // player does; after the taps it shows the one move it lets through.
+    if (guideTaps < kGuideTaps && touch_play::tapThroughGuide(harness, true, kGuideTaps - guideTaps,
+                                                              options_.restLimit) > 0) {
+      ++guideTaps;
+      continue;
+    }
     if (!lessonRefused && result.lessonsTapped < options_.maxAttempts &&
         lessonHand(harness.scene())) {
       // A lesson over the board takes every touch until its button is tapped.

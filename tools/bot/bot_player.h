@@ -26,6 +26,11 @@
 //      no layer taking every touch is shown (a SwallowLayer: the stunned thief's moment, the
 //      drive-away's gem): touches may be allowed while one is up, and a player waits for it
 //      to go before the next swap. One still up after restLimit is no longer waited for.
+//   Guides: before each swap, when a newcomer guide waits for the player (a panel's continue
+//   button, the thief's introduction, a tip board's play button, an item tip's item and then
+//   the cell its hands point at), the bot taps it through the harness as a finger would and
+//   waits for rest (touch_play::tapThroughGuide), at most kGuideTaps rounds a game. A guide
+//   step lets only its own move through: the other swaps are refused and struck off.
 //   Lessons: before each swap, when a lesson shows over the board (a pointing hand, the
 //   "NewAnimation" armature, anywhere in the running scene, on a layer of its own whose
 //   backdrop takes every touch), the bot does what the lesson asks: it takes the enabled

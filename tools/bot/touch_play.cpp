@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/runtime/director.h"
+#include "engine/scene/menu.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/sprite.h"
 #include "engine/testing/harness.h"
@@ -48,11 +49,32 @@ bool atRest() {
     case KernelGame::LevelPhase::Playing:
       break;
   }
+  if (engine::Vec2 where; guideTap(where)) return true;  // a guide waits for the player
   // A reshuffle allows touches but takes them itself until the board has been examined.
   return KernelGame::ControlTouch && !board->isReshuffling();
 }
 
 namespace {
+
+engine::Vec2 worldCentre(const engine::Node* node) {
+  const engine::Rect box = node->getBoundingBox();
+  const engine::Vec2 centre(box.getMidX(), box.getMidY());
+  return node->getParent() ? node->getParent()->convertToWorldSpace(centre) : centre;
+}
+
+// The first shown, enabled menu item under `root` whose picture is `image`.
+engine::MenuItem* buttonShowing(engine::Node* root, const std::string& image) {
+  if (!root || !root->isVisible()) return nullptr;
+  for (const engine::Ptr<engine::Node>& child : root->getChildren()) {
+    if (auto* item = dynamic_cast<engine::MenuItemSprite*>(child.get())) {
+      auto* picture = dynamic_cast<engine::Sprite*>(item->getNormalImage());
+      if (item->isVisible() && item->isEnabled() && picture && picture->getTextureName() == image)
+        return item;
+    }
+    if (engine::MenuItem* found = buttonShowing(child.get(), image)) return found;
+  }
+  return nullptr;
+}
 
 // A layer that takes every touch shows somewhere in the running scene.
 bool swallowShown(const engine::Node* node) {
@@ -64,6 +86,93 @@ bool swallowShown(const engine::Node* node) {
 }
 
 }  // namespace
+
+bool guideTap(engine::Vec2& where) {
+  KernelGame* board = KernelGame::MyKernelGame;
+  if (!board || board->phase() != KernelGame::LevelPhase::Playing) return false;
+  // This is asked in every frame the bot steps: the board's children are looked through once
+  // for the guide's parts (the first of each tag, as getChildByTag finds it), and a panel that
+  // waits for its continue button is looked for only where the guides put one: under the
+  // panel's tag, or beside the mask under the mask's tag.
+  engine::Node* tip = nullptr;
+  engine::Node* dark = nullptr;
+  engine::Node* panel = nullptr;
+  engine::Node* waiting[8];
+  size_t waitingCount = 0;
+  static_assert(KernelGame::kTipBoardTag == 5551 && KernelGame::kGuidePanelTag == 5552 &&
+                    KernelGame::kTipDarkLayerTag == 5553 && KernelGame::kGuideMaskTag == 5555,
+                "the guide's tags lie between 5551 and 5555");
+  for (const engine::Ptr<engine::Node>& child : board->getChildren()) {
+    const int tag = child->getTag();
+    if (static_cast<unsigned>(tag - KernelGame::kTipBoardTag) > 4u) continue;  // not a guide's
+    if (tag == KernelGame::kTipBoardTag && !tip) tip = child.get();
+    if (tag == KernelGame::kTipDarkLayerTag && !dark) dark = child.get();
+    if (tag == KernelGame::kGuidePanelTag && !panel) panel = child.get();
+    if ((tag == KernelGame::kGuidePanelTag || tag == KernelGame::kGuideMaskTag) &&
+        waitingCount < sizeof waiting / sizeof waiting[0])
+      waiting[waitingCount++] = child.get();
+  }
+  if (tip) {
+    if (engine::MenuItem* play = buttonShowing(tip, "btn/play_01.png")) {
+      where = worldCentre(play);
+      return true;
+    }
+  }
+  if (dark && panel && !tip) {
+    // The thief's introduction: a touch anywhere goes on; a player taps its panel.
+    where = panel->getChildren().empty() ? worldCentre(dark)
+                                         : worldCentre(panel->getChildren().front().get());
+    return true;
+  }
+  if (!board->isVisible()) return false;
+  for (size_t i = 0; i < waitingCount; ++i) {
+    if (engine::MenuItem* next = buttonShowing(waiting[i], "btn/contitnue.png")) {
+      where = worldCentre(next);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool itemTipTap(engine::Vec2& where) {
+  KernelGame* board = KernelGame::MyKernelGame;
+  if (!board || !KernelGame::ControlTouch) return false;
+  if (board->m_guideStage == KernelGame::GuideStage::ChooseItem && GameScene::m_tool_index == -1) {
+    const engine::Node* mask = board->getChildByTag(KernelGame::kGuideMaskTag);
+    for (engine::Sprite* icon : KernelGame::tools_Arr) {
+      if (!icon || !icon->isVisible() || (mask && icon->getLocalZOrder() <= mask->getLocalZOrder()))
+        continue;
+      where = worldCentre(icon);
+      return true;
+    }
+  }
+  if (board->m_guideStage == KernelGame::GuideStage::LocateItem && GameScene::m_tool_index != -1) {
+    // The hands stand at the corners of the cell: it lies in their middle.
+    engine::Vec2 sum;
+    int hands = 0;
+    for (int h = 0; h < 4; ++h) {
+      if (engine::Node* hand = board->getChildByTag(KernelGame::kGuideHandTag + h)) {
+        sum += worldCentre(hand);
+        ++hands;
+      }
+    }
+    if (hands == 0) return false;
+    where = sum / static_cast<float>(hands);
+    return true;
+  }
+  return false;
+}
+
+int tapThroughGuide(engine::Harness& harness, bool items, int limit, double restLimit) {
+  int taps = 0;
+  engine::Vec2 where;
+  while (taps < limit && (guideTap(where) || (items && itemTipTap(where)))) {
+    harness.tap(where);
+    ++taps;
+    harness.advanceUntil(atRest, restLimit);
+  }
+  return taps;
+}
 
 bool readyForMove() {
   const KernelGame* board = KernelGame::MyKernelGame;

@@ -24,10 +24,22 @@ engine::Vec2 dragOffset(char direction);
 void dragCell(engine::Harness& harness, int row, int col, char direction);
 
 // The board is at rest after a move: touches are allowed again, or the out-of-moves offer is
-// open, or after a win the bonus and the final explosion are over (the celebration opened).
-// True also when there is no board.
+// open, or after a win the bonus and the final explosion are over (the celebration opened),
+// or a newcomer guide waits for a tap (guideTap). True also when there is no board.
 bool atRest();
 
+// Newcomer guides. What a guide on the board waits for the player to tap, found on the screen
+// as a player sees it: the continue button of its panel ("btn/contitnue.png"), anywhere on the
+// thief's introduction (the dark layer with its panel), the play button of a tip
+// demonstration board ("btn/play_01.png"). False when the guide waits for nothing.
+bool guideTap(engine::Vec2& where);
+// An item tip's next tap: the item the guide has lifted above its mask, then the cell its
+// hands point at. False when no item tip waits.
+bool itemTipTap(engine::Vec2& where);
+// Taps what the guide waits for (with items, the item tips as well), each as a finger would,
+// and lets virtual time run until the board is at rest after each: at most `limit` taps,
+// each wait at most `restLimit` seconds. Returns how many taps were made.
+int tapThroughGuide(engine::Harness& harness, bool items, int limit = 24, double restLimit = 60);
 // The board takes a move now: touches are allowed, no item is selected, it is not being
 // reshuffled and no layer that takes every touch is shown over it (the target overlay, a
 // lesson's backdrop, the thief's moment, a dialog's backdrop). False when there is no board.

@@ -10,6 +10,7 @@
 #include <jansson.h>
 #include <sys/stat.h>
 
+#include "engine/core/log.h"
 #include "engine/io/settings_store.h"
 
 namespace cli {
@@ -48,7 +49,8 @@ std::vector<const Command*> allCommands() {
 }
 
 int fail(const std::string& message) {
-  std::fprintf(stderr, "sprout-cli: %s\n", message.c_str());
+  // A message may quote what a file held: it is printed as log lines are (engine/core/log.h).
+  std::fprintf(stderr, "sprout-cli: %s\n", engine::escapeForLog(message).c_str());
   return 2;
 }
 
@@ -130,6 +132,27 @@ bool openStore(const std::string& path, bool mustExist, std::string& error) {
     return false;
   }
   return true;
+}
+
+bool readStoreFile(const std::string& path, engine::ValueMap& keys, std::string& error,
+                   bool missingIsEmpty) {
+  using State = engine::SettingsStore::FileState;
+  std::string why;
+  switch (engine::SettingsStore::readFile(path, keys, &why)) {
+    case State::Read:
+      return true;
+    case State::Missing:
+      if (missingIsEmpty) return true;
+      error = "no store at " + path;
+      return false;
+    case State::Damaged:
+      error = "the store at " + path + " is damaged (" + why + "); it was left as it is";
+      return false;
+    case State::CannotOpen:
+      break;
+  }
+  error = "the store at " + path + " cannot be opened (" + why + ")";
+  return false;
 }
 
 namespace {

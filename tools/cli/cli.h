@@ -60,6 +60,13 @@ bool takeStorePath(Args& args, std::string& path, std::string& error);
 // is "". With mustExist a missing file is an error rather than a new empty store.
 bool openStore(const std::string& path, bool mustExist, std::string& error);
 
+// Every key of the store file at path, for commands that only look: read from a private copy
+// (SettingsStore::readFile), so the file is never created, repaired or moved aside. False
+// with the reason for a damaged or unopenable file, and for a missing one unless
+// missingIsEmpty (nothing saved yet).
+bool readStoreFile(const std::string& path, engine::ValueMap& keys, std::string& error,
+                   bool missingIsEmpty = false);
+
 // JSON text of a value (maps become objects with sorted keys), and of an object whose
 // members keep the given order. Indented by two spaces, no trailing newline.
 std::string toJson(const engine::Value& value);

@@ -13,12 +13,14 @@
 // The best is played as a finger drag, ties broken by the bot's own generator seeded from
 // --seed. A lesson over the board (a hand pointing at a button, as level 19's thief lesson)
 // gets its button tapped, and a layer that takes every touch for a moment (the stunned thief)
-// is waited out. With --items it also spends its items on what the target counts: hammer or
-// torch on wanted obstacles, the glass jar on a wanted kind, the magic wand for grade-6
-// targets. Game g of level N is seeded from S, N and g (the game's lrand48 through the clock,
-// and the bot's own generator), whatever the policy, so both policies meet the same starting
-// boards and the same command prints the same figures. Each game runs in a child process of
-// its own: a game that crashes is counted as "crashed" against its level and the run goes on.
+// is waited out. A newcomer guide is tapped through as a player would (its continue buttons,
+// the thief's introduction, a tip board's play button, an item tip's item and cell). With
+// --items it also spends its items on what the target counts: hammer or torch on wanted
+// obstacles, the glass jar on a wanted kind, the magic wand for grade-6 targets. Game g of
+// level N is seeded from S, N and g (the game's lrand48 through the clock, and the bot's own
+// generator), whatever the policy, so both policies meet the same starting boards and the same
+// command prints the same figures. Each game runs in a child process of its own: a game that
+// crashes is counted as "crashed" against its level and the run goes on.
 //
 // --level prints one JSON object: games, wins, win rate, stuck games (neither won nor out of
 // moves: every swap refused, by a guide or by a layer that does not go), the mean and
@@ -59,33 +61,13 @@
 #include "tools/bot/bot_player.h"
 #include "game/progress/settings_keys.h"
 #include "tools/cli/cli.h"
+#include "tools/cli/temp_folder.h"
 
 namespace {
 
 constexpr int kProgressFrom = 20;           // games in a run from which the progress bar shows
 constexpr unsigned kGameWallSeconds = 300;  // wall-clock seconds one game may take at most
 constexpr size_t kMostDifferent = 10;       // levels listed where the two policies differ most
-
-// A folder for the games' own settings stores, removed with this object.
-class TempFolder {
- public:
-  bool create() {
-    char pattern[] = "/tmp/sprout-bot-XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    if (!dir) return false;
-    dir_ = dir;
-    return true;
-  }
-  const std::string& dir() const { return dir_; }
-  ~TempFolder() {
-    if (dir_.empty()) return;
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
-
- private:
-  std::string dir_;
-};
 
 class Progress {
  public:
@@ -206,6 +188,7 @@ pid_t startGame(const Task& t, int seed, const bot::Options& options, const Star
   if (pipe(fds) != 0) return -1;
   std::fflush(stdout);
   std::fflush(stderr);
+  const pid_t parent = getpid();
   const pid_t pid = fork();
   if (pid < 0) {
     close(fds[0]);
@@ -213,6 +196,7 @@ pid_t startGame(const Task& t, int seed, const bot::Options& options, const Star
     return -1;
   }
   if (pid == 0) {
+    cli::forgetTempFoldersInChild(parent);
     close(fds[0]);
     // A game that hangs (it never should: every wait is bounded) is ended by the clock and
     // counted as crashed, so a run always ends.
@@ -232,6 +216,7 @@ pid_t startGame(const Task& t, int seed, const bot::Options& options, const Star
     _exit(written == static_cast<ssize_t>(sizeof r) ? 0 : 1);
   }
   close(fds[1]);
+  cli::watchChild(pid);
   *readEnd = fds[0];
   return pid;
 }
@@ -276,6 +261,7 @@ void playAll(std::vector<Task>& tasks, int jobs, int seed, const bot::Options& o
       if (errno == EINTR) continue;
       break;  // no children left to wait for (should not happen)
     }
+    cli::unwatchChild(done);
     auto it = std::find_if(running.begin(), running.end(),
                            [done](const Running& r) { return r.pid == done; });
     if (it == running.end()) continue;
@@ -589,6 +575,12 @@ SPROUT_CLI_COMMAND(
         "refusals. Each game runs in a process of its own, from the same progress; one that\n"
         "dies is counted as crashed and the run goes on.\n"
         "\n"
+        "Newcomer guides are played as a player plays them: each continue button of a guide's\n"
+        "panel (\"btn/contitnue.png\"), the thief's introduction (a tap on its panel), a tip\n"
+        "board's play button (\"btn/play_01.png\") and an item tip's item, then the cell its\n"
+        "hands point at, is tapped as a finger would; a guide step lets only its own move\n"
+        "through.\n"
+        "\n"
         "--level N   one level; prints one JSON line\n"
         "--all       levels 1..120; writes --csv (default assets/levels/report.csv) and --md\n"
         "            (default assets/levels/report.md). Without --policy both policies play the\n"
@@ -645,16 +637,15 @@ SPROUT_CLI_COMMAND(
       return cli::fail("bot: --data " + dataDir + " is not a folder");
     engine::FileUtils::getInstance().addResourceRootFront(dataDir);
   }
-  TempFolder tempFolder;
-  if (!tempFolder.create())
+  cli::TempFolder tempFolder;
+  if (!tempFolder.create("sprout-bot"))
     return cli::fail("bot: cannot make a folder for the games' settings stores");
   StartProgress start;
   start.dir = tempFolder.dir();
   if (!storeFile.empty()) {
-    // Read once; the games play on copies, so the player's progress is never touched.
-    if (!cli::openStore(storeFile, true, error)) return cli::fail("bot: " + error);
-    start.keys = engine::SettingsStore::getInstance().allKeys();
-    engine::SettingsStore::getInstance().close();
+    // Read once from a private copy; the games play on copies of the keys, so the player's
+    // progress is never touched, not even when the file is damaged.
+    if (!cli::readStoreFile(storeFile, start.keys, error)) return cli::fail("bot: " + error);
   }
   bot::Options options;
   options.items = items;

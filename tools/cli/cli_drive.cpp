@@ -6,7 +6,7 @@
 //
 //   sprout-cli drive [--level N] [--store FILE] [--data DIR] [--seed S]
 //                    [--now "YYYY-MM-DD hh:mm:ss"] [--sim-video ok|none|skip]
-//                    [--sim-purchase ok|fail|cancel] [--sim-delay S] [--sim-silent]
+//                    [--sim-purchase ok|fail|cancel|never|twice] [--sim-delay S] [--sim-silent]
 //                    [--every-frame] --script FILE|-
 //
 // "#" starts a comment. Comment lines at the head of a script may set what the command line
@@ -35,8 +35,8 @@ namespace {
 
 constexpr const char* kSynopsis =
     "drive [--level N] [--store FILE] [--data DIR] [--seed S] [--now \"YYYY-MM-DD hh:mm:ss\"] "
-    "[--sim-video ok|none|skip] [--sim-purchase ok|fail|cancel] [--sim-delay S] [--sim-silent] "
-    "[--every-frame] --script FILE|-";
+    "[--sim-video ok|none|skip] [--sim-purchase ok|fail|cancel|never|twice] [--sim-delay S] "
+    "[--sim-silent] [--every-frame] --script FILE|-";
 
 void printHelp() {
   std::printf("usage: sprout-cli %s\n\n", kSynopsis);

@@ -15,7 +15,11 @@
 // bonus and the final explosion are over (the celebration opens); at most 600 s.
 //
 // Before the first move virtual time runs until the level's start-up overlays are gone and
-// touches are allowed (at most 30 s). Output: one JSON object per line per move, with the
+// touches are allowed (at most 30 s). A newcomer guide is played through as a player would:
+// before the first move and after each one, every panel's continue button
+// ("btn/contitnue.png"), the thief's introduction (a tap on its panel) and a tip board's play
+// button ("btn/play_01.png") are tapped, one tap each, until the guide waits for a move (or for
+// its item: an item move uses it); the printed board is the one after those taps. Output: one JSON object per line per move, with the
 // members of `show` followed by "move" (its index from 1), "item" (for an item move),
 // "accepted" (false when the swap was refused or swung back, or the item was not spent),
 // "reason" (why an item was refused), "sounds" (the sound files played for this move, in
@@ -55,30 +59,25 @@
 #include "tools/bot/touch_play.h"
 #include "tools/cli/cli.h"
 #include "tools/cli/play_moves.h"
+#include "tools/cli/temp_folder.h"
 
 namespace {
 
 constexpr double kStartupLimit = 30.0;  // seconds of virtual time
 
-// A folder of its own for the settings store, removed with this object.
+// A folder of its own for the settings store, removed with this object (or on Ctrl-C).
 class TempStore {
  public:
   bool create() {
-    char pattern[] = "/tmp/sprout-play-XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    if (!dir) return false;
-    dir_ = dir;
-    return engine::SettingsStore::getInstance().open(dir_ + "/settings.db");
+    return folder_.create("sprout-play") &&
+           engine::SettingsStore::getInstance().open(folder_.dir() + "/settings.db");
   }
   ~TempStore() {
-    if (dir_.empty()) return;
-    engine::SettingsStore::getInstance().close();
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
+    if (!folder_.dir().empty()) engine::SettingsStore::getInstance().close();
   }
 
  private:
-  std::string dir_;
+  cli::TempFolder folder_;
 };
 
 }  // namespace
@@ -90,6 +89,32 @@ SPROUT_CLI_COMMAND(
     "through the touch handlers") {
   std::string levelText, seedText, dataDir, movesText, storeFile, boostersText, error;
   bool missing = false;
+  if (cli::takeFlag(args, "help")) {
+    std::printf(
+        "usage: sprout-cli play --level N [--seed S] [--data DIR] [--store FILE] [--every-frame]\n"
+        "                       [--boosters catalyst,bomb,cross] --moves \"r,c,d;hammer r,c;...\"\n\n"
+        "Plays moves on a level through the game scene's own touch handlers, one JSON line per\n"
+        "move. A swap is a row and column (row 0 at the bottom) and a direction of wasd (w up, a\n"
+        "left, s down, d right), dragged 40 units from the cell's centre as a finger would; an\n"
+        "item move \"hammer r,c\" (or wand, jar, torch) taps the item's bar icon, then the cell.\n"
+        "After each move virtual time runs until the board is at rest. Each line holds the board\n"
+        "(as show prints it), \"move\", \"item\", \"accepted\", \"reason\", \"sounds\", "
+        "\"reshuffled\",\n"
+        "\"cascades\" and \"state\" (playing, out_of_moves, won, celebrating, ended).\n\n"
+        "Newcomer guides are played as a player would: before the first move and after each one\n"
+        "every continue button of a guide's panel (\"btn/contitnue.png\"), the thief's "
+        "introduction\n"
+        "(a tap on its panel) and a tip board's play button (\"btn/play_01.png\") are tapped, one\n"
+        "tap each, until the guide waits for a move; during a guide step only the move it shows\n"
+        "is accepted (an item tip's item move on the cell its hands point at).\n\n"
+        "--seed S      seeds the game (default: the harness clock)\n"
+        "--data DIR    a folder of maps and catalogue in front of the shipped ones\n"
+        "--store FILE  the progress to play with, e.g. guides already seen (default: a fresh "
+        "one)\n"
+        "--boosters    start as if these boosters had been chosen before the level\n"
+        "--every-frame step every 1/60 s frame instead of the fast clock (same game)\n");
+    return 0;
+  }
   if (!cli::takeStorePath(args, storeFile, error)) return cli::fail("play: " + error);
   const bool everyFrame = cli::takeFlag(args, "every-frame");
   if (!cli::takeOption(args, "level", levelText, &missing) && !missing)
@@ -157,12 +182,14 @@ SPROUT_CLI_COMMAND(
   // The wait for the overlay is a wait of a given length (the fast clock checks a condition
   // only in the frames in which something happens), then the wait for touches.
   harness.advance(KernelGame::delayTime);
-  if (!harness.advanceUntil([] { return KernelGame::ControlTouch; },
-                            kStartupLimit - KernelGame::delayTime))
+  if (!harness.advanceUntil(touch_play::atRest, kStartupLimit - KernelGame::delayTime))
     SPROUT_LOGW(
         "play",
         "level %d: touches are still locked %.0f s after the start; playing the moves anyway",
         level, kStartupLimit);
+  // A newcomer guide's panels are tapped through as a player would, before the first move
+  // and after each one.
+  touch_play::tapThroughGuide(harness, false);
 
   engine::RecordingAudioBackend& audio = harness.audio();
   audio.clear();
@@ -173,6 +200,8 @@ SPROUT_CLI_COMMAND(
     for (const engine::AudioRecord& r : audio.records())
       if (r.kind == engine::AudioEvent::PlayEffect) sounds.push_back(r.file);
     audio.clear();
+    touch_play::tapThroughGuide(harness, false);
+    audio.clear();  // the guide's taps are not the move's
     json_t* line = play_moves::result(static_cast<int>(i + 1), moves[i], outcome, sounds);
     if (boosters) {
       json_object_set_new(line, "boosters", boosters);

@@ -8,7 +8,9 @@
 // the board's random generator from the clock), so one seed always gives one board.
 // --data DIR puts a folder in front of the asset roots: a designer's "maps/level<N>.tmx"
 // and "target.plist" there are used instead of the shipped ones. --store FILE reads the
-// player's settings (gold, switches) from that store instead of the game's own. --png FILE
+// player's settings (gold, switches) from that store instead of the game's own, from a
+// private copy: the file is never written, and a missing one is a player with no progress
+// yet. --png FILE
 // also draws the scene off-screen (800 x 1280) after SECONDS (default 0.5) and writes it.
 // --boosters starts the level as if those boosters had been chosen in the level start dialog;
 // the JSON then ends with "boosters", the cell each one landed on (the text grid shows them
@@ -71,7 +73,13 @@ SPROUT_CLI_COMMAND(
       return cli::fail("show: --data " + dataDir + " is not a folder");
     engine::FileUtils::getInstance().addResourceRootFront(dataDir);
   }
-  if (!storeFile.empty()) engine::SettingsStore::getInstance().setPath(storeFile);
+  if (!storeFile.empty()) {
+    // The player's progress as it is (none yet when there is no file), kept in memory:
+    // showing a board writes nothing back.
+    engine::ValueMap keys;
+    if (!cli::readStoreFile(storeFile, keys, error, true)) return cli::fail("show: " + error);
+    engine::SettingsStore::getInstance().openInMemory(keys);
+  }
   double after = 0.5;
   if (!afterText.empty()) {
     char* end = nullptr;

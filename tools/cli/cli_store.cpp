@@ -2,8 +2,11 @@
 //   sprout-cli store [--store FILE] list          every key and value, as a JSON object
 //   sprout-cli store [--store FILE] get KEY       one value as JSON
 //   sprout-cli store [--store FILE] set KEY VALUE an int, or a bool for "true"/"false"
-// Without --store it works on the desktop game's own store. list and get never create a
-// store; set creates one when FILE does not exist yet.
+// Without --store it works on the desktop game's own store. set creates a store when FILE
+// does not exist yet; list and get only look: they read a private copy of the file, so they
+// never create, repair or move aside a store, and a damaged or unopenable one is reported on
+// stderr with exit status 2 and left exactly as it was (the game itself salvages what it can
+// when it next opens it).
 #include <cstdio>
 
 #include "engine/io/settings_store.h"
@@ -14,16 +17,29 @@ namespace {
 constexpr const char* kUsage =
     "usage: sprout-cli store [--store FILE] list | get KEY | set KEY VALUE";
 
-int storeList(const cli::Args& args) {
+// The keys of the store at path (the game's own one when empty, which may not exist yet).
+bool readKeys(const std::string& given, engine::ValueMap& keys, int& status) {
+  const std::string path = given.empty() ? engine::SettingsStore::getInstance().path() : given;
+  std::string error;
+  if (cli::readStoreFile(path, keys, error, given.empty())) return true;
+  status = cli::fail(error);
+  return false;
+}
+
+int storeList(const std::string& path, const cli::Args& args) {
   if (!args.empty()) return cli::fail("store list takes no arguments");
-  engine::Value all(engine::SettingsStore::getInstance().allKeys());
-  std::printf("%s\n", cli::toJson(all).c_str());
+  engine::ValueMap keys;
+  int status = 0;
+  if (!readKeys(path, keys, status)) return status;
+  std::printf("%s\n", cli::toJson(engine::Value(keys)).c_str());
   return 0;
 }
 
-int storeGet(const cli::Args& args) {
+int storeGet(const std::string& path, const cli::Args& args) {
   if (args.size() != 1) return cli::fail("usage: sprout-cli store [--store FILE] get KEY");
-  const engine::ValueMap all = engine::SettingsStore::getInstance().allKeys();
+  engine::ValueMap all;
+  int status = 0;
+  if (!readKeys(path, all, status)) return status;
   auto it = all.find(args[0]);
   if (it == all.end()) return cli::fail("no key \"" + args[0] + "\" in the store");
   std::printf("%s\n", cli::toJson(it->second).c_str());
@@ -60,8 +76,8 @@ SPROUT_CLI_COMMAND(
   const cli::Args rest(args.begin() + 1, args.end());
   if (action != "list" && action != "get" && action != "set")
     return cli::fail("unknown store action \"" + action + "\"; " + kUsage);
-  if (!cli::openStore(path, action != "set", error)) return cli::fail(error);
-  if (action == "list") return storeList(rest);
-  if (action == "get") return storeGet(rest);
+  if (action == "list") return storeList(path, rest);
+  if (action == "get") return storeGet(path, rest);
+  if (!cli::openStore(path, false, error)) return cli::fail(error);
   return storeSet(rest);
 }

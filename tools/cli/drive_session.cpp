@@ -942,7 +942,8 @@ const std::vector<std::pair<std::string, std::string>>& Session::commandHelp() {
       {"store list", "-> \"values\": every key of the store with its value"},
       {"clock \"YYYY-MM-DD hh:mm:ss\" | clock +S | clock -S",
        "moves the fake local clock, forward or back  -> \"now\""},
-      {"sim video ok|none|skip | sim purchase ok|fail|cancel | sim delay S | sim silent [on|off]",
+      {"sim video ok|none|skip | sim purchase ok|fail|cancel|never|twice | sim delay S | "
+       "sim silent [on|off]",
        "changes the simulated Java side's answers to the requests that follow (silent: it never "
        "answers)"},
       {"sent", "-> \"messages\": what the game sent to the Java side since the last sent"},

@@ -1,4 +1,4 @@
-// sources: engine/io/bmfont.cpp engine/io/file_utils.cpp engine/io/plist.cpp engine/io/base64.cpp engine/core/value.cpp engine/core/log.cpp
+// ci-runs: 50000
 //
 // Bitmap font descriptions: any bytes give a font or a refusal; an accepted font only has
 // glyphs that lie inside their page, on a page that exists.

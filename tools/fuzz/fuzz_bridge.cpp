@@ -1,4 +1,5 @@
-// sources: engine/core/log.cpp engine/core/ref.cpp engine/core/value.cpp game/platform/ndk_helper.cpp game/platform/sdk_api.cpp
+// ci-runs: 50000
+//
 // Text from the Java side is outside input. This target feeds arbitrary bytes to the
 // bridge's incoming entry point (parse, route, and the three result handlers behind it), to
 // the result readers directly, and, read as UTF-16 code units, to the conversion the JNI

@@ -1,4 +1,4 @@
-// sources: engine/io/plist.cpp engine/io/base64.cpp engine/io/file_utils.cpp engine/core/value.cpp engine/core/log.cpp
+// ci-runs: 100000
 //
 // Property lists come from files a level designer edits by hand: whatever the bytes, the
 // reader must return a tree or Null without crashing, and a tree it returns must survive

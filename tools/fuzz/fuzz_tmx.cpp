@@ -1,4 +1,4 @@
-// sources: engine/io/tmx.cpp engine/io/base64.cpp engine/io/file_utils.cpp engine/io/plist.cpp engine/core/value.cpp engine/core/log.cpp
+// ci-runs: 50000
 //
 // Tile maps: any bytes must give a map or a refusal with a reason, never a crash; a map
 // that is accepted must hold consistent layers (one gid per cell, every gid in a tileset).

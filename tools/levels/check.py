@@ -117,6 +117,14 @@ def check_small_maps(maps_dir, level13, problems):
         problems.extend(mine)
         if level13 is not None and not mine:
             guide.check_level13_map(level13, small, step, shape, problems, path)
+    for name in guide.TIP_BOARDS:
+        path = os.path.join(maps_dir, name + ".tmx")
+        if not os.path.exists(path):
+            problems.append("%s: missing (a tip board the guides show)" % path)
+            continue
+        tilemap = load_map(path, problems)
+        if tilemap is not None:
+            guide.check_tip_board(L.level_from_map(0, tilemap), problems, path)
 
 
 def check_demo_maps(maps_dir, problems):
@@ -158,6 +166,10 @@ def check_files(paths, problems):
     for path in paths:
         if path.endswith(".plist"):
             check_catalogue(path, problems)
+        elif path.endswith(".tmx") and os.path.basename(path).startswith(guide.TIP_BOARDS):
+            tilemap = load_map(path, problems)
+            if tilemap is not None:
+                guide.check_tip_board(L.level_from_map(0, tilemap), problems, path)
         elif demos.number_of_file(path) is not None:
             demos.check_file(path, demos.number_of_file(path), problems)
         elif path.endswith(".tmx"):

@@ -4,7 +4,8 @@
   generate.py [--design assets/levels/design.txt] [--assets assets] [--no-tiles]
 
 Writes ASSETS/maps/level%d.tmx for every level of the table, the extra guide boards
-("map NAME" blocks, e.g. GameMapTip11_2, PropMapTip1), ASSETS/target.plist and the tileset picture
+("map NAME" blocks: level 13's GameMapTip11_2 and _1, the thief's tip board GameMapTip180, the
+item demonstrations' PropMapTip1..7), ASSETS/target.plist and the tileset picture
 ASSETS/maps/tiles.png. Nothing is written when the table has a problem; the problems are
 printed as "file:line: reason" and the exit status is 1. After writing, the level checker
 runs over the result.
@@ -27,8 +28,8 @@ import rules  # noqa: E402
 
 
 def split_extra_maps(text):
-    """'map NAME' blocks hold boards that are not levels (level 13's guide boards, the item
-    demonstrations' miniature boards). They are
+    """'map NAME' blocks hold boards that are not levels (level 13's guide boards, the tip
+    board, the item demonstrations' miniature boards). They are
     parsed as levels with the block's board; returns (level text, {name: board text})."""
     level_lines, extra, name = [], {}, None
     for line in text.splitlines():
@@ -80,6 +81,11 @@ def problems_of(levels, extra):
         elif level13 is not None:
             guide.check_level13_map(level13, extra[name], step, shape, problems,
                                     "map %s" % name)
+    for name in guide.TIP_BOARDS:
+        if name not in extra:
+            problems.append("the design table has no 'map %s' (a tip board)" % name)
+        else:
+            guide.check_tip_board(extra[name], problems, "map %s" % name)
     for number in range(1, demos.COUNT + 1):
         name = demos.map_name(number)
         if name not in extra:

@@ -437,3 +437,56 @@ def check_level13_map(level13, small, step, shape, problems, where):
     if m is None or m[0] != want:
         problems.append("%s: the step %d swap must make a %s; it makes %s"
                         % (where, step, shape, "no line" if m is None else EFFECT_NAMES[m[0]]))
+
+
+# The thief's tip board: level 18's guide shows a small board of its own on which the thief
+# takes its turn, over and over (the game's ShowTipMapLayer with code 180). Its script sweeps
+# row 1 and takes the vegetables of grade 2 or more there, then the vegetables of row 2 on
+# columns 0, 1, 2 and 4 fall into row 1 (they are moved without a test) and new ones drop into
+# row 2 from cells (3, 0), (3, 1) and (3, 4); column 3 takes no part. The board's pieces carry
+# the tags 100..199 of the game's loader, so it holds at most 99 objects.
+TIP_BOARDS = ("GameMapTip180",)
+TIP_GRID = 10
+TIP_MAX_OBJECTS = 99
+TIP_FALLING = (0, 1, 2, 4)
+TIP_ENTRIES = ((3, 0), (3, 1), (3, 4))
+
+
+def check_tip_board(board, problems, where):
+    """The thief's tip board: it fits the 10 x 10 grid, holds only vegetables and obstacles
+    (at most 99 objects), has the vegetables the script moves and a row 1 whose grade-1
+    vegetable stays while those of grade 2 or more go."""
+    if board.rows > TIP_GRID or board.cols > TIP_GRID:
+        problems.append("%s: %d x %d; a tip board is at most %d x %d"
+                        % (where, board.cols, board.rows, TIP_GRID, TIP_GRID))
+    objects = sum(len(cell.codes()) for cell in board.cells.values())
+    if objects > TIP_MAX_OBJECTS:
+        problems.append("%s: %d objects; a tip board holds at most %d"
+                        % (where, objects, TIP_MAX_OBJECTS))
+    for (r, c), cell in sorted(board.cells.items()):
+        if any(L.is_marker_code(code) for code in cell.codes()):
+            problems.append("%s: cell (row %d, column %d) has a guide marker; a tip board shows "
+                            "vegetables and obstacles only" % (where, r, c))
+
+    def vegetable(r, c):
+        cell = board.cells.get((r, c))
+        code = cell.vegetable if cell is not None else None
+        return code if code is not None and L.is_vegetable_code(code) else None
+
+    for c in TIP_FALLING:
+        if vegetable(2, c) is None:
+            problems.append("%s: no vegetable on (row 2, column %d); the thief's scene moves it "
+                            "into row 1" % (where, c))
+        below = vegetable(1, c)
+        if below is None or below % 10 < 2:
+            problems.append("%s: (row 1, column %d) needs a vegetable of grade 2 or more, for the "
+                            "thief to take before the one above falls there" % (where, c))
+    stays = vegetable(1, 3)
+    if stays is None or stays % 10 != 1:
+        problems.append("%s: (row 1, column 3) needs a grade-1 vegetable, the one the thief "
+                        "leaves" % where)
+    for r, c in TIP_ENTRIES:
+        cell = board.cells.get((r, c))
+        if cell is not None and cell.codes():
+            problems.append("%s: (row %d, column %d) must stay empty: new vegetables enter there"
+                            % (where, r, c))
