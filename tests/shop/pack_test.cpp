@@ -124,23 +124,28 @@ TEST(OneTimePack, AnAnswerAfterTheDialogClosedStillGrantsThePack) {
   EXPECT_EQ(f.bar()->getChildByTag(InterFaceLayer::kTagPackButton), nullptr);
 }
 
-TEST(OneTimePack, TheBackKeyLeavesThePackOpen) {
-  // The hub's Back closes its dialogs by a list that does not name the pack (10007).
+TEST(OneTimePack, TheBackKeyClosesThePackAndNeverAsksToLeaveOverIt) {
   ShopFixture f;
   SuperSell* pack = openFromTheHub(f);
   ASSERT_NE(pack, nullptr);
   f.takeSent();
   f.harness().pressBack();
-  EXPECT_EQ(f.bar()->getChildByTag(flow::tag::kOneTimePack), pack);
-  EXPECT_EQ(f.takeSentOf("ADmeng"), std::vector<std::string>{"EXIT"});
-  // Also while its success picture plays: nothing is granted twice and nothing breaks.
+  EXPECT_EQ(f.bar()->getChildByTag(flow::tag::kOneTimePack), nullptr);
+  EXPECT_TRUE(f.takeSentOf("ADmeng").empty());
+  // Also while its success picture plays: the goods stay granted once and nothing breaks.
+  pack = openFromTheHub(f);
+  ASSERT_NE(pack, nullptr);
   f.tap(pack->m_buyButton);
   ShopFixture::answerPurchase(1, 8);
   const int gold = ShopFixture::stock().goldNumber;
   f.harness().pressBack();
-  f.harness().advance(3.1);
   EXPECT_EQ(f.bar()->getChildByTag(flow::tag::kOneTimePack), nullptr);
+  f.harness().advance(3.1);
   EXPECT_EQ(ShopFixture::stock().goldNumber, gold);
+  EXPECT_TRUE(f.takeSentOf("ADmeng").empty());
+  // With nothing open, Back asks to leave as before.
+  f.harness().pressBack();
+  EXPECT_EQ(f.takeSentOf("ADmeng"), std::vector<std::string>{"EXIT"});
 }
 
 TEST(OneTimePack, ABrokenLayoutOpensNothing) {
