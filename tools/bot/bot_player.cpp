@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "engine/core/fast_cast.h"
 #include "engine/core/log.h"
 #include "engine/scene/armature.h"
 #include "engine/scene/menu.h"
@@ -115,10 +116,10 @@ void forEachShown(engine::Node* node, const F& f) {
 engine::Armature* lessonHand(engine::Node* root) {
   engine::Armature* hand = nullptr;
   forEachShown(root, [&hand](engine::Node* n) {
-    auto* a = dynamic_cast<engine::Armature*>(n);
+    auto* a = engine::fastCast<engine::Armature>(n);
     if (hand || !a || a->getArmatureName() != kLessonHandArmature || !a->getParent()) return;
     for (const engine::Ptr<engine::Node>& sibling : a->getParent()->getChildren())
-      if (sibling->isVisible() && dynamic_cast<SwallowLayer*>(sibling.get())) hand = a;
+      if (sibling->isVisible() && engine::fastCast<SwallowLayer>(sibling.get())) hand = a;
   });
   return hand;
 }
@@ -142,7 +143,7 @@ bool settled(const engine::Node* node, const engine::Node* top) {
 bool swallowerShown(engine::Node* root) {
   bool found = false;
   forEachShown(root, [&found](engine::Node* n) {
-    found = found || dynamic_cast<SwallowLayer*>(n) != nullptr;
+    found = found || engine::fastCast<SwallowLayer>(n) != nullptr;
   });
   return found;
 }
@@ -156,9 +157,9 @@ engine::MenuItem* lessonButton(engine::Node* root) {
   engine::MenuItem* best = nullptr;
   float bestDistance = 0;
   forEachShown(hand->getParent(), [&](engine::Node* n) {
-    auto* item = dynamic_cast<engine::MenuItem*>(n);
+    auto* item = engine::fastCast<engine::MenuItem>(n);
     if (!item || !item->isEnabled()) return;
-    auto* menu = dynamic_cast<engine::Menu*>(item->getParent());
+    auto* menu = engine::fastCast<engine::Menu>(item->getParent());
     if (!menu || !menu->isEnabled()) return;
     const float d = worldCentre(item).distance(pointer);
     if (!best || d < bestDistance) {
