@@ -426,6 +426,12 @@ void InterFaceLayer::onBackKey() {
       return;
     }
   }
+  // The calendar the map opened by itself has no tag, but Back closes it like the one the
+  // daily button opens, instead of asking to leave the app over today's reward.
+  if (engine::Node* calendar = getChildByName("DailyRewardLayer")) {
+    calendar->removeFromParent();
+    return;
+  }
   if (m_settingsOpen) {
     setSettingsOpen(false);
     return;

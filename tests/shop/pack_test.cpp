@@ -109,6 +109,28 @@ TEST(OneTimePack, OnlyASuccessForTheDialogsProductGrantsIt) {
   }
 }
 
+TEST(OneTimePack, ASecondTapWhileThePurchaseWaitsBuysNothingMore) {
+  ShopFixture f;
+  SuperSell* pack = openFromTheHub(f);
+  ASSERT_NE(pack, nullptr);
+  const int gold = ShopFixture::stock().goldNumber;
+  f.tap(pack->m_buyButton);
+  f.tap(pack->m_buyButton);
+  EXPECT_EQ(f.takeBuys(), std::vector<std::string>{"8"}) << "one store request, paid once";
+  // A cancelled purchase may be tried again at once.
+  ShopFixture::answerPurchase(2, 8);
+  f.tap(pack->m_buyButton);
+  EXPECT_EQ(f.takeBuys(), std::vector<std::string>{"8"});
+  // One that is never answered: the next opening of the offer may ask again.
+  f.tap(pack->m_closeButton);
+  pack = openFromTheHub(f);
+  ASSERT_NE(pack, nullptr);
+  f.tap(pack->m_buyButton);
+  EXPECT_EQ(f.takeBuys(), std::vector<std::string>{"8"});
+  ShopFixture::answerPurchase(1, 8);
+  EXPECT_EQ(ShopFixture::stock().goldNumber, gold + 100);
+}
+
 TEST(OneTimePack, AnAnswerAfterTheDialogClosedStillGrantsThePack) {
   ShopFixture f;
   SuperSell* pack = openFromTheHub(f);
