@@ -19,6 +19,7 @@
 #include "game/board/obstacle_box.h"
 #include "game/board/pepper_box.h"
 #include "game/scenes/swallow_layer.h"
+#include "tools/bot/target_policy.h"
 #include "tools/bot/touch_play.h"
 
 namespace bot {
@@ -71,7 +72,8 @@ int obstaclesAround(int row, int col) {
   return n;
 }
 
-// The worth of the line through (row, col) on the board as it stands; 0 when none.
+}  // namespace
+
 int lineValue(KernelGame* board, int row, int col) {
   int effect = 0;
   PepperList partners;
@@ -92,6 +94,8 @@ int lineValue(KernelGame* board, int row, int col) {
   if (centre && wantsKind(centre->kind())) value += kTargetKindBonus;
   return value;
 }
+
+namespace {
 
 bool movable(const KernelGame* board, PepperBox* p) {
   if (!p) return false;
@@ -166,7 +170,18 @@ engine::MenuItem* lessonButton(engine::Node* root) {
   return best;
 }
 
-std::vector<Swap> Player::candidates() {
+const char* policyName(Policy policy) { return policy == Policy::Target ? "target" : "greedy"; }
+
+bool parsePolicy(const std::string& name, Policy& out) {
+  for (Policy p : {Policy::Greedy, Policy::Target})
+    if (name == policyName(p)) {
+      out = p;
+      return true;
+    }
+  return false;
+}
+
+std::vector<Swap> Player::candidates(Policy policy) {
   std::vector<Swap> out;
   KernelGame* board = KernelGame::MyKernelGame;
   if (!board) return out;
@@ -189,6 +204,11 @@ std::vector<Swap> Player::candidates() {
         const int ar = a->m_row, ac = a->m_col, br = b->m_row, bc = b->m_col;
         board->ChangeBoxWithBox(a, b);
         s.value = lineValue(board, br, bc) + lineValue(board, ar, ac);
+        if (s.value > 0 && policy == Policy::Target) {
+          const Worth w = targetWorth(board, BoardCell{br, bc}, BoardCell{ar, ac});
+          s.target = w.target;
+          s.value = w.line;
+        }
         board->ChangeBoxWithBox(a, b);  // and back
         if (s.value > 0) out.push_back(s);
       }
@@ -199,11 +219,13 @@ std::vector<Swap> Player::candidates() {
 
 bool Player::choose(const std::vector<Swap>& refused, Swap& out) {
   std::vector<Swap> best;
-  for (const Swap& s : candidates()) {
+  // By target first (always 0 for the greedy policy), then by line value.
+  auto rank = [](const Swap& s) { return std::make_pair(s.target, s.value); };
+  for (const Swap& s : candidates(options_.policy)) {
     if (std::find(refused.begin(), refused.end(), s) != refused.end()) continue;
-    if (best.empty() || s.value > best.front().value)
+    if (best.empty() || rank(s) > rank(best.front()))
       best.assign(1, s);
-    else if (s.value == best.front().value)
+    else if (rank(s) == rank(best.front()))
       best.push_back(s);
   }
   if (best.empty()) return false;
