@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <cstring>
+
 #include "engine/core/log.h"
 #include "engine/render/image_loader.h"
 #include "engine/scene/texture.h"
@@ -22,6 +24,22 @@ SDL_BlendMode toSdl(BlendMode blend) {
   return SDL_BLENDMODE_BLEND;
 }
 
+// An OpenGL renderer whose GL is a software rasteriser (Mesa's llvmpipe and softpipe, ...).
+bool drawsOnProcessor(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name) return false;
+  if (std::strncmp(info.name, "opengl", 6) != 0) return false;
+  using GetString = const unsigned char* (*)(unsigned int);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (!getString) return false;
+  constexpr unsigned int kGlRenderer = 0x1F01;
+  const char* name = reinterpret_cast<const char*>(getString(kGlRenderer));
+  if (!name) return false;
+  for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "SwiftShader"})
+    if (std::strstr(name, soft)) return true;
+  return false;
+}
+
 }  // namespace
 
 std::unique_ptr<SdlRenderer> SdlRenderer::createWindow(const std::string& title, int width,
@@ -37,8 +55,23 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createWindow(const std::string& title,
     SPROUT_LOGE("render", "cannot open a %dx%d window: %s", width, height, SDL_GetError());
     return nullptr;
   }
-  r->renderer_ = SDL_CreateRenderer(r->window_, -1, SDL_RENDERER_ACCELERATED);
-  if (!r->renderer_) r->renderer_ = SDL_CreateRenderer(r->window_, -1, SDL_RENDERER_SOFTWARE);
+  // A graphics card's renderer, in step with the display where it offers that. OpenGL drawn
+  // by the processor (a machine without a graphics driver, a virtual display) costs several
+  // cores for what SDL's own software renderer draws on one: that one is used instead.
+  const bool driverChosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
+  r->renderer_ =
+      SDL_CreateRenderer(r->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (!r->renderer_) r->renderer_ = SDL_CreateRenderer(r->window_, -1, SDL_RENDERER_ACCELERATED);
+  if (r->renderer_ && !driverChosen && drawsOnProcessor(r->renderer_)) {
+    SPROUT_LOGI("render", "OpenGL is drawn by the processor here; using the software renderer");
+    SDL_DestroyRenderer(r->renderer_);
+    r->renderer_ = nullptr;
+  }
+  if (!r->renderer_) {
+    // Without this SDL probes OpenGL again to show the software renderer's pictures.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    r->renderer_ = SDL_CreateRenderer(r->window_, -1, SDL_RENDERER_SOFTWARE);
+  }
   if (!r->renderer_ || !r->init()) {
     SPROUT_LOGE("render", "cannot create a renderer: %s", SDL_GetError());
     return nullptr;
