@@ -4,7 +4,8 @@
 //   BM_Level30Frame: one frame of level 30 (a busy board: 9 × 9 cells of every kind with
 //   stones, in its framed tile map) once it has come to rest, with the pieces' idle
 //   animations, the top bar and the item bar: the frame the window shows most.
-//   Counters: draw calls (SDL geometry calls after batching) and quads on screen a frame.
+//   Counters: draw calls (SDL geometry calls after batching) and quads on screen a frame, and
+//   the calls a frame did not draw because they were as in the frames before (SdlRenderer).
 //   BM_StartToFirstFrame: a cold start (every cache emptied) to the first drawn frame of level
 //   1: the launch, the loading scene with its 42 pictures and the level's scene; "ms" is the
 //   time of one start.
@@ -88,15 +89,17 @@ void BM_Level30Frame(benchmark::State& state) {
   }
   h.advance(6);  // the board falls in and comes to rest
   const engine::RenderStats& stats = game.renderer->stats();
-  double draws = 0, quads = 0, frames = 0;
+  double draws = 0, quads = 0, reused = 0, frames = 0;
   for (auto _ : state) {
     stepFrames(h, 1);
     draws += stats.batches;
     quads += stats.triangles / 2.0;
+    reused += game.renderer->reusedCalls();
     ++frames;
   }
   state.counters["draws"] = frames ? draws / frames : 0;
   state.counters["quads"] = frames ? quads / frames : 0;
+  state.counters["reused"] = frames ? reused / frames : 0;
 }
 
 void BM_StartToFirstFrame(benchmark::State& state) {
