@@ -400,6 +400,68 @@ TEST_F(CliTest, BotGamesStartFromTheSameProgressAndLeaveTheStoreAlone) {
   }
 }
 
+// A 9 × 9 board of three kinds refills into new lines faster than its merges take them away:
+// the board never rests after a swap. The bot counts such games as endless (not stuck), the
+// report shows them, and the command fails so that a designer's script stops there; a level of
+// five kinds on the same board plays to its end and leaves the exit status alone.
+TEST_F(CliTest, BotEndlessCascadesAreCountedReportedAndFailTheRun) {
+  const std::string data = dir_ + "/levels";
+  ASSERT_EQ(::mkdir(data.c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir((data + "/maps").c_str(), 0755), 0);
+  std::string cells;
+  for (int i = 0; i < 81; ++i) cells += i ? ",0" : "0";
+  const std::string tmx =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<map version=\"1.10\" orientation=\"orthogonal\""
+      " renderorder=\"right-down\" width=\"9\" height=\"9\" tilewidth=\"78\" tileheight=\"78\">\n"
+      " <tileset firstgid=\"1\" name=\"cells\" tilewidth=\"78\" tileheight=\"78\" tilecount=\"1\""
+      " columns=\"1\"><image source=\"cell.png\" width=\"78\" height=\"78\"/></tileset>\n"
+      " <layer id=\"1\" name=\"board\" width=\"9\" height=\"9\"><data encoding=\"csv\">" +
+      cells + "</data></layer>\n <objectgroup id=\"2\" name=\"obj\"/>\n</map>\n";
+  std::ofstream(data + "/maps/level40.tmx") << tmx;
+  std::ofstream(data + "/maps/level41.tmx") << tmx;
+  auto entry = [](int level, const char* kinds) {
+    return "<key>" + std::to_string(level) +
+           "</key><dict><key>type</key><string>1</string><key>witch</key><string>0</string>"
+           "<key>conditionnumber</key><string>1</string><key>condition</key>"
+           "<string>0:100000</string><key>move</key><string>10</string><key>show</key><string>" +
+           kinds + "</string><key>star</key><string>1000:2000:3000</string></dict>";
+  };
+  std::ofstream(data + "/target.plist")
+      << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+      << entry(40, "34:33:33:0:0:0") << entry(41, "20:20:20:20:20:0") << "</dict></plist>\n";
+
+  Result endless = run({"bot", "--level", "40", "--games", "2", "--data", data});
+  EXPECT_EQ(endless.code, 1) << endless.err;
+  {
+    Json json(endless.out);
+    EXPECT_EQ(intOf(json["games"]), 2);
+    EXPECT_EQ(intOf(json["endless"]), 2);
+    EXPECT_EQ(intOf(json["stuck"]), 0);
+  }
+  EXPECT_NE(endless.err.find("no rest 300 s after a swap"), std::string::npos) << endless.err;
+  EXPECT_NE(endless.err.find("level 40: 2 endless games"), std::string::npos) << endless.err;
+
+  Result calm = run({"bot", "--level", "41", "--games", "2", "--data", data});
+  EXPECT_EQ(calm.code, 0) << calm.err;
+  {
+    Json json(calm.out);
+    EXPECT_EQ(intOf(json["endless"]), 0);
+    EXPECT_EQ(intOf(json["stuck"]), 0);
+  }
+
+  // The whole report is still written, with the count in its own column, before the run fails.
+  const std::string csv = dir_ + "/report.csv", md = dir_ + "/report.md";
+  Result all = run({"bot", "--all", "--games", "1", "--data", data, "--csv", csv, "--md", md});
+  EXPECT_EQ(all.code, 1) << all.err;
+  EXPECT_NE(all.err.find("endless games on level 40\n"), std::string::npos) << all.err;
+  const std::string table = slurp(csv);
+  EXPECT_EQ(table.rfind("level,games,wins,win_rate,stuck,endless,crashed,", 0), 0u) << table;
+  EXPECT_NE(table.find("\n40,1,0,0.000,0,1,0,0,"), std::string::npos) << table;
+  EXPECT_NE(table.find("\n41,1,0,0.000,0,0,0,0,"), std::string::npos) << table;
+  EXPECT_NE(slurp(md).find("Levels with endless games (the refill makes lines without end): 1."),
+            std::string::npos);
+}
+
 namespace {
 
 // The rows of a CSV file, each split at its commas.
@@ -464,12 +526,14 @@ TEST_F(CliTest, BotReportPutsBothPoliciesSideBySide) {
   const std::vector<std::string> side = {"target_wins",
                                          "target_win_rate",
                                          "target_stuck",
+                                         "target_endless",
                                          "target_crashed",
                                          "target_stars_mean",
                                          "target_moves_left_mean",
                                          "target_moves_played_mean"};
   const std::vector<std::string> from = {
-      "wins", "win_rate", "stuck", "crashed", "stars_mean", "moves_left_mean", "moves_played_mean"};
+      "wins",    "win_rate",   "stuck",           "endless",
+      "crashed", "stars_mean", "moves_left_mean", "moves_played_mean"};
   const size_t n = greedy[0].size();
   ASSERT_EQ(both[0].size(), n + side.size());
   auto column = [](const std::vector<std::string>& header, const std::string& name) {

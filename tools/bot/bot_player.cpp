@@ -387,6 +387,32 @@ GameResult Player::playLoaded(engine::Harness& harness) {
     if (k && movesAtWin < 0 && k->isLevelWon()) movesAtWin = KernelGame::Game_Moves;
     return touch_play::atRest();
   };
+  // The wait for rest after a move (a swap, an item, a guide's tap): false when it ran out. A
+  // board that was still starting merges near its end cascades without end: the game is
+  // endless, and it ends here.
+  const double endlessWindow = std::min(kEndlessWindow, options_.restLimit / 2);
+  auto waitForRest = [&](const char* after) {
+    const KernelGame* watched = KernelGame::MyKernelGame;
+    int merges = watched ? watched->m_mergesStarted : 0;
+    double lastMerge = harness.time();
+    const bool rested = harness.advanceUntil(
+        [&] {
+          const KernelGame* k = KernelGame::MyKernelGame;
+          if (k && k->m_mergesStarted != merges) {
+            merges = k->m_mergesStarted;
+            lastMerge = harness.time();
+          }
+          return restOrWin();
+        },
+        options_.restLimit);
+    if (!rested) {
+      result.endless = harness.time() - lastMerge <= endlessWindow;
+      SPROUT_LOGW(kTag, "level %d: no rest %.0f s after %s%s", KernelGame::curr_Level,
+                  options_.restLimit, after,
+                  result.endless ? ": the board cascades without end (an endless game)" : "");
+    }
+    return rested;
+  };
   std::vector<Swap> refused;
   int guideTaps = 0;
   int itemTries = 0;
@@ -398,7 +424,7 @@ GameResult Player::playLoaded(engine::Harness& harness) {
   while (result.movesPlayed < options_.maxMoves && result.swapsRefused < options_.maxAttempts) {
     board = KernelGame::MyKernelGame;
     if (!board || board->phase() != KernelGame::LevelPhase::Playing) break;
-    if (!KernelGame::ControlTouch && !harness.advanceUntil(restOrWin, options_.restLimit)) break;
+    if (!KernelGame::ControlTouch && !waitForRest("the last move")) break;
     if (board->phase() != KernelGame::LevelPhase::Playing) break;
     // A newcomer guide waits for its panels, its tip board or its item to be tapped, as a
     // player does; after the taps it shows the one move it lets through.
@@ -447,11 +473,7 @@ GameResult Player::playLoaded(engine::Harness& harness) {
     }
     const int before = board->m_swapsAccepted;
     touch_play::dragCell(harness, s.row, s.col, s.direction);
-    if (!harness.advanceUntil(restOrWin, options_.restLimit)) {
-      SPROUT_LOGW(kTag, "level %d: no rest %.0f s after a swap", KernelGame::curr_Level,
-                  options_.restLimit);
-      break;
-    }
+    if (!waitForRest("a swap")) break;
     board = KernelGame::MyKernelGame;
     if (board && board->m_swapsAccepted > before) {
       ++result.movesPlayed;
@@ -480,7 +502,7 @@ GameResult Player::playLoaded(engine::Harness& harness) {
     result.won = true;
     result.stars = KernelGame::GetStarNumber;
     result.movesLeft = std::max(0, movesAtWin);
-  } else if (!board || board->phase() != KernelGame::LevelPhase::OutOfMoves) {
+  } else if (!result.endless && (!board || board->phase() != KernelGame::LevelPhase::OutOfMoves)) {
     result.stuck = true;
   }
   result.score = KernelGame::Game_Score;

@@ -56,7 +56,9 @@
 //   none applies or the board does not take the use (the stock stays), no item is tried
 //   again until a swap has gone ahead.
 // Every loop ends: at most maxMoves swaps and maxAttempts refused tries per game, and each
-// wait for rest is bounded in virtual time.
+// wait for rest is bounded in virtual time. A wait after a move that runs out while the board is
+// still starting merges (in its last kEndlessWindow seconds) ends the game as "endless": the
+// board cascades without end. One that runs out on a quiet board ends it stuck.
 #include <cstdint>
 #include <random>
 #include <string>
@@ -72,6 +74,9 @@ namespace bot {
 
 // A glass jar is worth using on a kind only with at least this many of it on the board.
 constexpr int kJarLeast = 5;
+// A wait for rest that runs out with a merge started in its last this many seconds (at most
+// half the wait) is a cascade without end.
+constexpr double kEndlessWindow = 10.0;
 
 enum class Policy { Greedy, Target };
 // "greedy" or "target", as sprout-cli bot --policy names them.
@@ -91,7 +96,10 @@ struct Options {
 struct GameResult {
   bool loaded = false;  // false: the level could not be started (logged)
   bool won = false;
-  bool stuck = false;  // ended neither won nor out of moves
+  bool stuck = false;  // ended neither won nor out of moves (nor endless)
+  // The board never came to rest after a move: it was still starting merges at the end of the
+  // restLimit wait (a refill that keeps making lines faster than merges take them away).
+  bool endless = false;
   int score = 0;
   int stars = 0;      // 0 unless won
   int movesLeft = 0;  // when the win was decided

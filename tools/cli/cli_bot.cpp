@@ -36,6 +36,12 @@
 // that is thrown away after it: the progress in --store FILE (read, never written), or none,
 // with the level being played unlocked, as for a player who has just reached it. --jobs J plays
 // J games at once; the figures do not depend on it.
+//
+// An "endless" game is one whose board never came to rest after a move: it was still making
+// lines when the wait ran out (a refill that lines up faster than merges take lines away, as a
+// large board with few kinds does). Such games are counted apart from stuck ones (JSON
+// "endless", a column of the report), and the command exits 1 when any level had one, after
+// printing or writing its figures: a designer's script stops at that level.
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -97,6 +103,7 @@ struct LevelStats {
   int games = 0;
   int wins = 0;
   int stuck = 0;
+  int endless = 0;  // the board cascaded without end after a move (no rest in restLimit)
   int failed = 0;   // could not be started
   int crashed = 0;  // the game's process died (a fault in the game: see its log)
   double scoreMean = 0, scoreQ1 = 0, scoreMedian = 0, scoreQ3 = 0;
@@ -323,6 +330,7 @@ LevelStats summarise(int level, bot::Policy policy, const std::vector<Task>& tas
       movesLeft.push_back(r.movesLeft);
     }
     if (r.stuck) ++st.stuck;
+    if (r.endless) ++st.endless;
   }
   st.scoreMean = mean(scores);
   st.scoreQ1 = quantile(scores, 0.25);
@@ -351,12 +359,11 @@ std::string jsonLine(const LevelStats& s, int seed, bool items, bot::Policy poli
   std::ostringstream o;
   o << "{\"level\":" << s.level << ",\"games\":" << s.games << ",\"seed\":" << seed
     << ",\"items\":" << (items ? "true" : "false") << ",\"policy\":\"" << bot::policyName(policy)
-    << "\",\"wins\":" << s.wins
-    << ",\"win_rate\":" << fixed(s.winRate(), 3) << ",\"stuck\":" << s.stuck
-    << ",\"crashed\":" << s.crashed << ",\"not_started\":" << s.failed
-    << ",\"score\":{\"mean\":" << fixed(s.scoreMean) << ",\"q1\":" << fixed(s.scoreQ1)
-    << ",\"median\":" << fixed(s.scoreMedian) << ",\"q3\":" << fixed(s.scoreQ3)
-    << "},\"stars_mean\":" << fixed(s.starsMean, 2)
+    << "\",\"wins\":" << s.wins << ",\"win_rate\":" << fixed(s.winRate(), 3)
+    << ",\"stuck\":" << s.stuck << ",\"endless\":" << s.endless << ",\"crashed\":" << s.crashed
+    << ",\"not_started\":" << s.failed << ",\"score\":{\"mean\":" << fixed(s.scoreMean)
+    << ",\"q1\":" << fixed(s.scoreQ1) << ",\"median\":" << fixed(s.scoreMedian)
+    << ",\"q3\":" << fixed(s.scoreQ3) << "},\"stars_mean\":" << fixed(s.starsMean, 2)
     << ",\"stars\":{\"mean\":" << fixed(s.starsMean, 2) << ",\"q1\":" << fixed(s.starsQ1, 2)
     << ",\"median\":" << fixed(s.starsMedian, 2) << ",\"q3\":" << fixed(s.starsQ3, 2)
     << "},\"star_wins\":[" << s.starWins[0] << ',' << s.starWins[1] << ',' << s.starWins[2]
@@ -368,7 +375,8 @@ std::string jsonLine(const LevelStats& s, int seed, bool items, bot::Policy poli
 }
 
 const char* kCsvHeader =
-    "level,games,wins,win_rate,stuck,crashed,not_started,score_mean,score_q1,score_median,score_q3,"
+    "level,games,wins,win_rate,stuck,endless,crashed,not_started,score_mean,score_q1,score_median,"
+    "score_q3,"
     "stars_mean,"
     "moves_left_mean,moves_left_median,moves_played_mean,wins_1_star,wins_2_stars,wins_3_stars,"
     "items_used_mean";
@@ -376,25 +384,26 @@ const char* kCsvHeader =
 std::string csvRow(const LevelStats& s) {
   std::ostringstream o;
   o << s.level << ',' << s.games << ',' << s.wins << ',' << fixed(s.winRate(), 3) << ',' << s.stuck
-    << ',' << s.crashed << ',' << s.failed << ',' << fixed(s.scoreMean) << ',' << fixed(s.scoreQ1)
-    << ',' << fixed(s.scoreMedian) << ',' << fixed(s.scoreQ3) << ',' << fixed(s.starsMean, 2) << ','
-    << fixed(s.movesLeftMean) << ',' << fixed(s.movesLeftMedian) << ',' << fixed(s.movesPlayedMean)
-    << ',' << s.starWins[0] << ',' << s.starWins[1] << ',' << s.starWins[2] << ','
-    << fixed(s.itemsUsedMean, 2);
+    << ',' << s.endless << ',' << s.crashed << ',' << s.failed << ',' << fixed(s.scoreMean) << ','
+    << fixed(s.scoreQ1) << ',' << fixed(s.scoreMedian) << ',' << fixed(s.scoreQ3) << ','
+    << fixed(s.starsMean, 2) << ',' << fixed(s.movesLeftMean) << ',' << fixed(s.movesLeftMedian)
+    << ',' << fixed(s.movesPlayedMean) << ',' << s.starWins[0] << ',' << s.starWins[1] << ','
+    << s.starWins[2] << ',' << fixed(s.itemsUsedMean, 2);
   return o.str();
 }
 
 // The second policy's columns, after the first policy's (named after the policy).
 std::string csvSideHeader(bot::Policy policy) {
   const std::string p = bot::policyName(policy);
-  return "," + p + "_wins," + p + "_win_rate," + p + "_stuck," + p + "_crashed," + p +
-         "_stars_mean," + p + "_moves_left_mean," + p + "_moves_played_mean";
+  return "," + p + "_wins," + p + "_win_rate," + p + "_stuck," + p + "_endless," + p + "_crashed," +
+         p + "_stars_mean," + p + "_moves_left_mean," + p + "_moves_played_mean";
 }
 
 std::string csvSide(const LevelStats& s) {
   std::ostringstream o;
-  o << ',' << s.wins << ',' << fixed(s.winRate(), 3) << ',' << s.stuck << ',' << s.crashed << ','
-    << fixed(s.starsMean, 2) << ',' << fixed(s.movesLeftMean) << ',' << fixed(s.movesPlayedMean);
+  o << ',' << s.wins << ',' << fixed(s.winRate(), 3) << ',' << s.stuck << ',' << s.endless << ','
+    << s.crashed << ',' << fixed(s.starsMean, 2) << ',' << fixed(s.movesLeftMean) << ','
+    << fixed(s.movesPlayedMean);
   return o.str();
 }
 
@@ -429,24 +438,28 @@ std::string markdown(const std::vector<LevelStats>& all, bot::Policy policy,
     o << "the bot's " << name << " policy (tools/bot/bot_player.h) played each level " << games
       << " times. ";
   o << "Win rate is the share of games won; moves left are counted when the win was decided, "
-       "over the games won; a stuck game ended neither won nor out of moves.\n\n";
-  auto tally = [](const std::vector<LevelStats>& table, int& never, int& stuck, int& crashed) {
-    never = stuck = crashed = 0;
+       "over the games won; a stuck game ended neither won nor out of moves; an endless game's "
+       "board never came to rest after a move (it still made lines after 300 s).\n\n";
+  auto tally = [](const std::vector<LevelStats>& table, int& never, int& stuck, int& crashed,
+                  int& endless) {
+    never = stuck = crashed = endless = 0;
     for (const LevelStats& s : table) {
       if (s.wins == 0) ++never;
       if (s.stuck > 0) ++stuck;
       if (s.crashed > 0) ++crashed;
+      if (s.endless > 0) ++endless;
     }
   };
-  int unwinnable = 0, stuckLevels = 0, crashLevels = 0;
-  tally(all, unwinnable, stuckLevels, crashLevels);
+  int unwinnable = 0, stuckLevels = 0, crashLevels = 0, endlessLevels = 0;
+  tally(all, unwinnable, stuckLevels, crashLevels, endlessLevels);
   o << "Levels never won: " << unwinnable << ". Levels with stuck games: " << stuckLevels
     << ". Levels with crashed games (a fault in the game, each game runs in a process of its own): "
-    << crashLevels << ".";
+    << crashLevels
+    << ". Levels with endless games (the refill makes lines without end): " << endlessLevels << ".";
   if (both) {
-    tally(side, unwinnable, stuckLevels, crashLevels);
-    o << " With the " << sideName << " policy: " << unwinnable << ", " << stuckLevels << " and "
-      << crashLevels << ".";
+    tally(side, unwinnable, stuckLevels, crashLevels, endlessLevels);
+    o << " With the " << sideName << " policy: " << unwinnable << ", " << stuckLevels << ", "
+      << crashLevels << " and " << endlessLevels << ".";
   }
   o << "\n\n";
   // The curve at a glance: each block of ten levels, its mean and its hardest level.
@@ -506,17 +519,18 @@ std::string markdown(const std::vector<LevelStats>& all, bot::Policy policy,
   }
   o << "\n## Every level\n\n";
   o << "| level | win rate |" << (both ? " " + sideName + " |" : "")
-    << " stuck | crashed | score median (q1–q3) | stars | wins with 1 / 2 / 3 "
+    << " stuck | endless | crashed | score median (q1–q3) | stars | wins with 1 / 2 / 3 "
        "stars | moves left | moves played |\n"
-    << "|---:|---:|" << (both ? "---:|" : "") << "---:|---:|---|---:|---|---:|---:|\n";
+    << "|---:|---:|" << (both ? "---:|" : "") << "---:|---:|---:|---|---:|---|---:|---:|\n";
   for (size_t i = 0; i < all.size(); ++i) {
     const LevelStats& s = all[i];
     o << "| " << s.level << " | " << fixed(100 * s.winRate(), 0) << "% | ";
     if (both) o << fixed(100 * side[i].winRate(), 0) << "% | ";
-    o << s.stuck << " | " << s.crashed << " | " << fixed(s.scoreMedian, 0) << " ("
-      << fixed(s.scoreQ1, 0) << "–" << fixed(s.scoreQ3, 0) << ") | " << fixed(s.starsMean, 2)
-      << " | " << s.starWins[0] << " / " << s.starWins[1] << " / " << s.starWins[2] << " | "
-      << fixed(s.movesLeftMean) << " | " << fixed(s.movesPlayedMean) << " |\n";
+    o << s.stuck << " | " << s.endless << " | " << s.crashed << " | " << fixed(s.scoreMedian, 0)
+      << " (" << fixed(s.scoreQ1, 0) << "–" << fixed(s.scoreQ3, 0) << ") | "
+      << fixed(s.starsMean, 2) << " | " << s.starWins[0] << " / " << s.starWins[1] << " / "
+      << s.starWins[2] << " | " << fixed(s.movesLeftMean) << " | " << fixed(s.movesPlayedMean)
+      << " |\n";
   }
   return o.str();
 }
@@ -575,7 +589,10 @@ SPROUT_CLI_COMMAND(
         "glass jar on the wanted kind with the most free vegetables (5 or more), the magic\n"
         "wand on a kind for grade-6 targets. Every game ends: at most 400 swaps and 200\n"
         "refusals. Each game runs in a process of its own, from the same progress; one that\n"
-        "dies is counted as crashed and the run goes on.\n"
+        "dies is counted as crashed and the run goes on. A game whose board still makes lines\n"
+        "300 s after a move (the refill lines up faster than the merges take lines away) is\n"
+        "endless: counted apart from stuck, and the command then exits 1 (after printing or\n"
+        "writing its figures), so that a script stops at that level.\n"
         "\n"
         "Newcomer guides are played as a player plays them: each continue button of a guide's\n"
         "panel (\"btn/contitnue.png\"), the thief's introduction (a tap on its panel), a tip\n"
@@ -682,6 +699,11 @@ SPROUT_CLI_COMMAND(
     if (s.games == 0 && s.crashed == 0)
       return cli::fail("bot: level " + std::to_string(level) + " cannot be started (see the log)");
     std::printf("%s\n", jsonLine(s, seed, items, policy).c_str());
+    if (s.endless > 0) {
+      std::fprintf(stderr, "sprout-cli: bot: level %d: %d endless game%s\n", level, s.endless,
+                   s.endless == 1 ? "" : "s");
+      return 1;
+    }
     return 0;
   }
   std::vector<LevelStats> table, side;
@@ -696,5 +718,16 @@ SPROUT_CLI_COMMAND(
   if (!writeFile(mdPath, markdown(table, policy, side, sidePolicy, games, seed, items)))
     return cli::fail("bot: cannot write " + mdPath);
   std::printf("wrote %s and %s\n", csvPath.c_str(), mdPath.c_str());
+  // A level whose board can cascade without end must be seen before players see it: the run
+  // fails, so that a designer's script stops here.
+  std::string endless;
+  for (size_t i = 0; i < table.size(); ++i)
+    if (table[i].endless > 0 || (!side.empty() && side[i].endless > 0))
+      endless += (endless.empty() ? "" : ", ") + std::to_string(table[i].level);
+  if (!endless.empty()) {
+    std::fprintf(stderr, "sprout-cli: bot: endless games on level%s %s\n",
+                 endless.find(',') == std::string::npos ? "" : "s", endless.c_str());
+    return 1;
+  }
   return 0;
 }
