@@ -372,13 +372,22 @@ DelayTime* DelayTime::create(float duration) {
 // --- ActionGroup --------------------------------------------------------------------------
 
 void ActionGroup::setParts(FiniteTimeAction* const* actions, size_t count, const char* what) {
-  parts_.clear();
-  parts_.reserve(count);
+  for (size_t i = 0; i < count_; ++i) parts_[i] = Part();
+  more_.clear();
+  size_t kept = 0;
+  for (size_t i = 0; i < count; ++i) kept += actions[i] ? 1 : 0;
+  if (kept > kInlineParts) {
+    more_.resize(kept);
+    parts_ = more_.data();
+  } else {
+    parts_ = inline_;
+  }
+  count_ = 0;
   channels_ = addsTo_ = channel::kNone;
   for (size_t i = 0; i < count; ++i) {
     FiniteTimeAction* a = actions[i];
     if (a) {
-      parts_.emplace_back(a);
+      parts_[count_++].action = a;
       channels_ |= a->channels();
       addsTo_ |= a->addsTo();
     } else {
@@ -400,15 +409,13 @@ bool Sequence::init(const std::vector<FiniteTimeAction*>& actions) {
 }
 bool Sequence::init(FiniteTimeAction* const* actions, size_t count) {
   setParts(actions, count, "Sequence");
-  ends_.clear();
-  ends_.reserve(parts_.size());
   double total = 0;
-  for (const auto& a : parts_) {
+  for (Part& p : *this) {
     // Only a RepeatForever never ends.
-    if (!(a->endTime() < kNoEvent))
+    if (!(p->endTime() < kNoEvent))
       SPROUT_LOGW(kTag, "Sequence: a RepeatForever part never ends; it is treated as one run");
-    total += a->getDuration();
-    ends_.push_back(total);
+    total += p->getDuration();
+    p.end = total;
   }
   initWithDurationExact(total);
   return true;
@@ -419,7 +426,7 @@ void Sequence::startWithTarget(Node* target) {
   currentStarted_ = false;
 }
 void Sequence::stop() {
-  if (currentStarted_ && current_ < parts_.size()) parts_[current_]->stop();
+  if (currentStarted_ && current_ < size()) part(current_)->stop();
   currentStarted_ = false;
   ActionInterval::stop();
 }
@@ -427,62 +434,62 @@ void Sequence::update(double t) {
   // Time into the sequence; parts are placed end to end, so whatever time a part did not
   // need goes to the next.
   double T = t >= 1 ? duration_ : t * duration_;
-  while (current_ < parts_.size() && target_) {
-    FiniteTimeAction* part = parts_[current_].get();
+  while (current_ < size() && target_) {
+    FiniteTimeAction* p = part(current_).action.get();
     if (!currentStarted_) {
-      part->startWithTarget(target_);
+      p->startWithTarget(target_);
       currentStarted_ = true;
     }
-    double start = current_ == 0 ? 0 : ends_[current_ - 1];
-    double d = part->getDuration();
-    if (t >= 1 || T >= ends_[current_] - kTimeEpsilon) {
-      part->update(1.0);
+    double start = current_ == 0 ? 0 : part(current_ - 1).end;
+    double d = p->getDuration();
+    if (t >= 1 || T >= part(current_).end - kTimeEpsilon) {
+      p->update(1.0);
       if (!target_) return;  // the part's callback stopped this sequence
-      part->stop();
+      p->stop();
       currentStarted_ = false;
       ++current_;
       continue;
     }
-    part->update(d > 0 ? clamp01((T - start) / d) : 1.0);
+    p->update(d > 0 ? clamp01((T - start) / d) : 1.0);
     break;
   }
 }
 
 double Sequence::nextEventTime() const {
-  if (!target_ || current_ >= parts_.size()) return kNoEvent;
-  auto startOf = [this](size_t i) { return i == 0 ? 0.0 : ends_[i - 1]; };
-  const FiniteTimeAction* part = parts_[current_].get();
-  double in = currentStarted_ ? part->nextEventTime() : part->firstEventTime();
+  if (!target_ || current_ >= size()) return kNoEvent;
+  auto startOf = [this](size_t i) { return i == 0 ? 0.0 : part(i - 1).end; };
+  const FiniteTimeAction* p = part(current_).action.get();
+  double in = currentStarted_ ? p->nextEventTime() : p->firstEventTime();
   double best = in < kNoEvent ? startOf(current_) + in : kNoEvent;
-  for (size_t i = current_ + 1; i < parts_.size() && startOf(i) < best; ++i) {
-    double f = parts_[i]->firstEventTime();
+  for (size_t i = current_ + 1; i < size() && startOf(i) < best; ++i) {
+    double f = part(i)->firstEventTime();
     if (f < kNoEvent) best = std::min(best, startOf(i) + f);
   }
   return best;
 }
 double Sequence::firstEventTime() const {
   double best = kNoEvent;
-  for (size_t i = 0; i < parts_.size(); ++i) {
-    double start = i == 0 ? 0.0 : ends_[i - 1];
+  for (size_t i = 0; i < size(); ++i) {
+    double start = i == 0 ? 0.0 : part(i - 1).end;
     if (start >= best) break;
-    double f = parts_[i]->firstEventTime();
+    double f = part(i)->firstEventTime();
     if (f < kNoEvent) best = std::min(best, start + f);
   }
   return best;
 }
 double Sequence::nextHandoverTime(unsigned mask) const {
-  if (!target_ || current_ >= parts_.size()) return kNoEvent;
-  auto startOf = [this](size_t i) { return i == 0 ? 0.0 : ends_[i - 1]; };
-  const FiniteTimeAction* part = parts_[current_].get();
+  if (!target_ || current_ >= size()) return kNoEvent;
+  auto startOf = [this](size_t i) { return i == 0 ? 0.0 : part(i - 1).end; };
+  const FiniteTimeAction* p = part(current_).action.get();
   double best = kNoEvent;
-  if (part->channels() & mask) {
+  if (p->channels() & mask) {
     // Not started yet: it starts now. Started: inside it, or at its end.
     if (!currentStarted_) return startOf(current_);
-    const double in = part->nextHandoverTime(mask);
-    best = std::min(in < kNoEvent ? startOf(current_) + in : kNoEvent, ends_[current_]);
+    const double in = p->nextHandoverTime(mask);
+    best = std::min(in < kNoEvent ? startOf(current_) + in : kNoEvent, part(current_).end);
   }
-  for (size_t i = current_ + 1; i < parts_.size() && startOf(i) < best; ++i)
-    if (parts_[i]->channels() & mask) best = std::min(best, startOf(i));
+  for (size_t i = current_ + 1; i < size() && startOf(i) < best; ++i)
+    if (part(i)->channels() & mask) best = std::min(best, startOf(i));
   return best;
 }
 
@@ -502,40 +509,39 @@ bool Spawn::init(FiniteTimeAction* const* actions, size_t count) {
   double longest = 0;
   unsigned seen = channel::kNone;
   sharedChannels_ = 0;
-  for (const auto& a : parts_) {
-    longest = std::max(longest, a->getDuration());
-    sharedChannels_ |= seen & a->channels();
-    seen |= a->channels();
+  for (const Part& p : *this) {
+    longest = std::max(longest, p->getDuration());
+    sharedChannels_ |= seen & p->channels();
+    seen |= p->channels();
   }
   partsAddUp_ = (sharedChannels_ & addsTo()) != 0;
-  finished_.assign(parts_.size(), 0);
   initWithDurationExact(longest);
   return true;
 }
 void Spawn::startWithTarget(Node* target) {
   ActionInterval::startWithTarget(target);
-  finished_.assign(parts_.size(), 0);
-  for (auto& p : parts_) p->startWithTarget(target);
+  for (Part& p : *this) p.done = false;
+  for (Part& p : *this) p->startWithTarget(target);
 }
 void Spawn::stop() {
-  for (size_t i = 0; i < parts_.size(); ++i)
-    if (!finished_[i]) parts_[i]->stop();
-  finished_.assign(parts_.size(), 1);
+  for (Part& p : *this)
+    if (!p.done) p->stop();
+  for (Part& p : *this) p.done = true;
   ActionInterval::stop();
 }
 void Spawn::update(double t) {
   double T = t >= 1 ? duration_ : t * duration_;
-  for (size_t i = 0; i < parts_.size() && target_; ++i) {
-    if (finished_[i]) continue;
-    FiniteTimeAction* part = parts_[i].get();
-    double d = part->getDuration();
+  for (size_t i = 0; i < size() && target_; ++i) {
+    Part& p = part(i);
+    if (p.done) continue;
+    double d = p->getDuration();
     if (t >= 1 || T >= d - kTimeEpsilon) {
-      finished_[i] = 1;
-      part->update(1.0);
+      p.done = true;
+      p->update(1.0);
       if (!target_) return;
-      part->stop();
+      p->stop();
     } else {
-      part->update(clamp01(T / d));
+      p->update(clamp01(T / d));
     }
   }
 }
@@ -543,8 +549,8 @@ void Spawn::update(double t) {
 double Spawn::nextEventTime() const {
   if (!target_) return kNoEvent;
   double best = kNoEvent;
-  for (size_t i = 0; i < parts_.size(); ++i)
-    if (!finished_[i]) best = std::min(best, parts_[i]->nextEventTime());
+  for (const Part& p : *this)
+    if (!p.done) best = std::min(best, p->nextEventTime());
   // Parts that set the same property: the last one's value stands each frame, until one of
   // them hands over (see Action::nextHandoverTime).
   if (partsAddUp_) return 0;  // each adds to what the other set: every frame counts
@@ -554,16 +560,16 @@ double Spawn::nextEventTime() const {
 double Spawn::nextHandoverTime(unsigned mask) const {
   if (!target_) return kNoEvent;
   double best = kNoEvent;
-  for (size_t i = 0; i < parts_.size(); ++i) {
-    if (finished_[i] || !(parts_[i]->channels() & mask)) continue;
-    best = std::min({best, parts_[i]->nextHandoverTime(mask), parts_[i]->getDuration()});
+  for (const Part& p : *this) {
+    if (p.done || !(p->channels() & mask)) continue;
+    best = std::min({best, p->nextHandoverTime(mask), p->getDuration()});
   }
   return best;
 }
 double Spawn::firstEventTime() const {
   if (sharedChannels_) return 0;  // its start is taken as an event; from then on it knows
   double best = kNoEvent;
-  for (const auto& p : parts_) best = std::min(best, p->firstEventTime());
+  for (const Part& p : *this) best = std::min(best, p->firstEventTime());
   return best;
 }
 

@@ -241,14 +241,31 @@ class ActionGroup : public ActionInterval {
  public:
   unsigned channels() const override { return channels_; }
   unsigned addsTo() const override { return addsTo_; }
-  size_t size() const { return parts_.size(); }
+  size_t size() const { return count_; }
 
  protected:
+  struct Part {
+    Ptr<FiniteTimeAction> action;
+    double end = 0;     // a Sequence's: when the part ends on the sequence's clock
+    bool done = false;  // a Spawn's: the part has ended
+    FiniteTimeAction* operator->() const { return action.get(); }
+  };
   // Keeps the parts that are not null; `what` names the group in the line about a null one.
   void setParts(FiniteTimeAction* const* actions, size_t count, const char* what);
-  std::vector<Ptr<FiniteTimeAction>> parts_;
+  Part& part(size_t i) { return parts_[i]; }
+  const Part& part(size_t i) const { return parts_[i]; }
+  Part* begin() { return parts_; }
+  Part* end() { return parts_ + count_; }
+  const Part* begin() const { return parts_; }
+  const Part* end() const { return parts_ + count_; }
 
  private:
+  // Most groups have a few parts: those live in the group itself (no allocation of their own).
+  static constexpr size_t kInlineParts = 5;
+  Part inline_[kInlineParts];
+  std::vector<Part> more_;
+  Part* parts_ = inline_;
+  size_t count_ = 0;
   unsigned channels_ = channel::kNone;
   unsigned addsTo_ = channel::kNone;
 };
@@ -269,8 +286,7 @@ class Sequence : public ActionGroup {
   void update(double t) override;
 
  private:
-  std::vector<double> ends_;  // cumulative end time of each part
-  size_t current_ = 0;        // the first part not finished yet
+  size_t current_ = 0;  // the first part not finished yet
   bool currentStarted_ = false;
 };
 
@@ -289,7 +305,6 @@ class Spawn : public ActionGroup {
   void update(double t) override;
 
  private:
-  std::vector<char> finished_;
   unsigned sharedChannels_ = 0;  // the properties two or more parts set
   bool partsAddUp_ = false;      // and one of those adds to what another sets
 };

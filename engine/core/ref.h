@@ -20,8 +20,15 @@ class Ref {
   Ref(const Ref&) = delete;
   Ref& operator=(const Ref&) = delete;
 
+  // Engine objects are made and let go of by the thousand every second of play (an action a
+  // step, a sprite an effect): they come from free lists of a few sizes (see ref.cpp).
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p, std::size_t size);
+
   void retain() { ++refCount_; }
-  void release();
+  void release() {
+    if (--refCount_ == 0) destroy();
+  }
   // Hands the constructor's reference to the pool; returns this for chaining.
   Ref* autorelease();
   int referenceCount() const { return refCount_; }
@@ -34,6 +41,7 @@ class Ref {
   virtual ~Ref();
 
  private:
+  void destroy();  // the last reference went
   int refCount_ = 1;
   std::shared_ptr<bool> alive_;
 };

@@ -12,20 +12,22 @@
 namespace engine {
 namespace {
 constexpr const char* kTag = "events";
+}  // namespace
 
-// Draw-order index of every node that has listeners, for the running scene. Invisible
-// subtrees are skipped when `skipInvisible` (they cannot be touched).
-void numberNodes(const Node* n, bool skipInvisible, int& counter,
-                 std::unordered_map<const Node*, int>& out) {
+int EventDispatcher::listenerCountOf(const Node* n) { return n->listenerCount_; }
+
+void EventDispatcher::numberNodes(const Node* n, bool skipInvisible, int& counter,
+                                  std::unordered_map<const Node*, int>& out) {
   if (skipInvisible && !n->isVisible()) return;
   const auto& kids = n->getChildren();
   size_t i = 0;
   for (; i < kids.size() && kids[i]->getLocalZOrder() < 0; ++i)
     numberNodes(kids[i].get(), skipInvisible, counter, out);
-  out[n] = counter++;
+  // Every node counts for the order; only those with listeners are asked for.
+  const int index = counter++;
+  if (listenerCountOf(n) > 0) out[n] = index;
   for (; i < kids.size(); ++i) numberNodes(kids[i].get(), skipInvisible, counter, out);
 }
-}  // namespace
 
 // --- Touch and listeners ------------------------------------------------------------------
 

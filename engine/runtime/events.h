@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -203,6 +204,11 @@ class EventDispatcher {
   void key(KeyCode key, bool pressed);
   // Listeners of the running scene in priority order (topmost node first).
   std::vector<Ptr<EventListener>> orderedListeners(bool touch) const;
+  static int listenerCountOf(const Node* n);
+  // Draw-order index of every node that has listeners, for the running scene. Invisible
+  // subtrees are skipped when `skipInvisible` (they cannot be touched).
+  static void numberNodes(const Node* n, bool skipInvisible, int& counter,
+                          std::unordered_map<const Node*, int>& out);
   bool canHear(const EventListener* l, bool needVisible) const;
   void detach(EventListener* l);
 

@@ -59,6 +59,10 @@ class ArmatureDataManager {
 
   const ArmatureData* getArmatureData(const std::string& name) const;
   size_t armatureCount() const { return data_.size(); }
+  // Whether the description is registered (and has not been removed since).
+  bool isArmatureFileInfoLoaded(const std::string& exportJson) const {
+    return nameOfFile_.count(exportJson) != 0;
+  }
 
  private:
   ArmatureDataManager() = default;

@@ -79,7 +79,15 @@ bool Node::isAncestorOf(const Node* n) const {
   return false;
 }
 
+unsigned long Node::newStamp() {
+  static unsigned long stamps = 0;
+  return ++stamps;
+}
+
+void Node::childrenChanged() { childrenStamp_ = newStamp(); }
+
 void Node::insertChild(Node* child, int z) {
+  childrenChanged();
   child->localZOrder_ = z;
   child->orderOfArrival_ = ++g_orderOfArrival;
   // After every child with a z-order not above the new one: equal z-orders keep insertion order.
@@ -117,6 +125,21 @@ void Node::addChild(Node* child, int localZOrder, const std::string& name) {
   addChild(child, localZOrder, INVALID_TAG);
 }
 
+std::vector<Ptr<Node>>::iterator Node::findChild(const Node* child) {
+  // The children are in order of (z-order, order of arrival), and every child's pair is its
+  // own: the place is found by halving (the whole list is looked through only should a child
+  // stand elsewhere).
+  if (child && child->parent_ == this) {
+    auto it = std::lower_bound(
+        children_.begin(), children_.end(), child, [](const Ptr<Node>& c, const Node* n) {
+          return c->localZOrder_ != n->localZOrder_ ? c->localZOrder_ < n->localZOrder_
+                                                    : c->orderOfArrival_ < n->orderOfArrival_;
+        });
+    if (it != children_.end() && it->get() == child) return it;
+  }
+  return std::find(children_.begin(), children_.end(), child);
+}
+
 void Node::detachChild(size_t index) {
   Ptr<Node> child = children_[index];
   if (child->running_) {
@@ -124,14 +147,15 @@ void Node::detachChild(size_t index) {
     child->onExit();
   }
   // onExit may have rearranged the children: find the child again.
-  auto it = std::find(children_.begin(), children_.end(), child);
+  auto it = findChild(child.get());
   if (it != children_.end()) children_.erase(it);
+  childrenChanged();
   child->parent_ = nullptr;
 }
 
 void Node::removeChild(Node* child) {
   if (!child) return;
-  auto it = std::find(children_.begin(), children_.end(), child);
+  auto it = findChild(child);
   if (it == children_.end()) return;
   detachChild(size_t(it - children_.begin()));
 }
@@ -151,6 +175,7 @@ void Node::removeChildByName(const std::string& name) {
 void Node::removeAllChildren() {
   std::vector<Ptr<Node>> old;
   old.swap(children_);
+  childrenChanged();
   for (auto& c : old) {
     if (c->running_) {
       c->onExitTransitionDidStart();
@@ -194,6 +219,7 @@ Node* Node::getRoot() {
 }
 
 void Node::sortChild(Node* child) {
+  // (Called with the child's new z-order already set: its place is looked for in the list.)
   auto it = std::find(children_.begin(), children_.end(), child);
   if (it == children_.end()) return;
   Ptr<Node> keep = *it;

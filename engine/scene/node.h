@@ -72,9 +72,19 @@ class Node : public Ref {
   // z-orders it then counts as the most recently inserted.
   void setLocalZOrder(int z);
   int getLocalZOrder() const { return localZOrder_; }
-  void setTag(int tag) { tag_ = tag; }
+  void setTag(int tag) {
+    tag_ = tag;
+    if (parent_) parent_->childrenChanged();
+  }
   int getTag() const { return tag_; }
-  void setName(const std::string& name) { name_ = name; }
+  void setName(const std::string& name) {
+    name_ = name;
+    if (parent_) parent_->childrenChanged();
+  }
+  // A stamp that changes whenever a child is added, removed, moved in the order, or given
+  // another tag or name: what was found among the children before (by tag, by name) is still
+  // so while the stamp stays the same. Stamps are never given twice in a run.
+  unsigned long getChildrenStamp() const { return childrenStamp_; }
   const std::string& getName() const { return name_; }
 
   // --- Geometry -------------------------------------------------------------------------
@@ -224,7 +234,9 @@ class Node : public Ref {
   friend class ActionManager;
   friend class EventDispatcher;
 
+  void childrenChanged();
   void insertChild(Node* child, int z);
+  std::vector<Ptr<Node>>::iterator findChild(const Node* child);
   void detachChild(size_t index);
   void sortChild(Node* child);
   bool isAncestorOf(const Node* n) const;
@@ -232,6 +244,8 @@ class Node : public Ref {
 
   Node* parent_ = nullptr;
   std::vector<Ptr<Node>> children_;
+  static unsigned long newStamp();
+  unsigned long childrenStamp_ = newStamp();
   int localZOrder_ = 0;
   unsigned orderOfArrival_ = 0;
   int tag_ = INVALID_TAG;

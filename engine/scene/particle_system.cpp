@@ -14,7 +14,9 @@
 #include "engine/render/image_loader.h"
 #include "engine/render/quad.h"
 #include "engine/render/renderer.h"
+#include "engine/runtime/director.h"
 #include "engine/runtime/running_time.h"
+#include "engine/runtime/scheduler.h"
 #include "engine/scene/texture_cache.h"
 
 namespace engine {
@@ -117,7 +119,8 @@ bool ParticleSystem::init() {
 
 void ParticleSystem::onEnter() {
   Node::onEnter();
-  scheduleCloudUpdate();
+  // Scheduled when made; again only if someone took it away meanwhile.
+  if (!Director::getInstance()->getScheduler()->isUpdateScheduled(this)) scheduleCloudUpdate();
 }
 
 // The cloud is the system's own state (its own generator, never the game's), so frames in

@@ -64,8 +64,9 @@ void AppDelegate::preloadGameResources() {
   engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
   for (const char* plist : LoadingScene::plistChar)
     if (!frames->isSpriteFramesWithFileLoaded(plist)) frames->addSpriteFramesWithFile(plist);
+  engine::ArmatureDataManager* armatures = engine::ArmatureDataManager::getInstance();
   for (const auto& a : LoadingScene::kArmatures)
-    engine::ArmatureDataManager::getInstance()->addArmatureFileInfo(a[0], a[1], a[2]);
+    if (!armatures->isArmatureFileInfoLoaded(a[2])) armatures->addArmatureFileInfo(a[0], a[1], a[2]);
 }
 
 void AppDelegate::loadAudioSwitches() {

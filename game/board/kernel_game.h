@@ -306,6 +306,9 @@ class KernelGame : public engine::Layer {
   void AddGameScoreAction(int points);
   static bool isWin();  // the target is met (whatever the phase)
   void CollectTargetCenter(int code, engine::Vec2 position, float delay);
+  // Whether a cleared thing with collect code `code` counts for an entry with collect code
+  // `entry` (the rule CollectTargetCenter follows; tools that weigh a move ask it too).
+  static bool collectEntryCounts(int entry, int code);
   void RefreshMoveLab();
   void ShowLeft5Moves();
   void RemoveLeft5Moves();

@@ -394,18 +394,20 @@ bool KernelGame::isWin() {
   return CompletePos == FormTarget_num;
 }
 
-void KernelGame::CollectTargetCenter(int code, engine::Vec2 position, float delay) {
-  if (Target_Type != 1) return;
+bool KernelGame::collectEntryCounts(int entry, int code) {
   const int kind = code / 10;
   const int grade = code % 10;
+  // Entry 60 counts grade-6 vegetables only: an obstacle code ending in 6 (ice 76, a
+  // cover 96) is not a vegetable of grade 6.
+  return (entry == kind && grade < 6) || (code > 5 && entry == code) ||
+         (entry == 60 && isGradeSixVegetable(code));
+}
+
+void KernelGame::CollectTargetCenter(int code, engine::Vec2 position, float delay) {
+  if (Target_Type != 1) return;
   for (size_t i = 0; i < MycollectTag.size(); ++i) {
     CollectPair& entry = MycollectTag[i];
-    const int t = entry.code;
-    // Entry 60 counts grade-6 vegetables only: an obstacle code ending in 6 (ice 76, a
-    // cover 96) is not a vegetable of grade 6.
-    const bool matches = (t == kind && grade < 6) || (code > 5 && t == code) ||
-                         (t == 60 && isGradeSixVegetable(code));
-    if (!matches) continue;
+    if (!collectEntryCounts(entry.code, code)) continue;
     if (entry.count <= 0) return;  // a complete entry ends the examination
     entry.count -= 1;
     flyCollectIcon(static_cast<int>(i), code, position, delay);

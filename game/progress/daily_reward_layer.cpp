@@ -366,6 +366,9 @@ void DailyRewardLayer::onExit() {
         flow::openLevelStart(hub, level, flow::place::kLevelStart);
       }
     }
+    // The start dialog the map held back for this calendar has had its turn (this one, or
+    // none): left set, it would pop up on the next return to the hub, out of the blue.
+    if (hub && hub->isRunning()) InterFaceScene::IsPopBegin = false;
   }
   engine::LayerColor::onExit();
 }

@@ -98,7 +98,8 @@ bool InterFaceStarReward::init() {
     c->addChild(icon, 1, kTagIcon);
     engine::Sprite* caption = engine::Sprite::createWithSpriteFrameName(tier.caption);
     caption->setPosition(cs.width / 2, cs.height / 2);
-    c->addChild(caption, 1, kTagCaption);
+    // Over the claimed tick, which sits at the centre too: the words stay readable.
+    c->addChild(caption, 3, kTagCaption);
     addChild(c, 0, kCellTagBase + k);
     m_cells[k] = c;
   }

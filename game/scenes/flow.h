@@ -84,10 +84,13 @@ struct DialogEntry {
 const std::vector<DialogEntry>& dialogTable();
 
 // The order in which the hub's Back key closes dialogs: first the hub scene's children, then
-// the bar layer's, the first one found of each list.
+// the bar layer's, the first one found of each list. The one-time pack comes last: with it
+// open, Back closes the offer instead of asking the Java side to leave the app. The calendar
+// the map opens by itself (no tag; found by its name) closes after these.
 constexpr int kBackOrderOnHubScene[] = {tag::kShop, tag::kLives, tag::kLevelStart};
 constexpr int kBackOrderOnBarLayer[] = {tag::kShop,        tag::kLives, tag::kDailyReward,
-                                        tag::kStarRewards, tag::kHelp,  tag::kBackpack};
+                                        tag::kStarRewards, tag::kHelp,  tag::kBackpack,
+                                        tag::kOneTimePack};
 
 // ---- Scenes --------------------------------------------------------------------------------
 // The first scene of a launch, run by the application delegate: the loading scene, which

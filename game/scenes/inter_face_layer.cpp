@@ -36,6 +36,23 @@ const char* kRefreshKey = "InterFaceLayer::updata";
 // Star totals that unlock the star reward tiers 1..10.
 constexpr int kStarTiers[10] = {6, 20, 50, 90, 135, 180, 225, 260, 315, 360};
 
+// A label in a panel stands between the panel's icon and its "+": a longer text (the
+// three-digit minutes of the two-hour mode, a large gold amount) is narrowed to that room
+// rather than running over them.
+void setFitted(engine::Label* label, const std::string& text, float room) {
+  label->setString(text);
+  const float width = label->getContentSize().width;
+  label->setScale(room > 0 && width > room ? room / width : 1.0f);
+}
+
+// The room a label centred at x has between an icon centred at 0 and a button at plusX.
+float roomBetween(const engine::Node* icon, const engine::Node* plus, float x) {
+  constexpr float kMargin = 2;
+  const float left = x - icon->getContentSize().width / 2;
+  const float right = plus->getPositionX() - plus->getContentSize().width / 2 - x;
+  return 2 * (std::min(left, right) - kMargin);
+}
+
 std::string clockText(int seconds) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%02d:%02d", seconds / 60, seconds % 60);
@@ -108,8 +125,8 @@ bool InterFaceLayer::init() {
   // refresh shows them.
   LifeSystem* lives = LifeSystem::getInstance();
   m_lifeLabel->setString(lives->istimeone ? std::to_string(settings::read(settings::kLife)) : "&");
-  m_timerLabel->setString(timerText());
-  m_goldLabel->setString(std::to_string(GoldPropSystem::getInstance()->goldNumber));
+  setFitted(m_timerLabel, timerText(), m_timerRoom);
+  setFitted(m_goldLabel, std::to_string(GoldPropSystem::getInstance()->goldNumber), m_goldRoom);
   // A video worth gold, if the Java side has one.
   SDKUtil::getInstance()->hasVideo(this, &InterFaceLayer::hasVideo);
   SDKApi::hasRewardEvent(Video_Coin);
@@ -162,6 +179,7 @@ void InterFaceLayer::buildBar() {
   m_timerLabel->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
   m_timerLabel->setPosition(90, livesPanel->getContentSize().height / 2);
   livesPanel->addChild(m_timerLabel, 1);
+  m_timerRoom = roomBetween(heart, addLife, m_timerLabel->getPositionX());
 
   // Gold, top right.
   engine::Button* goldPanel =
@@ -176,6 +194,7 @@ void InterFaceLayer::buildBar() {
   m_goldLabel->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
   m_goldLabel->setPosition(90, goldPanel->getContentSize().height / 2);
   goldPanel->addChild(m_goldLabel, 1);
+  m_goldRoom = roomBetween(coin, addGold, m_goldLabel->getPositionX());
 
   // Shop, daily reward and backpack, right.
   engine::Button* shop = addButton("shop.png", "", {0, 1150}, 0, &InterFaceLayer::onShop);
@@ -238,8 +257,8 @@ void InterFaceLayer::updateSwitchPictures() {
 
 void InterFaceLayer::updata(float) {
   m_lifeLabel->setString(lifeText());
-  m_timerLabel->setString(timerText());
-  m_goldLabel->setString(std::to_string(GoldPropSystem::getInstance()->goldNumber));
+  setFitted(m_timerLabel, timerText(), m_timerRoom);
+  setFitted(m_goldLabel, std::to_string(GoldPropSystem::getInstance()->goldNumber), m_goldRoom);
 }
 
 void InterFaceLayer::showBackPackMark() {
@@ -406,6 +425,12 @@ void InterFaceLayer::onBackKey() {
       dialog->removeFromParent();
       return;
     }
+  }
+  // The calendar the map opened by itself has no tag, but Back closes it like the one the
+  // daily button opens, instead of asking to leave the app over today's reward.
+  if (engine::Node* calendar = getChildByName("DailyRewardLayer")) {
+    calendar->removeFromParent();
+    return;
   }
   if (m_settingsOpen) {
     setSettingsOpen(false);

@@ -173,12 +173,13 @@ const std::array<InterFaceShop::GoldPack, 5> InterFaceShop::kGoldPacks = {{
 }};
 
 // Hammer of pack 11, jar of 12, torches of 11 and 13, potion of 12, cross of 13.
-const std::array<InterFaceShop::SlotLock, 5> InterFaceShop::kSlotLocks = {{
+const std::array<InterFaceShop::SlotLock, 6> InterFaceShop::kSlotLocks = {{
     {11, 0, 8, "lock/10.png"},
     {12, 0, 14, "lock/15.png"},
     {11, 1, 16, "lock/18.png"},
     {13, 1, 16, "lock/18.png"},
     {12, 1, 20, "lock/21.png"},
+    {13, 0, 22, "lock/23.png"},
 }};
 
 InterFaceShop* InterFaceShop::myshop = nullptr;
@@ -377,7 +378,8 @@ void InterFaceShop::buildVideoButton(engine::Node* background) {
   if (engine::Sprite* glow = engine::Sprite::create("btn_font/WHT_videoguang.png")) {
     glow->setPosition(size.width / 2, size.height / 2);
     glow->runAction(engine::RepeatForever::create(engine::RotateBy::create(3.0f, 360.f)));
-    videoButton->addChild(glow, -1);
+    // behind the button's own picture, which the button keeps at z -1
+    videoButton->addChild(glow, -2);
   }
   addSprite(videoButton, "btn_font/WHT_videospr.png",
             engine::Vec2(size.height / 2, size.height / 2), 2, "videoMark");

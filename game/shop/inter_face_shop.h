@@ -85,7 +85,7 @@ class InterFaceShop : public engine::Layer {
     int unlockLevel;
     const char* badge;
   };
-  static const std::array<SlotLock, 5> kSlotLocks;
+  static const std::array<SlotLock, 6> kSlotLocks;
 
   // The shop that is open (the latest one when shops are nested), null when none.
   static InterFaceShop* myshop;

@@ -140,7 +140,8 @@ void InterFaceLife::buildVideoButton() {
   if (engine::Sprite* glow = picture("btn_font/WHT_videoguang.png")) {
     glow->setPosition(kVideoMarkX, midHeight);
     glow->runAction(engine::RepeatForever::create(engine::RotateBy::create(3.0f, 360)));
-    m_videoButton->addChild(glow, -1);
+    // behind the button's own picture, which the button keeps at z -1
+    m_videoButton->addChild(glow, -2);
   }
   if (engine::Sprite* mark = picture("btn_font/WHT_videospr.png")) {
     mark->setPosition(kVideoMarkX, midHeight);

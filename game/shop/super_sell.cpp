@@ -65,6 +65,12 @@ bool SuperSell::init() {
   giveTouchFeedback(m_closeButton);
   m_buyButton->addClickEventListener([this](engine::Ref*) {
     AudioSystem::PlaySound_BtnClick();
+    // The pack is had once: a second tap while this dialog's purchase waits for its answer
+    // would pay for it twice. A failed or cancelled answer, or a new opening, lets it try again.
+    if (purchaseInFlight()) {
+      SPROUT_LOGI(kTag, "the pack's purchase is waiting for its answer; not asked again");
+      return;
+    }
     SDKUtil::getInstance()->buyCoin(this, &SuperSell::buySuccessCallBack, kProduct,
                                     &SuperSell::grantPurchase);
   });
@@ -90,6 +96,12 @@ void SuperSell::giveTouchFeedback(engine::Button* button) {
              type == engine::Button::TouchEventType::CANCELED)
       button->setScale(base);
   });
+}
+
+bool SuperSell::purchaseInFlight() const {
+  for (const SDKUtil::Purchase& p : SDKUtil::getInstance()->purchases)
+    if (p.product == kProduct && p.requester.get() == this) return true;
+  return false;
 }
 
 bool SuperSell::grantPurchase(int product) {

@@ -8,7 +8,8 @@
 // hub's offer button (tag 20007), shows the coin and the potion under a turning glow for 3 s
 // (no touch gets through meanwhile) and closes. A purchase answered after the dialog has
 // closed is granted all the same (grantPurchase), without the picture. A failed or
-// cancelled one changes nothing and the dialog stays.
+// cancelled one changes nothing and the dialog stays. While its own purchase waits for an
+// answer, "Button_1" asks for no second one (the pack would be paid for twice).
 #include "engine/scene/layer.h"
 
 namespace engine {
@@ -48,5 +49,7 @@ class SuperSell : public engine::Layer {
 
  private:
   void giveTouchFeedback(engine::Button* button);
+  // This dialog's purchase of the pack is waiting for its answer.
+  bool purchaseInFlight() const;
   bool m_closing = false;  // the success picture is playing
 };

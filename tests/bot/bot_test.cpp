@@ -407,3 +407,41 @@ TEST(Bot, WithItemsTheHammerBreaksTheWantedStones) {
     }
   EXPECT_EQ(stones, 0);
 }
+
+// A wait for rest that runs out ends the game. When the board was still starting merges at its
+// end (nine by nine of three kinds refills into new lines for ever) the game is endless, not
+// stuck; when it ran out on a quiet board that just never gave touches back, it is stuck.
+TEST(Bot, ABoardThatNeverRestsIsEndlessAQuietOneThatKeepsTouchesIsStuck) {
+  struct Case {
+    const char* what;
+    const char* kinds;
+    bool holdTouches;
+    bool endless;
+  } cases[] = {
+      {"cascades", "34:33:33:0:0:0", false, true},
+      {"holds touches", "20:20:20:20:20:0", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    board_test::BoardFixture f;
+    board_test::LevelEntry entry = board_test::endlessEntry();
+    entry.show = c.kinds;
+    ASSERT_TRUE(f.load(board_test::tmxText(9, 9, {}), entry, 1, 5));
+    f.harness().setFastClock(true);
+    if (c.holdTouches) {
+      // Something keeps the board's touches locked without ever merging a line.
+      KernelGame::MyKernelGame->runAction(engine::RepeatForever::create(engine::Sequence::create(
+          {engine::DelayTime::create(0.5f),
+           engine::CallFunc::create([] { KernelGame::ControlTouch = false; })})));
+    }
+    bot::Options options;
+    options.restLimit = 40;
+    bot::Player player(2, options);
+    const bot::GameResult r = player.playLoaded(f.harness());
+    ASSERT_TRUE(r.loaded);
+    EXPECT_EQ(r.endless, c.endless);
+    EXPECT_EQ(r.stuck, !c.endless);
+    EXPECT_FALSE(r.won);
+    EXPECT_LE(r.movesPlayed, 1);
+  }
+}

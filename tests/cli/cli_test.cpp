@@ -7,11 +7,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -395,5 +397,177 @@ TEST_F(CliTest, BotGamesStartFromTheSameProgressAndLeaveTheStoreAlone) {
     Result bad = run({"bot", "--level", "12", "--jobs", jobs});
     EXPECT_EQ(bad.code, 2) << jobs;
     EXPECT_NE(bad.err.find("--jobs"), std::string::npos) << bad.err;
+  }
+}
+
+// A 9 × 9 board of three kinds refills into new lines faster than its merges take them away:
+// the board never rests after a swap. The bot counts such games as endless (not stuck), the
+// report shows them, and the command fails so that a designer's script stops there; a level of
+// five kinds on the same board plays to its end and leaves the exit status alone.
+TEST_F(CliTest, BotEndlessCascadesAreCountedReportedAndFailTheRun) {
+  const std::string data = dir_ + "/levels";
+  ASSERT_EQ(::mkdir(data.c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir((data + "/maps").c_str(), 0755), 0);
+  std::string cells;
+  for (int i = 0; i < 81; ++i) cells += i ? ",0" : "0";
+  const std::string tmx =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<map version=\"1.10\" orientation=\"orthogonal\""
+      " renderorder=\"right-down\" width=\"9\" height=\"9\" tilewidth=\"78\" tileheight=\"78\">\n"
+      " <tileset firstgid=\"1\" name=\"cells\" tilewidth=\"78\" tileheight=\"78\" tilecount=\"1\""
+      " columns=\"1\"><image source=\"cell.png\" width=\"78\" height=\"78\"/></tileset>\n"
+      " <layer id=\"1\" name=\"board\" width=\"9\" height=\"9\"><data encoding=\"csv\">" +
+      cells + "</data></layer>\n <objectgroup id=\"2\" name=\"obj\"/>\n</map>\n";
+  std::ofstream(data + "/maps/level40.tmx") << tmx;
+  std::ofstream(data + "/maps/level41.tmx") << tmx;
+  auto entry = [](int level, const char* kinds) {
+    return "<key>" + std::to_string(level) +
+           "</key><dict><key>type</key><string>1</string><key>witch</key><string>0</string>"
+           "<key>conditionnumber</key><string>1</string><key>condition</key>"
+           "<string>0:100000</string><key>move</key><string>10</string><key>show</key><string>" +
+           kinds + "</string><key>star</key><string>1000:2000:3000</string></dict>";
+  };
+  std::ofstream(data + "/target.plist")
+      << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+      << entry(40, "34:33:33:0:0:0") << entry(41, "20:20:20:20:20:0") << "</dict></plist>\n";
+
+  Result endless = run({"bot", "--level", "40", "--games", "2", "--data", data});
+  EXPECT_EQ(endless.code, 1) << endless.err;
+  {
+    Json json(endless.out);
+    EXPECT_EQ(intOf(json["games"]), 2);
+    EXPECT_EQ(intOf(json["endless"]), 2);
+    EXPECT_EQ(intOf(json["stuck"]), 0);
+  }
+  EXPECT_NE(endless.err.find("no rest 300 s after a swap"), std::string::npos) << endless.err;
+  EXPECT_NE(endless.err.find("level 40: 2 endless games"), std::string::npos) << endless.err;
+
+  Result calm = run({"bot", "--level", "41", "--games", "2", "--data", data});
+  EXPECT_EQ(calm.code, 0) << calm.err;
+  {
+    Json json(calm.out);
+    EXPECT_EQ(intOf(json["endless"]), 0);
+    EXPECT_EQ(intOf(json["stuck"]), 0);
+  }
+
+  // The whole report is still written, with the count in its own column, before the run fails.
+  const std::string csv = dir_ + "/report.csv", md = dir_ + "/report.md";
+  Result all = run({"bot", "--all", "--games", "1", "--data", data, "--csv", csv, "--md", md});
+  EXPECT_EQ(all.code, 1) << all.err;
+  EXPECT_NE(all.err.find("endless games on level 40\n"), std::string::npos) << all.err;
+  const std::string table = slurp(csv);
+  EXPECT_EQ(table.rfind("level,games,wins,win_rate,stuck,endless,crashed,", 0), 0u) << table;
+  EXPECT_NE(table.find("\n40,1,0,0.000,0,1,0,0,"), std::string::npos) << table;
+  EXPECT_NE(table.find("\n41,1,0,0.000,0,0,0,0,"), std::string::npos) << table;
+  EXPECT_NE(slurp(md).find("Levels with endless games (the refill makes lines without end): 1."),
+            std::string::npos);
+}
+
+namespace {
+
+// The rows of a CSV file, each split at its commas.
+std::vector<std::vector<std::string>> csvRows(const std::string& text) {
+  std::vector<std::vector<std::string>> rows;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    std::vector<std::string> cells;
+    std::istringstream in(line);
+    for (std::string cell; std::getline(in, cell, ',');) cells.push_back(cell);
+    rows.push_back(cells);
+  }
+  return rows;
+}
+
+// A catalogue of three levels, as the shipped one has them; the others cannot be started.
+const char* kThreeLevels = R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict>
+<key>1</key><dict><key>type</key><string>1</string><key>witch</key><string>0</string>
+<key>conditionnumber</key><string>3</string><key>condition</key><string>0:8,1:8,2:8</string>
+<key>move</key><string>20</string><key>show</key><string>25:25:25:25:0:0</string>
+<key>star</key><string>38000:49000:77000</string></dict>
+<key>2</key><dict><key>type</key><string>1</string><key>witch</key><string>0</string>
+<key>conditionnumber</key><string>2</string><key>condition</key><string>2:14,3:10</string>
+<key>move</key><string>28</string><key>show</key><string>25:25:25:25:0:0</string>
+<key>star</key><string>57000:105000:115000</string></dict>
+<key>3</key><dict><key>type</key><string>1</string><key>witch</key><string>0</string>
+<key>conditionnumber</key><string>2</string><key>condition</key><string>3:16,2:12</string>
+<key>move</key><string>21</string><key>show</key><string>25:25:25:25:0:0</string>
+<key>star</key><string>47000:95000:110000</string></dict>
+</dict></plist>
+)";
+
+}  // namespace
+
+// The report of both policies: each plays the same games, greedy's figures are exactly those a
+// greedy run gives, and the target policy's stand beside them, as a target run gives them.
+TEST_F(CliTest, BotReportPutsBothPoliciesSideBySide) {
+  const std::string data = dir_ + "/levels";
+  ASSERT_EQ(::mkdir(data.c_str(), 0755), 0);
+  std::ofstream(data + "/target.plist") << kThreeLevels;
+  auto report = [&](const std::string& name, const std::vector<std::string>& policy) {
+    std::vector<std::string> args = {"bot",     "--all",
+                                     "--games", "3",
+                                     "--seed",  "5",
+                                     "--jobs",  "2",
+                                     "--data",  data,
+                                     "--csv",   dir_ + "/" + name + ".csv",
+                                     "--md",    dir_ + "/" + name + ".md"};
+    args.insert(args.end(), policy.begin(), policy.end());
+    Result r = run(args);
+    EXPECT_EQ(r.code, 0) << r.err;
+    return std::make_pair(csvRows(slurp(dir_ + "/" + name + ".csv")),
+                          slurp(dir_ + "/" + name + ".md"));
+  };
+  const auto [both, bothMd] = report("both", {});
+  const auto [greedy, greedyMd] = report("greedy", {"--policy", "greedy"});
+  const auto [target, targetMd] = report("target", {"--policy", "target"});
+  ASSERT_EQ(both.size(), 121u);
+  ASSERT_EQ(greedy.size(), 121u);
+  ASSERT_EQ(target.size(), 121u);
+  const std::vector<std::string> side = {"target_wins",
+                                         "target_win_rate",
+                                         "target_stuck",
+                                         "target_endless",
+                                         "target_crashed",
+                                         "target_stars_mean",
+                                         "target_moves_left_mean",
+                                         "target_moves_played_mean"};
+  const std::vector<std::string> from = {
+      "wins",    "win_rate",   "stuck",           "endless",
+      "crashed", "stars_mean", "moves_left_mean", "moves_played_mean"};
+  const size_t n = greedy[0].size();
+  ASSERT_EQ(both[0].size(), n + side.size());
+  auto column = [](const std::vector<std::string>& header, const std::string& name) {
+    return static_cast<size_t>(std::find(header.begin(), header.end(), name) - header.begin());
+  };
+  for (size_t i = 0; i < side.size(); ++i) EXPECT_EQ(both[0][n + i], side[i]);
+  for (size_t row = 0; row < both.size(); ++row) {
+    SCOPED_TRACE("CSV row " + std::to_string(row));
+    ASSERT_EQ(both[row].size(), n + side.size());
+    EXPECT_EQ(std::vector<std::string>(both[row].begin(), both[row].begin() + n), greedy[row]);
+    if (row == 0) continue;
+    for (size_t i = 0; i < side.size(); ++i)
+      EXPECT_EQ(both[row][n + i], target[row][column(target[0], from[i])]) << side[i];
+  }
+  // The three levels were played by both, to their ends.
+  for (size_t row = 1; row <= 3; ++row) {
+    EXPECT_EQ(greedy[row][column(greedy[0], "games")], "3");
+    EXPECT_EQ(target[row][column(target[0], "games")], "3");
+    EXPECT_EQ(target[row][column(target[0], "crashed")], "0");
+    EXPECT_EQ(target[row][column(target[0], "stuck")], "0");
+  }
+  EXPECT_NE(bothMd.find("| level | win rate | target | stuck |"), std::string::npos) << bothMd;
+  EXPECT_NE(bothMd.find("mean win rate | target | difference |"), std::string::npos);
+  EXPECT_EQ(greedyMd.find("| target |"), std::string::npos);
+  EXPECT_NE(targetMd.find("--policy target"), std::string::npos);
+
+  Result one = run({"bot", "--level", "2", "--games", "2", "--policy", "target", "--data", data});
+  ASSERT_EQ(one.code, 0) << one.err;
+  Json json(one.out);
+  ASSERT_TRUE(json["policy"] && json_is_string(json["policy"]));
+  EXPECT_STREQ(json_string_value(json["policy"]), "target");
+  for (const char* bad : {"careful", "Target"}) {
+    Result r = run({"bot", "--level", "2", "--policy", bad});
+    EXPECT_EQ(r.code, 2) << bad;
+    EXPECT_NE(r.err.find("--policy"), std::string::npos) << r.err;
   }
 }

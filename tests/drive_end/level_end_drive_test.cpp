@@ -49,6 +49,13 @@ TEST_F(LevelEndDrive, GivingUpAndRetrying) {
 }
 
 // Level 10 from the hub: the rate dialog, the request to the Java side, then the won dialog.
+// A retry met by the day's calendar: its start dialog serves the retry, and no other one pops
+// up at a later return to the hub.
+TEST_F(LevelEndDrive, ARetryMetByTheCalendarLeavesNoStartDialogPending) {
+  const Result r = play("retry_daily.drive");
+  EXPECT_EQ(r.code, 0) << r.out;
+}
+
 TEST_F(LevelEndDrive, RatingAfterLevelTen) {
   const Result r = play("rate.drive");
   EXPECT_EQ(r.code, 0) << r.out;

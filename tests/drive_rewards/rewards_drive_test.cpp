@@ -29,6 +29,12 @@ TEST_F(RewardsDrive, TheFirstCalendarClaimsDayOneAndLeadsToTheHighestLevel) {
   EXPECT_NE(r.err.find("interstitial Interstitial_Daily"), std::string::npos) << r.err;
 }
 
+// The phone's Back key over the calendar the map opened closes it, never the app.
+TEST_F(RewardsDrive, TheBackKeyClosesTheMapsCalendar) {
+  const Result r = play("daily_back_key.drive");
+  EXPECT_EQ(r.code, 0) << r.out;
+}
+
 TEST_F(RewardsDrive, TheRunGoesOnDayAfterDay) {
   for (const char* script : {"daily_day3.drive", "daily_day7.drive", "daily_new_year.drive"}) {
     const Result r = play(script);

@@ -1,6 +1,7 @@
 // The scene tree: draw order, lookup, colour and opacity, transforms and the tree walk.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,59 @@ TEST(NodeTree, LookupByTagAndNameAndDepthFirstSearch) {
   EXPECT_EQ(root->findChildByName("nothing"), nullptr);
   EXPECT_EQ(a1->getParent(), a);
   EXPECT_EQ(a1->getRoot(), root);
+}
+
+// Removal finds a child by its place in the (z-order, arrival) order: children of equal and
+// re-set z-orders, removed out of order, each take exactly themselves out.
+TEST(NodeTree, RemovingAmongEqualZOrdersTakesOutTheRightChild) {
+  Harness h;
+  Node* root = Node::create();
+  for (int t = 1; t <= 8; ++t) root->addChild(tagged(t), t % 3);
+  root->getChildByTag(2)->setLocalZOrder(0);
+  root->getChildByTag(7)->setLocalZOrder(2);
+  EXPECT_EQ(tagsOf(root), (std::vector<int>{3, 6, 2, 1, 4, 5, 8, 7}));
+  for (int t : {5, 3, 7, 1}) root->removeChild(root->getChildByTag(t));
+  EXPECT_EQ(tagsOf(root), (std::vector<int>{6, 2, 4, 8}));
+  Node* stranger = tagged(9);
+  Ptr<Node> keep(stranger);
+  root->removeChild(stranger);  // not a child: nothing happens
+  EXPECT_EQ(tagsOf(root), (std::vector<int>{6, 2, 4, 8}));
+}
+
+// The children's stamp moves with every change a lookup among them could see, and only then.
+TEST(NodeTree, TheChildrenStampMovesWhenTheChildrenChange) {
+  Harness h;
+  Node* root = Node::create();
+  Node* a = tagged(1);
+  root->addChild(a, 0);
+  std::vector<unsigned long> seen{root->getChildrenStamp()};
+  auto moved = [&] {
+    const unsigned long now = root->getChildrenStamp();
+    const bool fresh = std::find(seen.begin(), seen.end(), now) == seen.end();
+    seen.push_back(now);
+    return fresh;
+  };
+  a->setPosition(Vec2(3, 4));
+  a->setVisible(false);
+  a->addChild(tagged(5));  // a grandchild
+  EXPECT_FALSE(moved());
+  seen.pop_back();
+  Node* b = tagged(2);
+  root->addChild(b, 1);
+  EXPECT_TRUE(moved());
+  b->setLocalZOrder(-1);
+  EXPECT_TRUE(moved());
+  b->setTag(3);
+  EXPECT_TRUE(moved());
+  b->setName("b");
+  EXPECT_TRUE(moved());
+  root->removeChild(b);
+  EXPECT_TRUE(moved());
+  root->removeAllChildren();
+  EXPECT_TRUE(moved());
+  // Another node's stamp is never one this node had.
+  Node* other = Node::create();
+  EXPECT_TRUE(std::find(seen.begin(), seen.end(), other->getChildrenStamp()) == seen.end());
 }
 
 TEST(NodeTree, BadAdditionsAreRefused) {

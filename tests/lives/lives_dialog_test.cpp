@@ -294,6 +294,11 @@ TEST(LivesVideo, FromLevelFiveTheAnswerDecides) {
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(hub.fixture().takeSentOf("Reward"), std::vector<std::string>{"Video_Life"});
   EXPECT_TRUE(dialog->m_videoButton->isVisible());
+  // the glow turns behind the button's picture, the video mark sits on it
+  EXPECT_TRUE(scenes_test::drawnUnder(dialog->m_videoButton, "btn_font/WHT_videoguang.png",
+                                      "btn_font/WHT_VideoLifeBtu.png"));
+  EXPECT_TRUE(scenes_test::drawnUnder(dialog->m_videoButton, "btn_font/WHT_VideoLifeBtu.png",
+                                      "btn_font/WHT_videospr.png"));
   answerAvailable(-1);  // unreadable: the button stays
   EXPECT_TRUE(dialog->m_videoButton->isVisible());
   hub.harness().pressBack();

@@ -2,6 +2,7 @@
 // move to the next tier, its drag and snap, and values in the store that make no sense.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -211,6 +212,19 @@ TEST(StarRewards, EverythingClaimedAt360) {
   const Stock before = Stock::now();
   for (float y : {kCentre, kCentre + 150}) f.harness().tap({400, y});
   EXPECT_EQ(Stock::now(), before);
+  // The tick sits at the cell's centre like the caption: the caption's words are drawn over
+  // it, so "40 Gold" does not read "40 (tick)old". (Tier 10, the last, keeps its panel.)
+  for (int k = 0; k < 9; ++k) {
+    ASSERT_TRUE(f.mark(k, InterFaceStarReward::kTagTick)) << "tier " << k + 1;
+    const auto& parts = f.cell(k)->getChildren();
+    auto drawnAt = [&parts](int tag) {
+      return std::find_if(parts.begin(), parts.end(),
+                          [tag](const auto& p) { return p->getTag() == tag; }) -
+             parts.begin();
+    };
+    EXPECT_LT(drawnAt(InterFaceStarReward::kTagTick), drawnAt(InterFaceStarReward::kTagCaption))
+        << "tier " << k + 1;
+  }
 }
 
 TEST(StarRewards, TierTenIsTheLast) {

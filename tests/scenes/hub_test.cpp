@@ -1,6 +1,7 @@
 // The hub's bar: labels and marks, the settings panel, the video coin bonus and the Back key.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "engine/scene/button.h"
 #include "engine/scene/label.h"
 #include "engine/scene/layer.h"
+#include "engine/scene/sprite.h"
 #include "game/platform/audio_system.h"
 #include "game/platform/ndk_helper.h"
 #include "game/progress/gold_prop_system.h"
@@ -66,6 +68,45 @@ TEST(HubBar, TheTimerShowsTheNextLifeOrTheUnlimitedTimeLeft) {
   GoldPropSystem::getInstance()->goldNumber = 345;
   f.harness().advance(0.1);
   EXPECT_EQ(bar->m_goldLabel->getString(), "345");
+}
+
+TEST(HubBar, LongTimesAndAmountsStayBetweenTheirIconAndPlus) {
+  ScenesFixture f;
+  f.enterHub();
+  InterFaceLayer* bar = f.bar();
+  // Every label stands in its panel (the label's parent) between the icon at the panel's
+  // left edge and the "+" near its right edge.
+  auto fits = [](engine::Label* label) {
+    engine::Node* panel = label->getParent();
+    const engine::Rect box = label->getBoundingBox();
+    float iconRight = 0, plusLeft = panel->getContentSize().width;
+    for (const auto& child : panel->getChildren()) {
+      auto* sprite = dynamic_cast<engine::Sprite*>(child.get());
+      if (!sprite || sprite->getTextureName() == "btn/wkBG.png") continue;  // the panel's own
+      const engine::Rect b = child->getBoundingBox();
+      if (b.getMidX() < box.getMidX())
+        iconRight = std::max(iconRight, b.getMaxX());
+      else
+        plusLeft = std::min(plusLeft, b.getMinX());
+    }
+    return box.getMinX() >= iconRight && box.getMaxX() <= plusLeft;
+  };
+  EXPECT_TRUE(fits(bar->m_timerLabel)) << bar->m_timerLabel->getString();
+  EXPECT_TRUE(fits(bar->m_goldLabel)) << bar->m_goldLabel->getString();
+  LifeSystem::getInstance()->setTwoHour();
+  f.harness().advance(1.1);
+  ASSERT_EQ(bar->m_timerLabel->getString(), "119:59");
+  EXPECT_TRUE(fits(bar->m_timerLabel));
+  for (int gold : {5100, 12345, 2147483647}) {
+    GoldPropSystem::getInstance()->goldNumber = gold;
+    f.harness().advance(0.1);
+    ASSERT_EQ(bar->m_goldLabel->getString(), std::to_string(gold));
+    EXPECT_TRUE(fits(bar->m_goldLabel)) << gold;
+  }
+  // the short ones keep their size
+  GoldPropSystem::getInstance()->goldNumber = 100;
+  f.harness().advance(0.1);
+  EXPECT_FLOAT_EQ(bar->m_goldLabel->getScale(), 1.0f);
 }
 
 TEST(HubBar, TheStarMarkShowsWhenTheNextTierCanBeClaimed) {
@@ -129,17 +170,17 @@ TEST(HubBar, TheBackKeyClosesDialogsInOrderThenThePanelThenAsksToExit) {
   InterFaceLayer* bar = f.bar();
   // one stand-in dialog of each kind, added in an order unlike the closing order
   for (int tag : {10000, 10002, 10001}) hub->addChild(engine::Node::create(), 100, tag);
-  for (int tag : {10004, 10005, 10003, 10006, 10002, 10001})
+  for (int tag : {10004, 10007, 10005, 10003, 10006, 10002, 10001})
     bar->addChild(engine::Node::create(), 100, tag);
   bar->setSettingsOpen(true);
   f.harness().advance(0.3);
   f.takeSent();
   std::vector<std::string> closed;
-  for (int i = 0; i < 9; ++i) {
+  for (int i = 0; i < 10; ++i) {
     std::vector<int> hubBefore, barBefore;
     for (int tag : {10000, 10001, 10002})
       if (hub->getChildByTag(tag)) hubBefore.push_back(tag);
-    for (int tag : {10001, 10002, 10003, 10004, 10005, 10006})
+    for (int tag : {10001, 10002, 10003, 10004, 10005, 10006, 10007})
       if (bar->getChildByTag(tag)) barBefore.push_back(tag);
     f.harness().pressBack();
     for (int tag : hubBefore)
@@ -149,7 +190,9 @@ TEST(HubBar, TheBackKeyClosesDialogsInOrderThenThePanelThenAsksToExit) {
   }
   const std::vector<std::string> want = {"hub 10001", "hub 10002", "hub 10000",
                                          "bar 10001", "bar 10002", "bar 10006",
-                                         "bar 10003", "bar 10005", "bar 10004"};
+                                         "bar 10003", "bar 10005", "bar 10004",
+                                         "bar 10007"};  // the one-time pack too: Back never
+                                                        // asks to leave over an open offer
   EXPECT_EQ(closed, want);
   EXPECT_TRUE(bar->isSettingsOpen());
   EXPECT_TRUE(f.takeSentOf("ADmeng").empty());

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -146,6 +147,26 @@ inline int countSprites(engine::Node* node, const std::string& name) {
   std::vector<engine::Sprite*> found;
   findSprites(node, name, found);
   return static_cast<int>(found.size());
+}
+
+// The pictures of the sprites below `node` (itself included) in the order they are drawn:
+// children of negative z-order before their parent, the others after it.
+inline void drawOrder(engine::Node* node, std::vector<std::string>& out) {
+  if (!node || !node->isVisible()) return;
+  const auto& children = node->getChildren();
+  size_t i = 0;
+  for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i)
+    drawOrder(children[i].get(), out);
+  if (auto* s = dynamic_cast<engine::Sprite*>(node)) out.push_back(s->getTextureName());
+  for (; i < children.size(); ++i) drawOrder(children[i].get(), out);
+}
+// Whether the picture `below` is drawn before (under) the picture `above` within `node`.
+inline bool drawnUnder(engine::Node* node, const std::string& below, const std::string& above) {
+  std::vector<std::string> order;
+  drawOrder(node, order);
+  const auto b = std::find(order.begin(), order.end(), below);
+  const auto a = std::find(order.begin(), order.end(), above);
+  return b != order.end() && a != order.end() && b < a;
 }
 
 // The centre of a node in design units (where a finger taps it).

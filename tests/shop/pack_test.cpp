@@ -109,6 +109,28 @@ TEST(OneTimePack, OnlyASuccessForTheDialogsProductGrantsIt) {
   }
 }
 
+TEST(OneTimePack, ASecondTapWhileThePurchaseWaitsBuysNothingMore) {
+  ShopFixture f;
+  SuperSell* pack = openFromTheHub(f);
+  ASSERT_NE(pack, nullptr);
+  const int gold = ShopFixture::stock().goldNumber;
+  f.tap(pack->m_buyButton);
+  f.tap(pack->m_buyButton);
+  EXPECT_EQ(f.takeBuys(), std::vector<std::string>{"8"}) << "one store request, paid once";
+  // A cancelled purchase may be tried again at once.
+  ShopFixture::answerPurchase(2, 8);
+  f.tap(pack->m_buyButton);
+  EXPECT_EQ(f.takeBuys(), std::vector<std::string>{"8"});
+  // One that is never answered: the next opening of the offer may ask again.
+  f.tap(pack->m_closeButton);
+  pack = openFromTheHub(f);
+  ASSERT_NE(pack, nullptr);
+  f.tap(pack->m_buyButton);
+  EXPECT_EQ(f.takeBuys(), std::vector<std::string>{"8"});
+  ShopFixture::answerPurchase(1, 8);
+  EXPECT_EQ(ShopFixture::stock().goldNumber, gold + 100);
+}
+
 TEST(OneTimePack, AnAnswerAfterTheDialogClosedStillGrantsThePack) {
   ShopFixture f;
   SuperSell* pack = openFromTheHub(f);
@@ -124,23 +146,28 @@ TEST(OneTimePack, AnAnswerAfterTheDialogClosedStillGrantsThePack) {
   EXPECT_EQ(f.bar()->getChildByTag(InterFaceLayer::kTagPackButton), nullptr);
 }
 
-TEST(OneTimePack, TheBackKeyLeavesThePackOpen) {
-  // The hub's Back closes its dialogs by a list that does not name the pack (10007).
+TEST(OneTimePack, TheBackKeyClosesThePackAndNeverAsksToLeaveOverIt) {
   ShopFixture f;
   SuperSell* pack = openFromTheHub(f);
   ASSERT_NE(pack, nullptr);
   f.takeSent();
   f.harness().pressBack();
-  EXPECT_EQ(f.bar()->getChildByTag(flow::tag::kOneTimePack), pack);
-  EXPECT_EQ(f.takeSentOf("ADmeng"), std::vector<std::string>{"EXIT"});
-  // Also while its success picture plays: nothing is granted twice and nothing breaks.
+  EXPECT_EQ(f.bar()->getChildByTag(flow::tag::kOneTimePack), nullptr);
+  EXPECT_TRUE(f.takeSentOf("ADmeng").empty());
+  // Also while its success picture plays: the goods stay granted once and nothing breaks.
+  pack = openFromTheHub(f);
+  ASSERT_NE(pack, nullptr);
   f.tap(pack->m_buyButton);
   ShopFixture::answerPurchase(1, 8);
   const int gold = ShopFixture::stock().goldNumber;
   f.harness().pressBack();
-  f.harness().advance(3.1);
   EXPECT_EQ(f.bar()->getChildByTag(flow::tag::kOneTimePack), nullptr);
+  f.harness().advance(3.1);
   EXPECT_EQ(ShopFixture::stock().goldNumber, gold);
+  EXPECT_TRUE(f.takeSentOf("ADmeng").empty());
+  // With nothing open, Back asks to leave as before.
+  f.harness().pressBack();
+  EXPECT_EQ(f.takeSentOf("ADmeng"), std::vector<std::string>{"EXIT"});
 }
 
 TEST(OneTimePack, ABrokenLayoutOpensNothing) {

@@ -5,11 +5,13 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/scene/button.h"
 #include "engine/scene/label.h"
 #include "engine/scene/sprite.h"
+#include "game/tutorial/shop_prop_gif_layer.h"
 #include "tests/shop/shop_fixture.h"
 
 using shop_test::childAtZ;
@@ -182,6 +184,20 @@ TEST(ItemPurchase, TheDemonstrationDropsBelowThePanelAndItsButtonWaits) {
   const engine::Size ps = d->m_panel->getContentSize();
   f.harness().advance(0.4);
   EXPECT_EQ(demo->getPosition(), engine::Vec2(ps.width / 2, ps.height / 2 - 430));
+  {
+    // Down there its panel stays on the screen and clear of the Buy button above it.
+    auto* gif = dynamic_cast<ShopPropGifLayer*>(demo);
+    ASSERT_NE(gif, nullptr);
+    ASSERT_NE(gif->m_background, nullptr);
+    auto lowAndHigh = [](const engine::Node* n) {
+      const engine::Size s = n->getContentSize();
+      return std::make_pair(n->convertToWorldSpace(engine::Vec2(0, 0)).y,
+                            n->convertToWorldSpace(engine::Vec2(0, s.height)).y);
+    };
+    const auto [bottom, top] = lowAndHigh(gif->m_background);
+    EXPECT_GE(bottom, 0) << "the demonstration's panel runs off the bottom of the screen";
+    EXPECT_LT(top, lowAndHigh(d->m_buyButton).first) << "it covers the Buy button";
+  }
   f.harness().advance(1.5);
   // The wand's own script is over (2.0 s) before the entry is; the button waits for 2.8 s.
   f.harness().advance(0.85);

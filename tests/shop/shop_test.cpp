@@ -101,6 +101,9 @@ TEST(Shop, ItemsAndPackSlotsLockUntilTheirLevel) {
       {15, 24, -1, "lock/18.png", true},  {16, 24, -1, "lock/18.png", false},
       {15, 13, 1, "lock/18.png", true},   {16, 11, 1, "lock/18.png", false},
       {21, 27, -1, "lock/23.png", true},  {22, 13, 0, "lock/23.png", false},
+      {21, 13, 0, "lock/23.png", true},   {13, 12, 0, "lock/15.png", true},
+      {14, 12, 0, "lock/15.png", false},  {19, 12, 1, "lock/21.png", true},
+      {20, 12, 1, "lock/21.png", false},
       {-1, 22, -1, "lock/12.png", true},  {200, 28, -1, "", false},
       {-1, 28, -1, "", false},  // the life potion is never locked
   };
@@ -359,6 +362,18 @@ TEST(Shop, TheVideoButtonFollowsTheLevelAndTheAnswer) {
     if (c.answer != 99) ShopFixture::answerVideo("hasReward", c.answer);
     EXPECT_EQ(shop->videoButton->isVisible(), c.shown);
   }
+}
+
+TEST(Shop, TheVideoButtonsGlowTurnsBehindItsPicture) {
+  ShopFixture f;
+  f.store("maxlevel", 9);
+  InterFaceShop* shop = f.openShop();
+  ASSERT_NE(shop, nullptr);
+  // over the picture the rays would wash out the button's words
+  EXPECT_TRUE(scenes_test::drawnUnder(shop->videoButton, "btn_font/WHT_videoguang.png",
+                                      "btn_font/WHT_VideogoldBtu.png"));
+  EXPECT_TRUE(scenes_test::drawnUnder(shop->videoButton, "btn_font/WHT_VideogoldBtu.png",
+                                      "btn_font/WHT_videospr.png"));
 }
 
 TEST(Shop, AWatchedVideoGivesFiveGoldOncePerOpening) {

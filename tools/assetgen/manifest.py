@@ -165,7 +165,9 @@ TIP_TEXT = {
 for code in range(180, 190):
     A("Game_txtMode%d.png" % code, "text_picture", w=640, h=120,
       words=TIP_TEXT.get(code, "Follow the hand and make the move!"))
-A("Show_PropTip_bg.png", "panel", w=520, h=560, color="#f7e7c0", border="#8a5a2a")
+# Around the 4 x 4 demonstration board, low enough that the purchase dialog shows it whole
+# under its Buy button.
+A("Show_PropTip_bg.png", "panel", w=520, h=420, color="#f7e7c0", border="#8a5a2a")
 A("starFrame3.png", "bubble", w=320, h=170)
 
 # thief furniture and gems

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "engine/core/fast_cast.h"
 #include "engine/core/log.h"
 #include "engine/scene/armature.h"
 #include "engine/scene/menu.h"
@@ -18,6 +19,7 @@
 #include "game/board/obstacle_box.h"
 #include "game/board/pepper_box.h"
 #include "game/scenes/swallow_layer.h"
+#include "tools/bot/target_policy.h"
 #include "tools/bot/touch_play.h"
 
 namespace bot {
@@ -70,7 +72,8 @@ int obstaclesAround(int row, int col) {
   return n;
 }
 
-// The worth of the line through (row, col) on the board as it stands; 0 when none.
+}  // namespace
+
 int lineValue(KernelGame* board, int row, int col) {
   int effect = 0;
   PepperList partners;
@@ -92,6 +95,8 @@ int lineValue(KernelGame* board, int row, int col) {
   return value;
 }
 
+namespace {
+
 bool movable(const KernelGame* board, PepperBox* p) {
   if (!p) return false;
   if (KernelGame::getObstacleItem(p->m_row, p->m_col)) return false;  // held under an obstacle
@@ -111,10 +116,10 @@ void forEachShown(engine::Node* node, const F& f) {
 engine::Armature* lessonHand(engine::Node* root) {
   engine::Armature* hand = nullptr;
   forEachShown(root, [&hand](engine::Node* n) {
-    auto* a = dynamic_cast<engine::Armature*>(n);
+    auto* a = engine::fastCast<engine::Armature>(n);
     if (hand || !a || a->getArmatureName() != kLessonHandArmature || !a->getParent()) return;
     for (const engine::Ptr<engine::Node>& sibling : a->getParent()->getChildren())
-      if (sibling->isVisible() && dynamic_cast<SwallowLayer*>(sibling.get())) hand = a;
+      if (sibling->isVisible() && engine::fastCast<SwallowLayer>(sibling.get())) hand = a;
   });
   return hand;
 }
@@ -138,7 +143,7 @@ bool settled(const engine::Node* node, const engine::Node* top) {
 bool swallowerShown(engine::Node* root) {
   bool found = false;
   forEachShown(root, [&found](engine::Node* n) {
-    found = found || dynamic_cast<SwallowLayer*>(n) != nullptr;
+    found = found || engine::fastCast<SwallowLayer>(n) != nullptr;
   });
   return found;
 }
@@ -152,9 +157,9 @@ engine::MenuItem* lessonButton(engine::Node* root) {
   engine::MenuItem* best = nullptr;
   float bestDistance = 0;
   forEachShown(hand->getParent(), [&](engine::Node* n) {
-    auto* item = dynamic_cast<engine::MenuItem*>(n);
+    auto* item = engine::fastCast<engine::MenuItem>(n);
     if (!item || !item->isEnabled()) return;
-    auto* menu = dynamic_cast<engine::Menu*>(item->getParent());
+    auto* menu = engine::fastCast<engine::Menu>(item->getParent());
     if (!menu || !menu->isEnabled()) return;
     const float d = worldCentre(item).distance(pointer);
     if (!best || d < bestDistance) {
@@ -165,7 +170,18 @@ engine::MenuItem* lessonButton(engine::Node* root) {
   return best;
 }
 
-std::vector<Swap> Player::candidates() {
+const char* policyName(Policy policy) { return policy == Policy::Target ? "target" : "greedy"; }
+
+bool parsePolicy(const std::string& name, Policy& out) {
+  for (Policy p : {Policy::Greedy, Policy::Target})
+    if (name == policyName(p)) {
+      out = p;
+      return true;
+    }
+  return false;
+}
+
+std::vector<Swap> Player::candidates(Policy policy) {
   std::vector<Swap> out;
   KernelGame* board = KernelGame::MyKernelGame;
   if (!board) return out;
@@ -188,6 +204,11 @@ std::vector<Swap> Player::candidates() {
         const int ar = a->m_row, ac = a->m_col, br = b->m_row, bc = b->m_col;
         board->ChangeBoxWithBox(a, b);
         s.value = lineValue(board, br, bc) + lineValue(board, ar, ac);
+        if (s.value > 0 && policy == Policy::Target) {
+          const Worth w = targetWorth(board, BoardCell{br, bc}, BoardCell{ar, ac});
+          s.target = w.target;
+          s.value = w.line;
+        }
         board->ChangeBoxWithBox(a, b);  // and back
         if (s.value > 0) out.push_back(s);
       }
@@ -198,11 +219,13 @@ std::vector<Swap> Player::candidates() {
 
 bool Player::choose(const std::vector<Swap>& refused, Swap& out) {
   std::vector<Swap> best;
-  for (const Swap& s : candidates()) {
+  // By target first (always 0 for the greedy policy), then by line value.
+  auto rank = [](const Swap& s) { return std::make_pair(s.target, s.value); };
+  for (const Swap& s : candidates(options_.policy)) {
     if (std::find(refused.begin(), refused.end(), s) != refused.end()) continue;
-    if (best.empty() || s.value > best.front().value)
+    if (best.empty() || rank(s) > rank(best.front()))
       best.assign(1, s);
-    else if (s.value == best.front().value)
+    else if (rank(s) == rank(best.front()))
       best.push_back(s);
   }
   if (best.empty()) return false;
@@ -364,6 +387,32 @@ GameResult Player::playLoaded(engine::Harness& harness) {
     if (k && movesAtWin < 0 && k->isLevelWon()) movesAtWin = KernelGame::Game_Moves;
     return touch_play::atRest();
   };
+  // The wait for rest after a move (a swap, an item, a guide's tap): false when it ran out. A
+  // board that was still starting merges near its end cascades without end: the game is
+  // endless, and it ends here.
+  const double endlessWindow = std::min(kEndlessWindow, options_.restLimit / 2);
+  auto waitForRest = [&](const char* after) {
+    const KernelGame* watched = KernelGame::MyKernelGame;
+    int merges = watched ? watched->m_mergesStarted : 0;
+    double lastMerge = harness.time();
+    const bool rested = harness.advanceUntil(
+        [&] {
+          const KernelGame* k = KernelGame::MyKernelGame;
+          if (k && k->m_mergesStarted != merges) {
+            merges = k->m_mergesStarted;
+            lastMerge = harness.time();
+          }
+          return restOrWin();
+        },
+        options_.restLimit);
+    if (!rested) {
+      result.endless = harness.time() - lastMerge <= endlessWindow;
+      SPROUT_LOGW(kTag, "level %d: no rest %.0f s after %s%s", KernelGame::curr_Level,
+                  options_.restLimit, after,
+                  result.endless ? ": the board cascades without end (an endless game)" : "");
+    }
+    return rested;
+  };
   std::vector<Swap> refused;
   int guideTaps = 0;
   int itemTries = 0;
@@ -375,7 +424,7 @@ GameResult Player::playLoaded(engine::Harness& harness) {
   while (result.movesPlayed < options_.maxMoves && result.swapsRefused < options_.maxAttempts) {
     board = KernelGame::MyKernelGame;
     if (!board || board->phase() != KernelGame::LevelPhase::Playing) break;
-    if (!KernelGame::ControlTouch && !harness.advanceUntil(restOrWin, options_.restLimit)) break;
+    if (!KernelGame::ControlTouch && !waitForRest("the last move")) break;
     if (board->phase() != KernelGame::LevelPhase::Playing) break;
     // A newcomer guide waits for its panels, its tip board or its item to be tapped, as a
     // player does; after the taps it shows the one move it lets through.
@@ -424,11 +473,7 @@ GameResult Player::playLoaded(engine::Harness& harness) {
     }
     const int before = board->m_swapsAccepted;
     touch_play::dragCell(harness, s.row, s.col, s.direction);
-    if (!harness.advanceUntil(restOrWin, options_.restLimit)) {
-      SPROUT_LOGW(kTag, "level %d: no rest %.0f s after a swap", KernelGame::curr_Level,
-                  options_.restLimit);
-      break;
-    }
+    if (!waitForRest("a swap")) break;
     board = KernelGame::MyKernelGame;
     if (board && board->m_swapsAccepted > before) {
       ++result.movesPlayed;
@@ -457,7 +502,7 @@ GameResult Player::playLoaded(engine::Harness& harness) {
     result.won = true;
     result.stars = KernelGame::GetStarNumber;
     result.movesLeft = std::max(0, movesAtWin);
-  } else if (!board || board->phase() != KernelGame::LevelPhase::OutOfMoves) {
+  } else if (!result.endless && (!board || board->phase() != KernelGame::LevelPhase::OutOfMoves)) {
     result.stuck = true;
   }
   result.score = KernelGame::Game_Score;

@@ -1,7 +1,14 @@
 #pragma once
 // The level-tuning bot: plays a level headless through the game scene's own touch handlers.
 //
-// Policy (greedy on the immediate result, seeded tie-break):
+// Two policies choose the swaps. "greedy" (the default, the one the committed level report's
+// figures come from) weighs each swap by the lines it makes at once, as below. "target" plays
+// for the level's target: tools/bot/target_policy.h weighs each swap first by what it does for
+// the target (wanted kinds and grades, obstacles the target counts, the next shape, the
+// thief's row), one cascade ahead, and then by the same line value; everything else (lessons,
+// waits, items, refusals, the bounds) is the same for both.
+//
+// The greedy policy (greedy on the immediate result, seeded tie-break):
 //   1. On the board at rest, list every legal swap: two neighbouring vegetables that the
 //      touch rules let move (no obstacle on either cell, both above a guide's mask, a
 //      catalyst swap only where the potion may go).
@@ -49,9 +56,12 @@
 //   none applies or the board does not take the use (the stock stays), no item is tried
 //   again until a swap has gone ahead.
 // Every loop ends: at most maxMoves swaps and maxAttempts refused tries per game, and each
-// wait for rest is bounded in virtual time.
+// wait for rest is bounded in virtual time. A wait after a move that runs out while the board is
+// still starting merges (in its last kEndlessWindow seconds) ends the game as "endless": the
+// board cascades without end. One that runs out on a quiet board ends it stuck.
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace engine {
@@ -64,8 +74,18 @@ namespace bot {
 
 // A glass jar is worth using on a kind only with at least this many of it on the board.
 constexpr int kJarLeast = 5;
+// A wait for rest that runs out with a merge started in its last this many seconds (at most
+// half the wait) is a cascade without end.
+constexpr double kEndlessWindow = 10.0;
+
+enum class Policy { Greedy, Target };
+// "greedy" or "target", as sprout-cli bot --policy names them.
+const char* policyName(Policy policy);
+// The policy of a name; false for a name that is neither.
+bool parsePolicy(const std::string& name, Policy& out);
 
 struct Options {
+  Policy policy = Policy::Greedy;
   bool items = false;
   bool fastClock = true;
   int maxMoves = 400;
@@ -76,7 +96,10 @@ struct Options {
 struct GameResult {
   bool loaded = false;  // false: the level could not be started (logged)
   bool won = false;
-  bool stuck = false;  // ended neither won nor out of moves
+  bool stuck = false;  // ended neither won nor out of moves (nor endless)
+  // The board never came to rest after a move: it was still starting merges at the end of the
+  // restLimit wait (a refill that keeps making lines faster than merges take them away).
+  bool endless = false;
   int score = 0;
   int stars = 0;      // 0 unless won
   int movesLeft = 0;  // when the win was decided
@@ -93,7 +116,8 @@ struct Swap {
   int row = 0;
   int col = 0;
   char direction = 'd';
-  int value = 0;
+  int target = 0;  // what it does for the target (the target policy; 0 for greedy)
+  int value = 0;   // its line value (the target policy: with the cascade it leads to)
   bool operator==(const Swap& o) const {
     return row == o.row && col == o.col && direction == o.direction;
   }
@@ -104,9 +128,10 @@ class Player {
   explicit Player(std::uint64_t seed, Options options = Options())
       : rng_(seed), options_(options) {}
 
-  // Every legal swap on the live board that makes a line, with its value.
-  static std::vector<Swap> candidates();
-  // The best candidate not in `refused` (random among equals); false when there is none.
+  // Every legal swap on the live board that makes a line, with its worth under `policy`.
+  static std::vector<Swap> candidates(Policy policy = Policy::Greedy);
+  // The best candidate of the player's policy not in `refused` (by target, then line value;
+  // random among equals); false when there is none.
   bool choose(const std::vector<Swap>& refused, Swap& out);
 
   // Plays the level already loaded in the harness (KernelGame::MyKernelGame) to its end.

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/core/fast_cast.h"
 #include "engine/runtime/director.h"
 #include "engine/scene/menu.h"
 #include "engine/scene/scene.h"
@@ -66,8 +67,8 @@ engine::Vec2 worldCentre(const engine::Node* node) {
 engine::MenuItem* buttonShowing(engine::Node* root, const std::string& image) {
   if (!root || !root->isVisible()) return nullptr;
   for (const engine::Ptr<engine::Node>& child : root->getChildren()) {
-    if (auto* item = dynamic_cast<engine::MenuItemSprite*>(child.get())) {
-      auto* picture = dynamic_cast<engine::Sprite*>(item->getNormalImage());
+    if (auto* item = engine::fastCast<engine::MenuItemSprite>(child.get())) {
+      auto* picture = engine::fastCast<engine::Sprite>(item->getNormalImage());
       if (item->isVisible() && item->isEnabled() && picture && picture->getTextureName() == image)
         return item;
     }
@@ -79,7 +80,7 @@ engine::MenuItem* buttonShowing(engine::Node* root, const std::string& image) {
 // A layer that takes every touch shows somewhere in the running scene.
 bool swallowShown(const engine::Node* node) {
   if (!node->isVisible()) return false;
-  if (dynamic_cast<const SwallowLayer*>(node)) return true;
+  if (engine::fastCast<const SwallowLayer>(node)) return true;
   for (const auto& child : node->getChildren())
     if (swallowShown(child.get())) return true;
   return false;
@@ -90,28 +91,44 @@ bool swallowShown(const engine::Node* node) {
 bool guideTap(engine::Vec2& where) {
   KernelGame* board = KernelGame::MyKernelGame;
   if (!board || board->phase() != KernelGame::LevelPhase::Playing) return false;
-  // This is asked in every frame the bot steps: the board's children are looked through once
-  // for the guide's parts (the first of each tag, as getChildByTag finds it), and a panel that
-  // waits for its continue button is looked for only where the guides put one: under the
-  // panel's tag, or beside the mask under the mask's tag.
-  engine::Node* tip = nullptr;
-  engine::Node* dark = nullptr;
-  engine::Node* panel = nullptr;
-  engine::Node* waiting[8];
-  size_t waitingCount = 0;
-  static_assert(KernelGame::kTipBoardTag == 5551 && KernelGame::kGuidePanelTag == 5552 &&
-                    KernelGame::kTipDarkLayerTag == 5553 && KernelGame::kGuideMaskTag == 5555,
-                "the guide's tags lie between 5551 and 5555");
-  for (const engine::Ptr<engine::Node>& child : board->getChildren()) {
-    const int tag = child->getTag();
-    if (static_cast<unsigned>(tag - KernelGame::kTipBoardTag) > 4u) continue;  // not a guide's
-    if (tag == KernelGame::kTipBoardTag && !tip) tip = child.get();
-    if (tag == KernelGame::kTipDarkLayerTag && !dark) dark = child.get();
-    if (tag == KernelGame::kGuidePanelTag && !panel) panel = child.get();
-    if ((tag == KernelGame::kGuidePanelTag || tag == KernelGame::kGuideMaskTag) &&
-        waitingCount < sizeof waiting / sizeof waiting[0])
-      waiting[waitingCount++] = child.get();
+  // This is asked in every frame the bot steps: the board's children are looked through for
+  // the guide's parts (the first of each tag, as getChildByTag finds it) once each time they
+  // change, and a panel that waits for its continue button is looked for only where the guides
+  // put one: under the panel's tag, or beside the mask under the mask's tag.
+  struct GuideParts {
+    const KernelGame* board = nullptr;
+    unsigned long stamp = 0;
+    engine::Node* tip = nullptr;
+    engine::Node* dark = nullptr;
+    engine::Node* panel = nullptr;
+    engine::Node* waiting[8] = {};
+    size_t waitingCount = 0;
+  };
+  static GuideParts parts;
+  if (parts.board != board || parts.stamp != board->getChildrenStamp()) {
+    // Looked for again only when the board's children have changed since.
+    parts = GuideParts();
+    parts.board = board;
+    parts.stamp = board->getChildrenStamp();
+    static_assert(KernelGame::kTipBoardTag == 5551 && KernelGame::kGuidePanelTag == 5552 &&
+                      KernelGame::kTipDarkLayerTag == 5553 && KernelGame::kGuideMaskTag == 5555,
+                  "the guide's tags lie between 5551 and 5555");
+    for (const engine::Ptr<engine::Node>& child : board->getChildren()) {
+      const int tag = child->getTag();
+      if (static_cast<unsigned>(tag - KernelGame::kTipBoardTag) > 4u) continue;  // not a guide's
+      if (tag == KernelGame::kTipBoardTag && !parts.tip) parts.tip = child.get();
+      if (tag == KernelGame::kTipDarkLayerTag && !parts.dark) parts.dark = child.get();
+      if (tag == KernelGame::kGuidePanelTag && !parts.panel) parts.panel = child.get();
+      if ((tag == KernelGame::kGuidePanelTag || tag == KernelGame::kGuideMaskTag) &&
+          parts.waitingCount < sizeof parts.waiting / sizeof parts.waiting[0])
+        parts.waiting[parts.waitingCount++] = child.get();
+    }
   }
+  engine::Node* tip = parts.tip;
+  engine::Node* dark = parts.dark;
+  engine::Node* panel = parts.panel;
+  engine::Node* const* waiting = parts.waiting;
+  const size_t waitingCount = parts.waitingCount;
   if (tip) {
     if (engine::MenuItem* play = buttonShowing(tip, "btn/play_01.png")) {
       where = worldCentre(play);

@@ -124,11 +124,14 @@ bool readHead(const std::string& comment, int number, Head& head, std::string& e
   return true;
 }
 
-bool readScript(std::istream& in, std::vector<ScriptLine>& lines, Head& head, std::string& error) {
+// Reads the head comments and the commands. With `toFirstCommand` it stops after the first
+// command, so that the rest of a script coming from stdin runs as it arrives (a tester typing,
+// or a program that reads each answer before it sends the next command).
+bool readScript(std::istream& in, std::vector<ScriptLine>& lines, Head& head, std::string& error,
+                int& number, bool toFirstCommand = false) {
   std::string raw;
-  int number = 0;
   bool inHead = true;
-  while (std::getline(in, raw)) {
+  while ((!toFirstCommand || lines.empty()) && std::getline(in, raw)) {
     ++number;
     if (!raw.empty() && raw.back() == '\r') raw.pop_back();
     std::string comment;
@@ -175,12 +178,16 @@ SPROUT_CLI_COMMAND(runDrive, "drive",
 
   std::vector<ScriptLine> lines;
   Head head;
-  if (scriptFile == "-") {
-    if (!readScript(std::cin, lines, head, error)) return cli::fail("drive: " + error);
+  int number = 0;
+  const bool fromStdin = scriptFile == "-";
+  if (fromStdin) {
+    if (!readScript(std::cin, lines, head, error, number, true))
+      return cli::fail("drive: " + error);
   } else {
     std::ifstream in(scriptFile);
     if (!in) return cli::fail("drive: cannot read the script " + scriptFile);
-    if (!readScript(in, lines, head, error)) return cli::fail("drive: " + scriptFile + " " + error);
+    if (!readScript(in, lines, head, error, number))
+      return cli::fail("drive: " + scriptFile + " " + error);
   }
   // The command line wins over the script's head.
   auto pick = [&](bool given, const std::string& fromArgs, const char* key, std::string& out) {
@@ -223,7 +230,21 @@ SPROUT_CLI_COMMAND(runDrive, "drive",
   drive::Session session;
   if (!session.start(options, error)) return cli::fail("drive: " + error);
   bool undone = false, expectFailed = false;
-  for (const ScriptLine& l : lines) {
+  std::string raw;
+  for (size_t i = 0;; ++i) {
+    if (i == lines.size()) {
+      // stdin: the next command once it has come (comments and blank lines print nothing)
+      if (!fromStdin) break;
+      std::string command;
+      while (command.empty() && std::getline(std::cin, raw)) {
+        ++number;
+        if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+        command = stripComment(raw, nullptr);
+      }
+      if (command.empty()) break;
+      lines.push_back({number, command});
+    }
+    const ScriptLine& l = lines[i];
     const drive::Line line = session.run(l.command, l.number);
     const std::string out = line.text();
     std::fputs(out.c_str(), stdout);

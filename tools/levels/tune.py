@@ -129,7 +129,8 @@ def play(numbers, seeds, games, jobs, levels):
         r = out.setdefault(n, {"games": 0, "wins": 0, "stuck": 0, "won": []})
         r["games"] += summary["games"]
         r["wins"] += summary["wins"]
-        r["stuck"] += summary["stuck"] + summary["crashed"]
+        # Endless games (a board that never rests) are flagged with the stuck ones.
+        r["stuck"] += summary["stuck"] + summary.get("endless", 0) + summary["crashed"]
         r["won"].extend(wins)
     return out
 
