@@ -50,9 +50,10 @@ bool atRest() {
     case KernelGame::LevelPhase::Playing:
       break;
   }
-  if (engine::Vec2 where; guideTap(where)) return true;  // a guide waits for the player
   // A reshuffle allows touches but takes them itself until the board has been examined.
-  return KernelGame::ControlTouch && !board->isReshuffling();
+  if (KernelGame::ControlTouch && !board->isReshuffling()) return true;
+  engine::Vec2 where;
+  return guideTap(where);  // a guide waits for the player
 }
 
 namespace {
