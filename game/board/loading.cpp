@@ -6,6 +6,7 @@
 // around the board. The creation steps that belong to other rule sets (moves display, item
 // bar, target frame, characters, guides, thief) are called here in their fixed order and
 // defined in the sources of their concern.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -458,13 +459,21 @@ void KernelGame::initTopDecorations() {
     panel->setPosition(vs.width / 2, vs.height - 40);
     addChild(panel, kZDecoration);
     const engine::Size ps = panel->getContentSize();
-    if (engine::Sprite* caption = engine::Sprite::create("level.png")) {
-      caption->setPosition(ps.width * 0.38f, ps.height / 2);
+    engine::Sprite* caption = engine::Sprite::create("level.png");
+    engine::Label* number =
+        engine::Label::createWithBMFont("font/Scorefont3.fnt", std::to_string(curr_Level));
+    // The caption and the number side by side, the pair centred in the panel, so that a
+    // number of two or three digits does not run into the caption's word.
+    const float captionWidth = caption ? caption->getContentSize().width : 0.f;
+    const float numberWidth = number ? number->getContentSize().width : 0.f;
+    const float left = std::max(0.f, (ps.width - captionWidth - numberWidth) / 2);
+    if (caption) {
+      caption->setPosition(left + captionWidth / 2, ps.height / 2);
       panel->addChild(caption);
     }
-    if (engine::Label* number =
-            engine::Label::createWithBMFont("font/Scorefont3.fnt", std::to_string(curr_Level))) {
-      number->setPosition(ps.width * 0.72f, ps.height / 2);
+    if (number) {
+      number->setAnchorPoint(engine::Vec2(0.f, 0.5f));
+      number->setPosition(left + captionWidth, ps.height / 2);
       panel->addChild(number);
     }
   }

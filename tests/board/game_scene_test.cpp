@@ -2,6 +2,7 @@
 // win fade, and what the scene leaves behind.
 #include <gtest/gtest.h>
 
+#include "engine/scene/label.h"
 #include "engine/scene/menu.h"
 #include "engine/scene/sprite.h"
 #include "game/platform/audio_system.h"
@@ -33,6 +34,31 @@ TEST(GameScene, BackgroundFollowsTheLevelGroup) {
   EXPECT_EQ(scene->m_mask->getOpacity(), 0);
   EXPECT_TRUE(KernelGame::ControlTouch);
   EXPECT_EQ(f.audio().count(engine::AudioEvent::PlayMusic, "Game_bg.mp3"), 1);
+}
+
+TEST(GameScene, TheLevelNumberStandsBesideItsCaptionInsideThePanel) {
+  for (int level : {5, 25, 120}) {
+    SCOPED_TRACE(level);
+    BoardFixture f;
+    ASSERT_NE(f.load(tmxText(3, 3, {}), LevelEntry{}, level), nullptr);
+    engine::Node* panel = nullptr;
+    for (const auto& child : KernelGame::MyKernelGame->getChildren())
+      if (imageOf(child.get()) == "Game_Levelbg.png") panel = child.get();
+    ASSERT_NE(panel, nullptr);
+    engine::Node* caption = nullptr;
+    engine::Label* number = nullptr;
+    for (const auto& child : panel->getChildren()) {
+      if (imageOf(child.get()) == "level.png") caption = child.get();
+      if (auto* l = dynamic_cast<engine::Label*>(child.get())) number = l;
+    }
+    ASSERT_NE(caption, nullptr);
+    ASSERT_NE(number, nullptr);
+    EXPECT_EQ(number->getString(), std::to_string(level));
+    const engine::Rect c = caption->getBoundingBox(), n = number->getBoundingBox();
+    EXPECT_GE(n.getMinX(), c.getMaxX()) << "the number runs into the word";
+    EXPECT_GE(c.getMinX(), 0);
+    EXPECT_LE(n.getMaxX(), panel->getContentSize().width) << "the number leaves the panel";
+  }
 }
 
 TEST(GameScene, SwitchesStoredOffShowTheAlternateImagesAndNoMusic) {

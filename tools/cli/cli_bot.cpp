@@ -50,6 +50,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -499,13 +500,14 @@ std::string markdown(const std::vector<LevelStats>& all, bot::Policy policy,
     o << "\nOver all " << all.size() << " levels: " << fixed(100 * sumAll / n, 1) << "% with "
       << name << ", " << fixed(100 * sumSide / n, 1) << "% with " << sideName << " ("
       << points(sumSide / n - sumAll / n) << " points).\n";
-    // The levels where the two players fare most differently, either way.
+    // The levels where the two players fare most differently, either way; equal differences
+    // (in the points shown) in level order.
     std::vector<size_t> order(all.size());
     std::iota(order.begin(), order.end(), size_t{0});
     auto gap = [&](size_t i) { return side[i].winRate() - all[i].winRate(); };
-    std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) {
-      return std::abs(gap(x)) > std::abs(gap(y));
-    });
+    auto shown = [&](size_t i) { return std::labs(std::lround(100 * gap(i))); };
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t x, size_t y) { return shown(x) > shown(y); });
     o << "\n## Where the policies differ most\n\n| level | " << name << " | " << sideName
       << " | difference |\n|---:|---:|---:|---:|\n";
     for (size_t k = 0; k < std::min<size_t>(kMostDifferent, order.size()); ++k) {
