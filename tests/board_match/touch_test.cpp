@@ -339,34 +339,45 @@ TEST_F(TouchSwap, SwapWhoseLinesAllDeferToACoveredJunctionStillGivesTouchBack) {
 // stands and costs its move (it made a line); the board must still come to rest and hand
 // touches back. Lines with a partner that does leave (a chained one) merge as usual.
 TEST(TouchSwapDeclined, BombLinesOfCoveredPartnersEndTheMoveWithTheBoardBack) {
+  // Each board has one bomb (26) to drag into a line of kind 2 under covers (90, 95).
+  const std::vector<std::string> row = {"31    41 51    11 21",  //
+                                        "51    11 21    31 41",  //
+                                        "11    21 26    41 51",  //
+                                        "31 21/90 41 21/90 11",  //
+                                        "41    51 11    51 31"};
+  const std::vector<std::string> column = {"31 41    51 11 21",  //
+                                           "51 11 21/95 31 41",  //
+                                           "11 26    41 51 31",  //
+                                           "31 41 21/95 11 51",  //
+                                           "41 51    11 31 41"};
+  const std::vector<std::string> corner = {"31 41 21/90    11    31",  //
+                                           "51 11 21/90    31    41",  //
+                                           "11 41    31 21/90 21/90",  //
+                                           "31 41    26    11    51",  //
+                                           "41 51    11    31    41"};
+  const std::vector<std::string> bar = {"31    41    51    11 21",  //
+                                        "51    11 21/90    31 41",  //
+                                        "11    41 21/90    31 51",  //
+                                        "31 21/90    31 21/90 11",  //
+                                        "41    51    26    51 31"};
+  const std::vector<std::string> chained = {"31    41 51    11 21",  //
+                                            "51    11 21    31 41",  //
+                                            "11    21 26    41 51",  //
+                                            "31 21/90 41 21/86 11",  //
+                                            "41    51 11    51 31"};
   struct Case {
     const char* name;
-    std::vector<std::string> layout;
+    const std::vector<std::string>& layout;
     int row, col;  // the dragged bomb
     engine::Vec2 drag;
     bool merges;
   };
   const std::vector<Case> cases = {
-      {"row between two covers",
-       {"31 41 51 11 21", "51 11 21 31 41", "11 21 26 41 51", "31 21/90 41 21/90 11",
-        "41 51 11 51 31"},
-       2, 2, {1, -20}, false},
-      {"column between two covers",
-       {"31 41 51 11 21", "51 11 21/95 31 41", "11 26 41 51 31", "31 41 21/95 11 51",
-        "41 51 11 31 41"},
-       2, 1, {20, 1}, false},
-      {"corner of an L of covers",
-       {"31 41 21/90 11 31", "51 11 21/90 31 41", "11 41 31 21/90 21/90", "31 41 26 11 51",
-        "41 51 11 31 41"},
-       1, 2, {1, 20}, false},
-      {"bar of a T of covers",
-       {"31 41 51 11 21", "51 11 21/90 31 41", "11 41 21/90 31 51", "31 21/90 31 21/90 11",
-        "41 51 26 51 31"},
-       0, 2, {1, 20}, false},
-      {"one partner under a chain",
-       {"31 41 51 11 21", "51 11 21 31 41", "11 21 26 41 51", "31 21/90 41 21/86 11",
-        "41 51 11 51 31"},
-       2, 2, {1, -20}, true},
+      {"row between two covers", row, 2, 2, {1, -20}, false},
+      {"column between two covers", column, 2, 1, {20, 1}, false},
+      {"corner of an L of covers", corner, 1, 2, {1, 20}, false},
+      {"bar of a T of covers", bar, 0, 2, {1, 20}, false},
+      {"one partner under a chain", chained, 2, 2, {1, -20}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
