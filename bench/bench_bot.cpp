@@ -19,9 +19,10 @@
 // SPROUT_BENCH_GAMES=K: each bot benchmark then plays exactly K games, after one game played
 // before any benchmark starts (the atlases and effect lists are read then, as a tool reads them
 // once for all its games). For example
-//   SPROUT_BENCH_GAMES=5 valgrind --tool=callgrind --toggle-collect='bot::Player::playLevel*'
-//       build/bench/bench_bench_bot --benchmark_filter='BotMoves/size:9/fast:1'
-// counts the instructions of 5 games of 30 moves.
+//   SPROUT_BENCH_GAMES=5 valgrind --tool=callgrind --toggle-collect='*playGames*'
+//       build/bench/bench_bench_bot --benchmark_filter='BotMoves/size:9/fast:1/'
+// counts the instructions of 5 games of 30 moves (the warm-up game is outside playGames).
+// bench/bot_scaling.py does this for every size of BM_BotScaling and fits the growth.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 

@@ -48,7 +48,9 @@ void ActionManager::compact() {
   // A finished action can hold the last reference to a node (a callback that keeps its own
   // node alive), whose destructor calls back into forgetTarget. The actions are let go only
   // once entries_ is whole again.
+  // (The list of them is kept from one frame to the next, empty, with its room.)
   std::vector<Ptr<Action>> finished;
+  finished.swap(finished_);
   finished.reserve(dead_);
   for (auto& e : entries_)
     if (!e.alive) finished.push_back(std::move(e.action));
@@ -56,6 +58,8 @@ void ActionManager::compact() {
       std::remove_if(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.alive; }),
       entries_.end());
   dead_ = 0;
+  finished.clear();  // may destroy nodes, which may call back here
+  if (finished_.capacity() < finished.capacity()) finished_.swap(finished);
 }
 
 void ActionManager::removeAction(Action* action) {

@@ -81,6 +81,7 @@ class ActionManager {
   void pass(double now, bool skipped);
 
   std::vector<Entry> entries_;
+  std::vector<Ptr<Action>> finished_;  // compact's room for the finished actions it lets go
   // What the running actions of each node with several set (nextEventTime's scratch).
   struct Channels {
     const Node* node = nullptr;

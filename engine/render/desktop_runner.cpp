@@ -1,9 +1,11 @@
 #include "engine/render/desktop_runner.h"
 
 #include <SDL.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +21,7 @@
 #include "engine/runtime/clock.h"
 #include "engine/runtime/director.h"
 #include "engine/runtime/events.h"
+#include "engine/scene/scene.h"
 #include "engine/scene/texture_cache.h"
 
 namespace engine {
@@ -27,6 +30,21 @@ namespace {
 
 const char* kTag = "desktop";
 std::atomic<bool> g_quit{false};
+// Taken as the program is loaded: start-up is timed from here.
+const std::chrono::steady_clock::time_point g_programStart = std::chrono::steady_clock::now();
+
+double secondsSinceStart() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - g_programStart).count();
+}
+
+// The p-th percentile (0..100) of the values, nearest rank.
+double percentile(std::vector<float> values, double p) {
+  if (values.empty()) return 0;
+  size_t rank = static_cast<size_t>(std::ceil(p / 100 * values.size()));
+  rank = std::min(values.size(), std::max<size_t>(1, rank)) - 1;
+  std::nth_element(values.begin(), values.begin() + rank, values.end());
+  return values[rank];
+}
 
 bool parseNumber(const std::string& s, double& out) {
   if (s.empty()) return false;
@@ -114,7 +132,7 @@ std::string desktopUsage(const std::string& program) {
   return "usage: " + program +
          " [--window WxH] [--screenshot FILE --after SECONDS] [--after SECONDS] [--headless]"
          " [--level N] [--demo] [--sim-NAME[=VALUE]] [--seed S] [--now \"YYYY-MM-DD hh:mm:ss\"]"
-         " [--record FILE]";
+         " [--record FILE] [--stats]";
 }
 
 bool hasDesktopFlag(int argc, char** argv, const std::string& flag) {
@@ -150,6 +168,8 @@ bool parseDesktopArgs(const std::vector<std::string>& args, DesktopOptions& out,
       o.headless = true;
     } else if (flag == "--demo") {
       o.demo = true;
+    } else if (flag == "--stats") {
+      o.stats = true;
     } else if (flag == "--window") {
       if (!takeValue("WxH")) return false;
       size_t x = value.find_first_of("xX");
@@ -268,16 +288,20 @@ class Runner {
       std::unique_ptr<AudioBackend> audio = createDefaultAudioBackend();
       if (o_.wrapAudio) audio = o_.wrapAudio(std::move(audio));
       AudioEngine::setBackend(std::move(audio));
-      // Pictures asked for in a frame arrive in the next one, whatever the machine's speed.
-      TextureCache::getInstance()->setUseWorkerThread(false);
     }
+    // Pictures asked for in a frame arrive in the next one, whatever the machine's speed (a
+    // headless run too: its virtual time would otherwise race the decoding).
+    TextureCache::getInstance()->setUseWorkerThread(false);
     if (!app_.applicationDidFinishLaunching()) {
       SPROUT_LOGE(kTag, "the application did not start");
       teardown();
       return 1;
     }
+    // After the launch: an app turns the figures off as it starts; the flag asked for them.
+    if (o_.stats) d->setDisplayStats(true);
     int rc = o_.headless ? loopHeadless() : loopWindow();
     teardown();
+    if (o_.stats) printStats();
     return rc;
   }
 
@@ -343,6 +367,35 @@ class Runner {
     Director* d = Director::getInstance();
     if (virtualClock_ && d->isAnimating()) virtualClock_->advance(dt);
     d->stepFrame(dt, draw);
+    if (draw && o_.stats) noteDrawn();
+  }
+
+  // ---- --stats ------------------------------------------------------------------------------
+  // After a drawn frame: the first frame of a new scene is logged with the time since start.
+  void noteDrawn() {
+    Director* d = Director::getInstance();
+    Scene* scene = d->getRunningScene();
+    if (!scene || scene == lastScene_) return;
+    lastScene_ = scene;
+    ++scenesShown_;
+    const std::string name = scene->getName().empty() ? "(unnamed)" : scene->getName();
+    SPROUT_LOGI(kTag, "first frame of scene %d %s after %.0f ms", scenesShown_, name.c_str(),
+                secondsSinceStart() * 1000);
+  }
+  // The real time of the work of one drawn frame (its steps, drawing and showing).
+  void noteFrameTime(double seconds) {
+    Director::getInstance()->reportFrameTime(seconds);
+    frameTimes_.push_back(static_cast<float>(seconds * 1000));
+  }
+  void printStats() const {
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf(
+        "stats: %zu frames, frame time median %.2f ms, 95th %.2f ms, 99th %.2f ms; peak RSS "
+        "%.1f MiB\n",
+        frameTimes_.size(), percentile(frameTimes_, 50), percentile(frameTimes_, 95),
+        percentile(frameTimes_, 99), usage.ru_maxrss / 1024.0);
+    std::fflush(stdout);
   }
 
   int loopHeadless() {
@@ -352,7 +405,9 @@ class Runner {
     const long long maxFrames =
         static_cast<long long>((o_.after + 2) / d->getAnimationInterval()) + 600;
     for (long long f = 0; f < maxFrames && !g_quit; ++f) {
+      const double start = secondsSinceStart();
       stepFrame(d->getAnimationInterval(), true);
+      if (o_.stats) noteFrameTime(secondsSinceStart() - start);
       if (checkAfter(rc)) return rc;
     }
     if (shotRequested_ && !shotDone_) {
@@ -553,7 +608,9 @@ class Runner {
       while (behind >= interval) {
         behind -= interval;
         deliverPending(t);
-        stepFrame(interval, behind < interval);  // only the last step of a catch-up is drawn
+        const bool draw = behind < interval;  // only the last step of a catch-up is drawn
+        stepFrame(interval, draw);
+        if (draw && o_.stats) noteFrameTime(now() - t);
         if (checkAfter(rc)) return rc;
         if (g_quit) break;
       }
@@ -590,6 +647,9 @@ class Runner {
   bool frameOwed_ = false;
   double awaySince_ = 0;
   std::deque<Pending> pending_;
+  std::vector<float> frameTimes_;  // ms, drawn frames (--stats)
+  Scene* lastScene_ = nullptr;     // only compared, never followed
+  int scenesShown_ = 0;
   bool shotRequested_ = false;
   bool shotDone_ = false;
   bool shotOk_ = false;

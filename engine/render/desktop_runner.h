@@ -19,6 +19,10 @@
 //   --seed S              the board's random seed at the start (a session on a fixed clock)
 //   --now "YYYY-MM-DD hh:mm:ss"  the local date and time at the start (the same)
 //   --record FILE         the program records the session there (see onEvent); the same
+//   --stats               frame time, draw calls and quads on screen in the bottom left
+//                         corner (Director::setDisplayStats); on exit one line on stdout
+//                         with the frame-time median, 95th and 99th percentile and the peak
+//                         RSS, and a log line for the first frame of each new scene
 // Unknown flags print the usage line and exit with 2.
 //
 // Input: the mouse is a single touch (window pixels → design units, to 1/100 of a unit),
@@ -71,6 +75,7 @@ struct DesktopOptions {
   bool headless = false;
   bool demo = false;
   bool help = false;
+  bool stats = false;
   int level = 0;                      // 0: the game's own choice
   std::vector<std::string> simFlags;  // "--sim-…" flags, as given
   // The window's title. The title an app asks of a phone's view (Application's window

@@ -46,6 +46,16 @@ void Renderer::drawTriangles(Texture2D* texture, const Vertex* v, int vertexCoun
       return;
     }
   }
+  // Blended geometry whose every corner is fully transparent leaves every pixel as it was
+  // (a faded-out mask, a label at opacity 0): skip it like geometry off-screen.
+  if (blend != BlendMode::Opaque) {
+    bool shows = false;
+    for (int i = 0; i < vertexCount && !shows; ++i) shows = v[i].a != 0;
+    if (!shows) {
+      ++stats_.transparent;
+      return;
+    }
+  }
   float minX = v[0].x, maxX = v[0].x, minY = v[0].y, maxY = v[0].y;
   for (int i = 1; i < vertexCount; ++i) {
     minX = std::min(minX, v[i].x);

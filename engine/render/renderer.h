@@ -4,8 +4,9 @@
 // Nodes hand the renderer triangles whose corners are already in world coordinates (design
 // units, origin at the bottom left of the design area, y up), each corner with a colour
 // (tint × opacity) and texture coordinates in 0..1. The renderer maps design units to the
-// output's pixels, skips geometry that lies wholly outside the visible area, and batches
-// consecutive triangles that share a texture and a blend mode.
+// output's pixels, skips geometry that lies wholly outside the visible area or is blended at
+// opacity 0 (it would change no pixel), and batches consecutive triangles that share a
+// texture and a blend mode.
 //
 // Back ends: SdlRenderer (a window or an off-screen surface, SDL_RenderGeometry) and
 // HeadlessRenderer (draws nothing, counts what it was asked to draw).
@@ -36,10 +37,11 @@ enum class BlendMode {
 
 // What was drawn (or would have been) since the last beginFrame().
 struct RenderStats {
-  int submitted = 0;  // drawTriangles() calls that reached the renderer
-  int culled = 0;     // of those, skipped because wholly off-screen
-  int triangles = 0;  // triangles kept
-  int batches = 0;    // back-end draw calls after batching
+  int submitted = 0;    // drawTriangles() calls that reached the renderer
+  int culled = 0;       // of those, skipped because wholly off-screen
+  int transparent = 0;  // of those, skipped because wholly transparent (blended, alpha 0)
+  int triangles = 0;    // triangles kept
+  int batches = 0;      // back-end draw calls after batching
 };
 
 class Renderer {

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <cstring>
+
 #include "engine/core/log.h"
 #include "engine/render/image_loader.h"
 #include "engine/scene/texture.h"
@@ -22,6 +24,42 @@ SDL_BlendMode toSdl(BlendMode blend) {
   return SDL_BLENDMODE_BLEND;
 }
 
+// Keys of the calls of a frame (FNV-1a over 32-bit words).
+constexpr uint64_t kKeyStart = 1469598103934665603ull;
+inline uint64_t mix(uint64_t key, uint64_t word) { return (key ^ word) * 1099511628211ull; }
+uint64_t mixBytes(uint64_t key, const void* data, size_t bytes) {
+  const unsigned char* p = static_cast<const unsigned char*>(data);
+  size_t i = 0;
+  for (; i + 4 <= bytes; i += 4) {
+    uint32_t w;
+    std::memcpy(&w, p + i, 4);
+    key = mix(key, w);
+  }
+  for (; i < bytes; ++i) key = mix(key, p[i]);
+  return key;
+}
+uint64_t floatBits(float f) {
+  uint32_t w;
+  std::memcpy(&w, &f, 4);
+  return w;
+}
+
+// An OpenGL renderer whose GL is a software rasteriser (Mesa's llvmpipe and softpipe, ...).
+bool drawsOnProcessor(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name) return false;
+  if (std::strncmp(info.name, "opengl", 6) != 0) return false;
+  using GetString = const unsigned char* (*)(unsigned int);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (!getString) return false;
+  constexpr unsigned int kGlRenderer = 0x1F01;
+  const char* name = reinterpret_cast<const char*>(getString(kGlRenderer));
+  if (!name) return false;
+  for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "SwiftShader"})
+    if (std::strstr(name, soft)) return true;
+  return false;
+}
+
 }  // namespace
 
 std::unique_ptr<SdlRenderer> SdlRenderer::createWindow(const std::string& title, int width,
@@ -37,8 +75,23 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createWindow(const std::string& title,
     SPROUT_LOGE("render", "cannot open a %dx%d window: %s", width, height, SDL_GetError());
     return nullptr;
   }
-  r->renderer_ = SDL_CreateRenderer(r->window_, -1, SDL_RENDERER_ACCELERATED);
-  if (!r->renderer_) r->renderer_ = SDL_CreateRenderer(r->window_, -1, SDL_RENDERER_SOFTWARE);
+  // A graphics card's renderer, in step with the display where it offers that. OpenGL drawn
+  // by the processor (a machine without a graphics driver, a virtual display) costs several
+  // cores for what SDL's own software renderer draws on one: that one is used instead.
+  const bool driverChosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
+  r->renderer_ =
+      SDL_CreateRenderer(r->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (!r->renderer_) r->renderer_ = SDL_CreateRenderer(r->window_, -1, SDL_RENDERER_ACCELERATED);
+  if (r->renderer_ && !driverChosen && drawsOnProcessor(r->renderer_)) {
+    SPROUT_LOGI("render", "OpenGL is drawn by the processor here; using the software renderer");
+    SDL_DestroyRenderer(r->renderer_);
+    r->renderer_ = nullptr;
+  }
+  if (!r->renderer_) {
+    // Without this SDL probes OpenGL again to show the software renderer's pictures.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    r->renderer_ = SDL_CreateRenderer(r->window_, -1, SDL_RENDERER_SOFTWARE);
+  }
   if (!r->renderer_ || !r->init()) {
     SPROUT_LOGE("render", "cannot create a renderer: %s", SDL_GetError());
     return nullptr;
@@ -71,6 +124,7 @@ bool SdlRenderer::init() {
 }
 
 SdlRenderer::~SdlRenderer() {
+  dropSnapshot();
   for (Texture2D* t : uploaded_) {
     if (t->backendOwner() == this) t->setBackendHandle(nullptr, nullptr);
   }
@@ -84,6 +138,20 @@ void SdlRenderer::outputResized() {
   int w = 0, h = 0;
   if (SDL_GetRendererOutputSize(renderer_, &w, &h) == 0)
     setViewport(visX_, visY_, visW_, visH_, w, h);
+  dropSnapshot();
+}
+
+void SdlRenderer::setReuseUnchanged(bool on) {
+  reuse_ = on;
+  if (!on) dropSnapshot();
+}
+
+void SdlRenderer::dropSnapshot() {
+  if (snapshot_) SDL_DestroyTexture(snapshot_);
+  snapshot_ = nullptr;
+  snapshotCalls_ = 0;
+  snapshotTextures_.clear();
+  lastKeys_.clear();
 }
 
 void SdlRenderer::beginFrame(uint8_t r, uint8_t g, uint8_t b) {
@@ -93,13 +161,107 @@ void SdlRenderer::beginFrame(uint8_t r, uint8_t g, uint8_t b) {
   batchIndices_.clear();
   batchTexture_ = nullptr;
   batchGpu_ = nullptr;
+  clearR_ = r;
+  clearG_ = g;
+  clearB_ = b;
+  clearOwed_ = true;
+  reusedCalls_ = 0;
+  tookSnapshot_ = false;
+  keys_.clear();
+  callTextures_.clear();
+  held_.clear();
+  heldVerts_.clear();
+  heldIndices_.clear();
+  // What the pixels of a call depend on besides the call: the clear colour and the viewport.
+  frameKey_ = mix(kKeyStart, (uint32_t(r) << 16) | (uint32_t(g) << 8) | b);
+  for (float f : {visX_, visY_, visW_, visH_}) frameKey_ = mix(frameKey_, floatBits(f));
+  frameKey_ = mix(mix(frameKey_, static_cast<uint32_t>(pixW_)), static_cast<uint32_t>(pixH_));
+  holding_ = reuse_ && snapshot_ != nullptr;
+  if (!holding_) clearIfOwed();
+}
+
+void SdlRenderer::clearIfOwed() {
+  if (!clearOwed_) return;
+  clearOwed_ = false;
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(renderer_, r, g, b, 255);
+  SDL_SetRenderDrawColor(renderer_, clearR_, clearG_, clearB_, 255);
   SDL_RenderClear(renderer_);
 }
 
-void SdlRenderer::endFrame() {
+void SdlRenderer::drawHeldBack() {
+  holding_ = false;
+  clearIfOwed();
+  for (const HeldCall& c : held_)
+    draw(c.texture, heldVerts_.data() + c.firstVertex, static_cast<int>(c.vertexCount),
+         heldIndices_.data() + c.firstIndex, static_cast<int>(c.indexCount), c.blend);
+  held_.clear();
+  heldVerts_.clear();
+  heldIndices_.clear();
+}
+
+void SdlRenderer::takeSnapshot() {
   flush();
+  int w = 0, h = 0;
+  if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) return;
+  const Uint32 format = window_ ? SDL_GetWindowPixelFormat(window_) : target_->format->format;
+  if (snapshot_) {
+    Uint32 f = 0;
+    int tw = 0, th = 0;
+    SDL_QueryTexture(snapshot_, &f, nullptr, &tw, &th);
+    if (f != format || tw != w || th != h) {
+      SDL_DestroyTexture(snapshot_);
+      snapshot_ = nullptr;
+    }
+  }
+  if (!snapshot_) {
+    snapshot_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, w, h);
+    if (!snapshot_) {
+      reuse_ = false;  // this renderer cannot keep one: draw everything, every frame
+      return;
+    }
+    SDL_SetTextureBlendMode(snapshot_, SDL_BLENDMODE_NONE);
+  }
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(snapshot_, nullptr, &pixels, &pitch) != 0) {
+    dropSnapshot();
+    return;
+  }
+  const bool read = SDL_RenderReadPixels(renderer_, nullptr, format, pixels, pitch) == 0;
+  SDL_UnlockTexture(snapshot_);
+  if (!read) {
+    dropSnapshot();
+    return;
+  }
+  snapshotCalls_ = static_cast<int>(keys_.size());
+  snapshotKey_ = keys_.back();
+  snapshotTextures_ = callTextures_;
+  tookSnapshot_ = true;
+}
+
+void SdlRenderer::endFrame() {
+  if (holding_) drawHeldBack();  // the frame ended inside the kept calls
+  clearIfOwed();
+  flush();
+  if (reuse_) {
+    // The next frames start from the longest run of calls this frame began with as the
+    // last one did: the kept picture stays while it is that run, else it is taken anew.
+    size_t same = 0;
+    while (same < keys_.size() && same < lastKeys_.size() && keys_[same] == lastKeys_[same]) ++same;
+    const bool holds = reusedCalls_ > 0 || tookSnapshot_;
+    if (holds && static_cast<int>(same) <= snapshotCalls_) {
+      takeAt_ = 0;
+    } else {
+      if (snapshot_) {
+        SDL_DestroyTexture(snapshot_);
+        snapshot_ = nullptr;
+      }
+      snapshotCalls_ = 0;
+      snapshotTextures_.clear();
+      takeAt_ = static_cast<int>(same);
+    }
+    lastKeys_.swap(keys_);
+  }
   if (!pendingShot_.empty()) {
     std::string path;
     path.swap(pendingShot_);
@@ -121,6 +283,8 @@ void SdlRenderer::requestScreenshot(const std::string& path, std::function<void(
 }
 
 SDL_Surface* SdlRenderer::readPixels() {
+  if (holding_) drawHeldBack();
+  clearIfOwed();
   flush();
   int w = 0, h = 0;
   if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) return nullptr;
@@ -150,7 +314,21 @@ bool SdlRenderer::saveScreenshot(const std::string& path) {
 
 void SdlRenderer::releaseTexture(Texture2D* texture) {
   if (!texture) return;
+  if (holding_) {
+    for (const HeldCall& c : held_)
+      if (c.texture == texture) {
+        drawHeldBack();
+        break;
+      }
+  }
   if (texture == batchTexture_) flush();
+  for (Texture2D* t : snapshotTextures_)
+    if (t == texture) {
+      // Another picture may come to live at the same address: the kept one must not be
+      // mistaken for it.
+      dropSnapshot();
+      break;
+    }
   if (texture->backendOwner() == this && texture->backendHandle())
     SDL_DestroyTexture(static_cast<SDL_Texture*>(texture->backendHandle()));
   texture->setBackendHandle(nullptr, nullptr);
@@ -184,6 +362,53 @@ SDL_Texture* SdlRenderer::gpuTexture(Texture2D* texture) {
 
 void SdlRenderer::submit(Texture2D* texture, const Vertex* v, int vertexCount,
                          const uint16_t* indices, int indexCount, BlendMode blend) {
+  if (!reuse_) {
+    draw(texture, v, vertexCount, indices, indexCount, blend);
+    return;
+  }
+  uint64_t key = mix(frameKey_, reinterpret_cast<uintptr_t>(texture));
+  if (texture) {
+    key = mix(key, (static_cast<uint64_t>(texture->width()) << 32) | texture->height());
+    key = mix(key, texture->smooth());
+  }
+  key = mix(mix(key, static_cast<uint32_t>(blend)), static_cast<uint32_t>(vertexCount));
+  key = mixBytes(key, v, sizeof(Vertex) * vertexCount);
+  key = mixBytes(key, indices, sizeof(uint16_t) * indexCount);
+  frameKey_ = key;
+  keys_.push_back(key);
+  callTextures_.push_back(texture);
+  const int call = static_cast<int>(keys_.size());
+  if (holding_) {
+    if (call < snapshotCalls_) {
+      // Still the kept picture's calls: held back until it is clear whether it holds.
+      held_.push_back({texture, blend, heldVerts_.size(), static_cast<size_t>(vertexCount),
+                       heldIndices_.size(), static_cast<size_t>(indexCount)});
+      heldVerts_.insert(heldVerts_.end(), v, v + vertexCount);
+      heldIndices_.insert(heldIndices_.end(), indices, indices + indexCount);
+      return;
+    }
+    if (call == snapshotCalls_ && key == snapshotKey_) {
+      holding_ = false;
+      clearOwed_ = false;
+      held_.clear();
+      heldVerts_.clear();
+      heldIndices_.clear();
+      SDL_RenderCopy(renderer_, snapshot_, nullptr, nullptr);
+      ++stats_.batches;
+      reusedCalls_ = call;
+      return;
+    }
+    drawHeldBack();  // this frame went its own way
+  }
+  draw(texture, v, vertexCount, indices, indexCount, blend);
+  if (call == takeAt_) {
+    takeAt_ = 0;
+    if (call <= static_cast<int>(lastKeys_.size()) && key == lastKeys_[call - 1]) takeSnapshot();
+  }
+}
+
+void SdlRenderer::draw(Texture2D* texture, const Vertex* v, int vertexCount,
+                       const uint16_t* indices, int indexCount, BlendMode blend) {
   SDL_Texture* gpu = nullptr;
   if (texture) {
     gpu = gpuTexture(texture);

@@ -3,6 +3,13 @@
 // into a window (the desktop runner) or into an off-screen surface (screenshots without a
 // display, pixel checks in tests). Consecutive triangles with one texture and blend mode go
 // out as one SDL_RenderGeometry call.
+//
+// What does not move is not drawn again: the geometry a frame is handed is compared, call by
+// call, with the last frame's. When the frames begin with the same calls (the background,
+// the tile map, what stands still under what moves), the pixels those calls leave are kept
+// in a texture, taken once, and the next frames that begin with the same calls start from
+// that texture instead of drawing them. The picture is exactly the one drawing would give:
+// the texture holds those very pixels and is copied without blending.
 #include <functional>
 #include <memory>
 #include <string>
@@ -53,6 +60,12 @@ class SdlRenderer : public Renderer {
 
   void releaseTexture(Texture2D* texture) override;
 
+  // The unchanged start of the frame: how many of this frame's calls were not drawn because
+  // the kept picture of them was shown instead (0 when it was not used).
+  int reusedCalls() const { return reusedCalls_; }
+  // Off: every call is drawn (for comparing pictures and costs).
+  void setReuseUnchanged(bool on);
+
  protected:
   void submit(Texture2D* texture, const Vertex* v, int vertexCount, const uint16_t* indices,
               int indexCount, BlendMode blend) override;
@@ -62,6 +75,14 @@ class SdlRenderer : public Renderer {
   bool init();
   void flush();
   SDL_Texture* gpuTexture(Texture2D* texture);
+  // Draws (batches) one call now.
+  void draw(Texture2D* texture, const Vertex* v, int vertexCount, const uint16_t* indices,
+            int indexCount, BlendMode blend);
+  void clearIfOwed();
+  // The calls held back while they matched the kept picture's: drawn after all.
+  void drawHeldBack();
+  void takeSnapshot();
+  void dropSnapshot();
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
@@ -75,6 +96,31 @@ class SdlRenderer : public Renderer {
   BlendMode batchBlend_ = BlendMode::Normal;
 
   std::unordered_set<Texture2D*> uploaded_;
+
+  // The unchanged start of the frame (see the top of this file). Each call's key covers it
+  // and every call before it in the frame, from the clear colour and the viewport on.
+  struct HeldCall {
+    Texture2D* texture;
+    BlendMode blend;
+    size_t firstVertex, vertexCount, firstIndex, indexCount;
+  };
+  bool reuse_ = true;
+  uint8_t clearR_ = 0, clearG_ = 0, clearB_ = 0;
+  bool clearOwed_ = false;
+  uint64_t frameKey_ = 0;
+  std::vector<uint64_t> keys_, lastKeys_;  // this frame's calls' keys, the last frame's
+  std::vector<Texture2D*> callTextures_;   // this frame's calls' textures
+  SDL_Texture* snapshot_ = nullptr;        // the pixels of the first snapshotCalls_ calls
+  int snapshotCalls_ = 0;
+  uint64_t snapshotKey_ = 0;
+  std::vector<Texture2D*> snapshotTextures_;  // what they drew with
+  int takeAt_ = 0;        // this frame: take the snapshot after this many calls (0: not)
+  bool holding_ = false;  // this frame still matches the snapshot's calls
+  std::vector<HeldCall> held_;
+  std::vector<Vertex> heldVerts_;
+  std::vector<uint16_t> heldIndices_;
+  int reusedCalls_ = 0;
+  bool tookSnapshot_ = false;  // in this frame
   std::string pendingShot_;
   std::function<void(bool)> pendingShotDone_;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "engine/action/action.h"
 #include "engine/action/action_manager.h"
@@ -11,6 +12,8 @@
 #include "engine/runtime/events.h"
 #include "engine/runtime/running_time.h"
 #include "engine/runtime/scheduler.h"
+#include "engine/scene/label.h"
+#include "engine/scene/layer.h"
 #include "engine/scene/scene.h"
 
 namespace engine {
@@ -45,6 +48,8 @@ Director::~Director() = default;
 
 void Director::teardown() {
   end();
+  statsLabel_ = nullptr;  // its picture belongs to the renderer, which may go next
+  statsBack_ = nullptr;
   eventDispatcher_->removeAllListeners();
   AutoreleasePool::drain();
   actionManager_->removeAllActions();
@@ -353,7 +358,32 @@ void Director::draw() {
   if (uint8_t cover = getTransitionCover())
     renderer_->fillRect(Rect(Vec2::ZERO, visibleSize_), AffineTransform::IDENTITY,
                         Color4B(0, 0, 0, cover));
+  if (displayStats_) drawStats();
   renderer_->endFrame();
+}
+
+void Director::drawStats() {
+  // The figures of the frame drawn so far, before the corner adds its own.
+  const RenderStats stats = renderer_->stats();
+  if (!statsLabel_) {
+    statsLabel_ = Label::createWithSystemFont("", "", 22);
+    statsLabel_->setAnchorPoint(Vec2(0, 0));
+    statsLabel_->setPosition(8, 6);
+    statsLabel_->setTextColor(Color4B(255, 255, 255, 255));
+    statsBack_ = LayerColor::create(Color4B(0, 0, 0, 160));
+    statsShownAt_ = 0;
+  }
+  if (statsShownAt_ == 0 || frames_ >= statsShownAt_ + 15) {
+    statsShownAt_ = std::max(1UL, frames_);
+    char text[96];
+    std::snprintf(text, sizeof text, "%.2f ms  %d draws  %d quads", frameSeconds_ * 1000,
+                  stats.batches, stats.triangles / 2);
+    statsLabel_->setString(text);
+    const Size size = statsLabel_->getContentSize();
+    statsBack_->setContentSize(Size(size.width + 16, size.height + 12));
+  }
+  statsBack_->visit(*renderer_, AffineTransform::IDENTITY, 255);
+  statsLabel_->visit(*renderer_, AffineTransform::IDENTITY, 255);
 }
 
 }  // namespace engine

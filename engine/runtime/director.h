@@ -26,6 +26,8 @@ namespace engine {
 
 class ActionManager;
 class EventDispatcher;
+class Label;
+class LayerColor;
 class Renderer;
 class Scene;
 class Scheduler;
@@ -71,8 +73,13 @@ class Director {
   Size getWinSize() const { return visibleSize_; }
   // A window position in pixels (origin top left, y down) in design units.
   Vec2 convertFrameToDesign(const Vec2& pixel) const;
+  // The figures of the frames in the bottom left corner, drawn over everything: the time a
+  // frame took (as the back end reports it, reportFrameTime), the renderer's draw calls and
+  // the quads on screen. Refreshed a few times a second so that they can be read.
   void setDisplayStats(bool on) { displayStats_ = on; }
   bool isDisplayStats() const { return displayStats_; }
+  // The real time the last frame took to step, draw and show (the window runner measures it).
+  void reportFrameTime(double seconds) { frameSeconds_ = seconds; }
 
   // --- Loop -----------------------------------------------------------------------------
   void setAnimationInterval(double seconds);
@@ -144,6 +151,7 @@ class Director {
   void exit(Scene* scene);
   void updateVisibleSize();
   void draw();
+  void drawStats();
   void teardown();
 
   std::unique_ptr<Scheduler> scheduler_;
@@ -160,6 +168,10 @@ class Director {
   double animationInterval_ = 1.0 / 60;
   bool animating_ = true;
   bool displayStats_ = false;
+  double frameSeconds_ = 0;
+  Ptr<Label> statsLabel_;
+  Ptr<LayerColor> statsBack_;
+  unsigned long statsShownAt_ = 0;  // the frame whose figures the label shows
   double time_ = 0;
   unsigned long frames_ = 0;
   bool inFrame_ = false;

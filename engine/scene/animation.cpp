@@ -118,6 +118,7 @@ bool Animate::init(Animation* animation) {
   const double pass = unit * animation->getTotalDelayUnits();
   initWithDurationExact(pass * animation->getLoops());
   splits_.clear();
+  splits_.reserve(animation->getFrames().size());
   double acc = 0;
   for (auto& f : animation->getFrames()) {
     splits_.push_back(pass > 0 ? acc / pass : 0);

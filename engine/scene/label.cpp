@@ -19,6 +19,7 @@ namespace engine {
 
 std::vector<uint32_t> decodeUtf8(const std::string& text) {
   std::vector<uint32_t> out;
+  out.reserve(text.size());  // at most one code point a byte
   const auto* s = reinterpret_cast<const unsigned char*>(text.data());
   size_t n = text.size(), i = 0;
   while (i < n) {

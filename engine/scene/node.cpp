@@ -84,10 +84,10 @@ unsigned long Node::newStamp() {
   return ++stamps;
 }
 
-void Node::childrenChanged() { childrenStamp_ = newStamp(); }
+void Node::taggedChildrenChanged() { taggedChildrenStamp_ = newStamp(); }
 
 void Node::insertChild(Node* child, int z) {
-  childrenChanged();
+  if (child->tag_ != INVALID_TAG) taggedChildrenChanged();
   child->localZOrder_ = z;
   child->orderOfArrival_ = ++g_orderOfArrival;
   // After every child with a z-order not above the new one: equal z-orders keep insertion order.
@@ -149,7 +149,7 @@ void Node::detachChild(size_t index) {
   // onExit may have rearranged the children: find the child again.
   auto it = findChild(child.get());
   if (it != children_.end()) children_.erase(it);
-  childrenChanged();
+  if (child->tag_ != INVALID_TAG) taggedChildrenChanged();
   child->parent_ = nullptr;
 }
 
@@ -175,7 +175,7 @@ void Node::removeChildByName(const std::string& name) {
 void Node::removeAllChildren() {
   std::vector<Ptr<Node>> old;
   old.swap(children_);
-  childrenChanged();
+  taggedChildrenChanged();
   for (auto& c : old) {
     if (c->running_) {
       c->onExitTransitionDidStart();

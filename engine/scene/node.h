@@ -73,18 +73,16 @@ class Node : public Ref {
   void setLocalZOrder(int z);
   int getLocalZOrder() const { return localZOrder_; }
   void setTag(int tag) {
+    if (parent_ && (tag_ != INVALID_TAG || tag != INVALID_TAG)) parent_->taggedChildrenChanged();
     tag_ = tag;
-    if (parent_) parent_->childrenChanged();
   }
   int getTag() const { return tag_; }
-  void setName(const std::string& name) {
-    name_ = name;
-    if (parent_) parent_->childrenChanged();
-  }
-  // A stamp that changes whenever a child is added, removed, moved in the order, or given
-  // another tag or name: what was found among the children before (by tag, by name) is still
-  // so while the stamp stays the same. Stamps are never given twice in a run.
-  unsigned long getChildrenStamp() const { return childrenStamp_; }
+  void setName(const std::string& name) { name_ = name; }
+  // A stamp that changes whenever a child with a tag is added, removed or moved in the order,
+  // or a child's tag changes: what was found among the children by tag before is still so
+  // while the stamp stays the same (children without a tag come and go freely). Stamps are
+  // never given twice in a run.
+  unsigned long getTaggedChildrenStamp() const { return taggedChildrenStamp_; }
   const std::string& getName() const { return name_; }
 
   // --- Geometry -------------------------------------------------------------------------
@@ -234,7 +232,7 @@ class Node : public Ref {
   friend class ActionManager;
   friend class EventDispatcher;
 
-  void childrenChanged();
+  void taggedChildrenChanged();
   void insertChild(Node* child, int z);
   std::vector<Ptr<Node>>::iterator findChild(const Node* child);
   void detachChild(size_t index);
@@ -245,7 +243,7 @@ class Node : public Ref {
   Node* parent_ = nullptr;
   std::vector<Ptr<Node>> children_;
   static unsigned long newStamp();
-  unsigned long childrenStamp_ = newStamp();
+  unsigned long taggedChildrenStamp_ = newStamp();
   int localZOrder_ = 0;
   unsigned orderOfArrival_ = 0;
   int tag_ = INVALID_TAG;

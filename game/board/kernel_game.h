@@ -145,8 +145,12 @@ class KernelGame : public engine::Layer {
   static engine::Sprite* guandianBox_Arr[kCells];
 
   // Bounded reads: null outside the board.
-  static PepperBox* getPepperItem(int row, int col);
-  static ObstacleBox* getObstacleItem(int row, int col);
+  static PepperBox* getPepperItem(int row, int col) {
+    return isInsideBoard(row, col) ? PepperBox_Arr[cellIndex(row, col)] : nullptr;
+  }
+  static ObstacleBox* getObstacleItem(int row, int col) {
+    return isInsideBoard(row, col) ? ObstacleBox_Arr[cellIndex(row, col)] : nullptr;
+  }
   static bool isEmptyBoxOrCrossBoder(int row, int col);
   static bool havePepperBox(int row);  // true when the row holds no vegetable at all
 

@@ -536,14 +536,6 @@ engine::Vec2 KernelGame::getPoint(int row, int col) {
          engine::Vec2(vs.width / 2, vs.height / 2);
 }
 
-PepperBox* KernelGame::getPepperItem(int row, int col) {
-  return isInsideBoard(row, col) ? PepperBox_Arr[cellIndex(row, col)] : nullptr;
-}
-
-ObstacleBox* KernelGame::getObstacleItem(int row, int col) {
-  return isInsideBoard(row, col) ? ObstacleBox_Arr[cellIndex(row, col)] : nullptr;
-}
-
 bool KernelGame::isEmptyBoxOrCrossBoder(int row, int col) {
   if (!isInsideBoard(row, col)) return true;
   ObstacleBox* o = ObstacleBox_Arr[cellIndex(row, col)];

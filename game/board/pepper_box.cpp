@@ -162,6 +162,7 @@ void PepperBox::AddToolTipEff() { board_art::addCellHighlight(this, kTipEffTag);
 float PepperBox::move(std::function<void()> done) {
   if (m_path.empty()) return 0;
   std::vector<engine::FiniteTimeAction*> steps;
+  steps.reserve(m_path.size() + 3);
   float d = 0.13f;
   float total = 0;
   for (const BoardCell& step : m_path) {

@@ -93,6 +93,10 @@ bool InterFaceStarReward::init() {
     c->setSwallowTouches(false);
     c->addClickEventListener([this, k](engine::Ref*) { onCellTap(k); });
     const engine::Size cs = c->getContentSize();
+    // On a tall phone (less than 800 across) the cells shrink so that the centred, enlarged
+    // one still shows its icon and its progress whole.
+    const float room = win.width - 2 * kSideMargin;
+    if (cs.width * kFocusScale > room) m_fit = std::min(m_fit, room / (cs.width * kFocusScale));
     engine::Sprite* icon = engine::Sprite::create(tier.icon);
     icon->setPosition(70, cs.height / 2);
     c->addChild(icon, 1, kTagIcon);
@@ -104,7 +108,7 @@ bool InterFaceStarReward::init() {
     m_cells[k] = c;
   }
   placeCells(centreY());
-  m_cells[0]->setScale(kFocusScale);
+  m_cells[0]->setScale(kFocusScale * m_fit);
   m_focused = 0;
   addStarNumber();
 
@@ -218,7 +222,7 @@ void InterFaceStarReward::placeCells(float cell0Y) {
 
 void InterFaceStarReward::focus(int n) {
   for (int k = 0; k < kTiers; ++k) {
-    m_cells[k]->setScale(k == n ? kFocusScale : 1.0f);
+    m_cells[k]->setScale((k == n ? kFocusScale : 1.0f) * m_fit);
     setAllNodeOpacity(m_cells[k], k == n ? kBright : kDimmed);
   }
   m_focused = n;
@@ -243,10 +247,10 @@ void InterFaceStarReward::movePosition(int n) {
   for (engine::Button* c : m_cells)
     c->runAction(engine::MoveBy::create(kMoveSeconds, engine::Vec2(0, dy)));
   if (engine::Button* previous = cell(m_focused); previous && previous != target) {
-    previous->runAction(engine::ScaleTo::create(kMoveSeconds, 1.0f));
+    previous->runAction(engine::ScaleTo::create(kMoveSeconds, m_fit));
     setop(previous, kDimmed);
   }
-  target->runAction(engine::ScaleTo::create(kMoveSeconds, kFocusScale));
+  target->runAction(engine::ScaleTo::create(kMoveSeconds, kFocusScale * m_fit));
   setop(target, kBright);
   m_focused = n;
   runAction(engine::Sequence::create({engine::DelayTime::create(kMoveSeconds),
@@ -290,7 +294,7 @@ void InterFaceStarReward::onTouchEnded() {
       static_cast<int>(std::floor(d / kSpacing)) + (rest > kSpacing / 2 ? 1 : 0), 0, kTiers - 1);
   placeCells(centreY() - kSpacing * n);
   for (engine::Button* c : m_cells) {
-    c->setScale(1.0f);
+    c->setScale(m_fit);
     setAllNodeOpacity(c, kDimmed);
   }
   setAllNodeOpacity(m_cells[n], kBright);

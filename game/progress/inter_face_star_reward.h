@@ -47,6 +47,7 @@ class InterFaceStarReward : public engine::LayerColor {
   // The carousel.
   static constexpr float kSpacing = 150;
   static constexpr float kFocusScale = 1.2f;
+  static constexpr float kSideMargin = 8;  // around the centred cell on a narrow screen
   static constexpr uint8_t kDimmed = 100, kBright = 255;
   static constexpr float kMoveSeconds = 0.5f;
   // A touch that moves this far is a drag, not a tap on a cell.
@@ -98,6 +99,7 @@ class InterFaceStarReward : public engine::LayerColor {
   engine::Button* cell(int index) const;  // index 0..9, null outside
   bool busy() const { return m_busy; }
 
+  float m_fit = 1;     // every cell's scale is this times its own: 1 unless the screen is narrow
   int m_stars = 0;     // "star" when the dialog opened
   int m_focused = -1;  // index of the centred cell, -1 when none
   std::array<bool, kTiers> m_claimable{};

@@ -16,6 +16,7 @@
 #include "game/platform/audio_system.h"
 #include "game/platform/sdk_util.h"
 #include "game/progress/settings_keys.h"
+#include "game/scenes/fit_width.h"
 #include "game/scenes/flow.h"
 
 namespace {
@@ -135,6 +136,7 @@ void InterFaceEndGame::layOut() {
   if (!panel) return;
   panel->setAnchorPoint(engine::Vec2(0.5f, 1.0f));
   panel->setPosition(centre.x, vs.height + kStarFall);
+  scenes::fitToVisibleWidth(panel);
   addChild(panel, kZPanel);
   panel->runAction(engine::EaseElasticOut::create(
       engine::MoveTo::create(1.0f, engine::Vec2(centre.x, centre.y + 400.f))));

@@ -11,6 +11,7 @@
 #include "game/platform/audio_system.h"
 #include "game/platform/sdk_util.h"
 #include "game/progress/settings_keys.h"
+#include "game/scenes/fit_width.h"
 #include "game/scenes/flow.h"
 
 namespace {
@@ -90,6 +91,7 @@ void InterFaceFail::layOut() {
   if (!panel) return;
   const engine::Size ps = panel->getContentSize();
   panel->setPosition(centre.x, vs.height + ps.height / 2);
+  scenes::fitToVisibleWidth(panel);
   addChild(panel, kZPanel);
   panel->runAction(engine::EaseElasticOut::create(engine::MoveTo::create(1.0f, centre)));
 

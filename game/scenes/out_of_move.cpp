@@ -17,6 +17,7 @@
 #include "game/platform/sdk_util.h"
 #include "game/progress/gold_prop_system.h"
 #include "game/progress/settings_keys.h"
+#include "game/scenes/fit_width.h"
 #include "game/scenes/flow.h"
 #include "game/scenes/level_end_parts.h"
 
@@ -106,6 +107,7 @@ void OutOfMove::layOut() {
   addPicture(this, "btn/juese01.png", centre + engine::Vec2(-250.f, 250.f), kZCharacter);
   engine::Sprite* panel = addPicture(this, "btn/out of moves_BG.png", centre, kZPanel);
   if (!panel) return;
+  scenes::fitToVisibleWidth(panel);
   const engine::Size ps = panel->getContentSize();
   addPicture(panel, "out of moves.png", kCaption, kZPart);
   addPicture(panel, "word.png", kWords, kZPart);

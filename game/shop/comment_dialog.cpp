@@ -8,6 +8,7 @@
 #include "game/platform/audio_system.h"
 #include "game/platform/sdk_api.h"
 #include "game/progress/settings_keys.h"
+#include "game/scenes/fit_width.h"
 #include "game/scenes/flow.h"
 #include "game/scenes/level_end_parts.h"
 
@@ -31,6 +32,7 @@ bool CommentDialog::init() {
   engine::Sprite* panel = engine::Sprite::create("commentWord_01_BG.png");
   if (!panel) return false;
   panel->setPosition(centre + engine::Vec2(0, 50.f));
+  scenes::fitToVisibleWidth(panel);
   addChild(panel, 1);
   const engine::Size ps = panel->getContentSize();
   rateButton = engine::MenuItemImage::create("receive01.png", "receive02.png",

@@ -15,6 +15,7 @@
 #include "game/platform/sdk_util.h"
 #include "game/progress/gold_prop_system.h"
 #include "game/progress/settings_keys.h"
+#include "game/scenes/fit_width.h"
 #include "game/scenes/flow.h"
 #include "game/scenes/swallow_layer.h"
 #include "game/shop/shop_stock.h"
@@ -217,6 +218,7 @@ bool InterFaceShop::init() {
   engine::Sprite* background = engine::Sprite::create("shop/shop_BG.png");
   if (!background) return false;
   background->setPosition(visibleCentre());
+  scenes::fitToVisibleWidth(background);  // a tall phone shows less than its 720
   addChild(background, 0, kTagBackground);
   m_background = background;
   const engine::Size bs = background->getContentSize();

@@ -15,6 +15,7 @@
 #include "engine/scene/sprite.h"
 #include "game/platform/audio_system.h"
 #include "game/platform/sdk_util.h"
+#include "game/scenes/fit_width.h"
 #include "game/scenes/flow.h"
 #include "game/shop/shop_stock.h"
 
@@ -161,6 +162,7 @@ bool InterFaceShopBuy::init(int itemId_, float priceFactor_) {
   m_panel = engine::Sprite::create("btn/out of moves_BG.png");
   if (!m_panel) return false;
   m_panel->setPosition(vs.width / 2, vs.height / 2);
+  scenes::fitToVisibleWidth(m_panel);
   addChild(m_panel, 1);
   const engine::Size ps = m_panel->getContentSize();
   m_closeButton = engine::Button::create("btn/cancel01.png");

@@ -15,6 +15,7 @@
 #include "game/progress/gold_prop_system.h"
 #include "game/progress/life_system.h"
 #include "game/progress/settings_keys.h"
+#include "game/scenes/fit_width.h"
 #include "game/scenes/flow.h"
 #include "game/scenes/inter_face_scene.h"
 #include "game/shop/life_rules.h"
@@ -103,6 +104,7 @@ bool InterFaceLife::init() {
 bool InterFaceLife::buildPanel() {
   const engine::Size win = engine::Director::getInstance()->getWinSize();
   m_panel = addPicture(this, "btn/BG01.png", engine::Vec2(win.width / 2, win.height / 2), kZPanel);
+  scenes::fitToVisibleWidth(m_panel);
   if (!m_panel) return false;
   m_panel->setTag(kTagPanel);
   addPicture(m_panel, "You need more life.png", kTitle, kZRowPart);

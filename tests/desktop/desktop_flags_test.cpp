@@ -4,6 +4,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -20,7 +21,15 @@ namespace {
 struct Outcome {
   int code = -1;
   std::string err;
+  std::string out;
 };
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
 
 Outcome runProgram(const std::vector<std::string>& flags, const std::string& dir) {
   std::vector<std::string> args = {SPROUT_DESKTOP_PROGRAM, "--headless", "--after", "0.2"};
@@ -37,10 +46,11 @@ Outcome runProgram(const std::vector<std::string>& flags, const std::string& dir
   std::vector<char*> envp;
   for (auto& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
-  const std::string errPath = dir + "/stderr";
+  const std::string errPath = dir + "/stderr", outPath = dir + "/stdout";
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
   posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0644);
   pid_t pid = 0;
@@ -51,10 +61,8 @@ Outcome runProgram(const std::vector<std::string>& flags, const std::string& dir
   int status = 0;
   waitpid(pid, &status, 0);
   r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  std::ifstream in(errPath);
-  std::stringstream s;
-  s << in.rdbuf();
-  r.err = s.str();
+  r.err = readFile(errPath);
+  r.out = readFile(outPath);
   return r;
 }
 
@@ -85,8 +93,29 @@ TEST(DesktopFlags, LevelsOutsideTheCatalogueAndBadSimulationChoicesAreRefused) {
     EXPECT_NE(r.err.find("usage:"), std::string::npos) << r.err;
   }
   // What it takes it runs with.
-  const Outcome good = runProgram({"--level", "120", "--sim-delay=0.5", "--sim-video=none",
-                               "--sim-silent"},
-                              dir.path());
+  const Outcome good = runProgram(
+      {"--level", "120", "--sim-delay=0.5", "--sim-video=none", "--sim-silent"}, dir.path());
   EXPECT_EQ(good.code, 0) << good.err;
+}
+
+TEST(DesktopFlags, StatsEndWithOneLineOfFrameTimesAndPeakMemory) {
+  test_support::TempDir dir("sprout-desktop");
+  const Outcome r = runProgram({"--stats"}, dir.path());
+  ASSERT_EQ(r.code, 0) << r.err;
+  // 0.2 s of frames of 1/60 s: twelve of them at least, each drawn and timed.
+  int frames = 0;
+  double median = -1, p95 = -1, p99 = -1, rss = -1;
+  ASSERT_EQ(std::sscanf(r.out.c_str(),
+                        "stats: %d frames, frame time median %lf ms, 95th %lf ms, 99th %lf ms; "
+                        "peak RSS %lf MiB",
+                        &frames, &median, &p95, &p99, &rss),
+            5)
+      << r.out;
+  EXPECT_GE(frames, 12);
+  EXPECT_GE(median, 0);
+  EXPECT_LE(median, p95);
+  EXPECT_LE(p95, p99);
+  EXPECT_GT(rss, 1);
+  // One line, nothing else on stdout.
+  EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << r.out;
 }

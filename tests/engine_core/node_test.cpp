@@ -85,22 +85,28 @@ TEST(NodeTree, RemovingAmongEqualZOrdersTakesOutTheRightChild) {
   EXPECT_EQ(tagsOf(root), (std::vector<int>{6, 2, 4, 8}));
 }
 
-// The children's stamp moves with every change a lookup among them could see, and only then.
-TEST(NodeTree, TheChildrenStampMovesWhenTheChildrenChange) {
+// The tagged children's stamp moves with every change a lookup by tag could see, and only then:
+// children without a tag, grandchildren and names leave it alone.
+TEST(NodeTree, TheTaggedChildrenStampMovesWhenALookupByTagCouldSeeIt) {
   Harness h;
   Node* root = Node::create();
   Node* a = tagged(1);
   root->addChild(a, 0);
-  std::vector<unsigned long> seen{root->getChildrenStamp()};
+  std::vector<unsigned long> seen{root->getTaggedChildrenStamp()};
   auto moved = [&] {
-    const unsigned long now = root->getChildrenStamp();
+    const unsigned long now = root->getTaggedChildrenStamp();
     const bool fresh = std::find(seen.begin(), seen.end(), now) == seen.end();
     seen.push_back(now);
     return fresh;
   };
   a->setPosition(Vec2(3, 4));
   a->setVisible(false);
+  a->setName("a");
   a->addChild(tagged(5));  // a grandchild
+  Node* plain = Node::create();
+  root->addChild(plain, 2);
+  plain->setLocalZOrder(-3);
+  root->removeChild(plain);
   EXPECT_FALSE(moved());
   seen.pop_back();
   Node* b = tagged(2);
@@ -110,7 +116,9 @@ TEST(NodeTree, TheChildrenStampMovesWhenTheChildrenChange) {
   EXPECT_TRUE(moved());
   b->setTag(3);
   EXPECT_TRUE(moved());
-  b->setName("b");
+  b->setTag(Node::INVALID_TAG);
+  EXPECT_TRUE(moved());
+  b->setTag(4);
   EXPECT_TRUE(moved());
   root->removeChild(b);
   EXPECT_TRUE(moved());
@@ -118,7 +126,7 @@ TEST(NodeTree, TheChildrenStampMovesWhenTheChildrenChange) {
   EXPECT_TRUE(moved());
   // Another node's stamp is never one this node had.
   Node* other = Node::create();
-  EXPECT_TRUE(std::find(seen.begin(), seen.end(), other->getChildrenStamp()) == seen.end());
+  EXPECT_TRUE(std::find(seen.begin(), seen.end(), other->getTaggedChildrenStamp()) == seen.end());
 }
 
 TEST(NodeTree, BadAdditionsAreRefused) {

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "engine/scene/label.h"
+#include "engine/runtime/director.h"
 #include "tests/rewards/rewards_fixture.h"
+#include "tests/scenes/screen_edges.h"
 
 namespace {
 
@@ -310,3 +312,27 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<OddCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+// A 9:19.5 phone shows 591 of the 800 design units across: the cells shrink so that the
+// centred, enlarged one shows whole, also after the carousel has moved on and after a drag.
+TEST(StarRewards, OnATallPhoneTheCellsShowWhole) {
+  StarsFixture f(100);
+  engine::Director::getInstance()->setFrameSize(1080, 2340);
+  ASSERT_LT(engine::Director::getInstance()->getVisibleSize().width, 600);
+  f.dialog->removeFromParent();
+  f.harness().tap(centreOf(f.bar()->m_starMark->getParent()));
+  f.dialog = dynamic_cast<InterFaceStarReward*>(f.bar()->getChildByTag(flow::tag::kStarRewards));
+  ASSERT_NE(f.dialog, nullptr);
+  auto offTheSides = [&f]() {
+    return screen_edges::picturesOffTheSides(f.dialog, "star/starrewardBG.png");
+  };
+  EXPECT_EQ(offTheSides().shown, 10);
+  EXPECT_EQ(offTheSides().off, 0) << "on opening";
+  f.harness().tap({f.dialog->getContentSize().width / 2, kCentre});  // claim tier 1
+  f.harness().advance(3.5);
+  EXPECT_EQ(f.dialog->m_focused, 1);
+  EXPECT_EQ(offTheSides().off, 0) << "moved on to tier 2";
+  f.drag(-40);
+  f.harness().advance(0.5);
+  EXPECT_EQ(offTheSides().off, 0) << "after a drag";
+}

@@ -2,8 +2,12 @@
 // layers the board opens, up to the hub.
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "engine/runtime/director.h"
 #include "game/progress/gold_prop_system.h"
 #include "game/scenes/inter_face_end_game.h"
+#include "tests/scenes/screen_edges.h"
 #include "tests/scenes_end/end_fixture.h"
 #include "tools/bot/touch_play.h"
 
@@ -108,4 +112,46 @@ TEST(LevelEndFlow, GivingUpThenRetryGoesBackToTheSameLevel) {
   g.harness().advance(1.1);
   g.tapPicture("btn/retry_01.png");
   EXPECT_EQ(EndGame::hubRequest(), "next level 1, pop");
+}
+
+// A 9:19.5 phone shows 591 of the 800 design units across: the level's end dialogs shrink
+// until their panels and close buttons show whole.
+TEST(LevelEndFlow, OnATallPhoneTheDialogsShowWholeWithTheirCloseButtons) {
+  using Open = std::function<engine::Node*(EndGame&)>;
+  const struct {
+    const char* what;
+    Open open;
+    const char* panel;
+  } dialogs[] = {
+      {"offer",
+       [](EndGame& g) { return flow::openOutOfMove(g.board(), 1, flow::place::kOutOfMove); },
+       "btn/out of moves_BG.png"},
+      {"won",
+       [](EndGame& g) { return flow::openLevelWon(g.board(), 7, 2, 5000, flow::place::kLevelWon); },
+       "btn/BG01.png"},
+      {"failed",
+       [](EndGame& g) { return flow::openLevelFailed(g.scene(), flow::place::kLevelFailed); },
+       "btn/BG01.png"},
+      {"rate",
+       [](EndGame& g) {
+         return flow::openRateDialog(g.board(), 10, 5000, 2, flow::place::kRateDialog);
+       },
+       "commentWord_01_BG.png"},
+  };
+  for (const auto& d : dialogs) {
+    SCOPED_TRACE(d.what);
+    EndGame g;
+    ASSERT_TRUE(g.ok());
+    settings::write(settings::kMaxLevel, 10);  // past the first levels, which hide some closes
+    engine::Director::getInstance()->setFrameSize(1080, 2340);
+    ASSERT_LT(engine::Director::getInstance()->getVisibleSize().width, 600);
+    engine::Node* dialog = d.open(g);
+    ASSERT_NE(dialog, nullptr);
+    g.harness().advance(1.5);  // a panel that drops in has landed
+    for (const char* picture : {d.panel, "btn/cancel01.png"}) {
+      const screen_edges::Count c = screen_edges::picturesOffTheSides(dialog, picture);
+      EXPECT_GT(c.shown, 0) << picture;
+      EXPECT_EQ(c.off, 0) << picture << " runs off the screen's side";
+    }
+  }
 }

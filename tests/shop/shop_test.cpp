@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "engine/io/settings_store.h"
+#include "engine/runtime/director.h"
 #include "engine/scene/button.h"
 #include "engine/scene/sprite.h"
 #include "game/scenes/inter_face_layer.h"
 #include "game/scenes/inter_face_scene.h"
 #include "game/scenes/swallow_layer.h"
+#include "tests/scenes/screen_edges.h"
 #include "tests/shop/shop_fixture.h"
 
 using shop_test::centreOf;
@@ -473,4 +475,30 @@ TEST(Shop, GoldAndCountsStopAtTheLargestCount) {
   EXPECT_EQ(ShopFixture::stock().goldNumber, std::numeric_limits<int32_t>::max());
   EXPECT_EQ(ShopFixture::stock().hammerNumber, std::numeric_limits<int32_t>::max());
   EXPECT_EQ(f.stored("User_goldNumber"), std::numeric_limits<int32_t>::max());
+}
+
+// A 9:19.5 phone shows 591 of the 800 design units across: the shop, the purchase dialog and
+// the lives dialog shrink until their panels and close buttons show whole.
+TEST(Shop, OnATallPhoneTheDialogsShowWholeWithTheirCloseButtons) {
+  ShopFixture f;
+  engine::Director::getInstance()->setFrameSize(1080, 2340);
+  ASSERT_LT(engine::Director::getInstance()->getVisibleSize().width, 600);
+  const struct {
+    const char* what;
+    engine::Node* dialog;
+    const char* panel;
+  } dialogs[] = {
+      {"shop", f.openShop(), "shop/shop_BG.png"},
+      {"purchase", f.openPurchase(21), "btn/out of moves_BG.png"},
+      {"lives", flow::openLives(f.scene(), flow::place::kLives), "btn/BG01.png"},
+  };
+  for (const auto& d : dialogs) {
+    SCOPED_TRACE(d.what);
+    ASSERT_NE(d.dialog, nullptr);
+    for (const char* picture : {d.panel, "btn/cancel01.png"}) {
+      const screen_edges::Count c = screen_edges::picturesOffTheSides(d.dialog, picture);
+      EXPECT_GT(c.shown, 0) << picture;
+      EXPECT_EQ(c.off, 0) << picture << " runs off the screen's side";
+    }
+  }
 }

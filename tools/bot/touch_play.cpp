@@ -50,9 +50,10 @@ bool atRest() {
     case KernelGame::LevelPhase::Playing:
       break;
   }
-  if (engine::Vec2 where; guideTap(where)) return true;  // a guide waits for the player
   // A reshuffle allows touches but takes them itself until the board has been examined.
-  return KernelGame::ControlTouch && !board->isReshuffling();
+  if (KernelGame::ControlTouch && !board->isReshuffling()) return true;
+  engine::Vec2 where;
+  return guideTap(where);  // a guide waits for the player
 }
 
 namespace {
@@ -92,8 +93,9 @@ bool guideTap(engine::Vec2& where) {
   KernelGame* board = KernelGame::MyKernelGame;
   if (!board || board->phase() != KernelGame::LevelPhase::Playing) return false;
   // This is asked in every frame the bot steps: the board's children are looked through for
-  // the guide's parts (the first of each tag, as getChildByTag finds it) once each time they
-  // change, and a panel that waits for its continue button is looked for only where the guides
+  // the guide's parts (the first of each tag, as getChildByTag finds it) only when a tagged one
+  // has come, gone, moved or been re-tagged since (pieces and effects come and go all the time
+  // without a tag), and a panel that waits for its continue button is looked for only where the guides
   // put one: under the panel's tag, or beside the mask under the mask's tag.
   struct GuideParts {
     const KernelGame* board = nullptr;
@@ -105,11 +107,10 @@ bool guideTap(engine::Vec2& where) {
     size_t waitingCount = 0;
   };
   static GuideParts parts;
-  if (parts.board != board || parts.stamp != board->getChildrenStamp()) {
-    // Looked for again only when the board's children have changed since.
+  if (parts.board != board || parts.stamp != board->getTaggedChildrenStamp()) {
     parts = GuideParts();
     parts.board = board;
-    parts.stamp = board->getChildrenStamp();
+    parts.stamp = board->getTaggedChildrenStamp();
     static_assert(KernelGame::kTipBoardTag == 5551 && KernelGame::kGuidePanelTag == 5552 &&
                       KernelGame::kTipDarkLayerTag == 5553 && KernelGame::kGuideMaskTag == 5555,
                   "the guide's tags lie between 5551 and 5555");
