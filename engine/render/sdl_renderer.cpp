@@ -4,6 +4,10 @@
 
 #include <cstring>
 
+#ifdef __linux__
+#include <unistd.h>
+#endif
+
 #include "engine/core/log.h"
 #include "engine/render/image_loader.h"
 #include "engine/scene/texture.h"
@@ -60,6 +64,17 @@ bool drawsOnProcessor(SDL_Renderer* renderer) {
   return false;
 }
 
+// A graphics device the kernel knows (Linux: a DRM node or NVIDIA's own); elsewhere assumed.
+bool hasGraphicsDevice() {
+#ifdef __linux__
+  for (const char* node : {"/dev/dri", "/dev/nvidia0", "/dev/nvidiactl"})
+    if (access(node, F_OK) == 0) return true;
+  return false;
+#else
+  return true;
+#endif
+}
+
 }  // namespace
 
 std::unique_ptr<SdlRenderer> SdlRenderer::createWindow(const std::string& title, int width,
@@ -78,20 +93,22 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createWindow(const std::string& title,
   // A graphics card's renderer, in step with the display where it offers that. OpenGL drawn
   // by the processor (a machine without a graphics driver, a virtual display) costs several
   // cores for what SDL's own software renderer draws on one: that one is used instead.
+  // Without a graphics device at all, OpenGL is not even tried (loading it costs time and
+  // memory that stay after it is given up).
   const bool driverChosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
-  r->renderer_ =
-      SDL_CreateRenderer(r->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-  if (!r->renderer_) r->renderer_ = SDL_CreateRenderer(r->window_, -1, SDL_RENDERER_ACCELERATED);
+  // The software renderer's pictures are shown without asking OpenGL (SDL would probe it).
+  SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+  if (driverChosen || hasGraphicsDevice()) {
+    r->renderer_ =
+        SDL_CreateRenderer(r->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!r->renderer_) r->renderer_ = SDL_CreateRenderer(r->window_, -1, SDL_RENDERER_ACCELERATED);
+  }
   if (r->renderer_ && !driverChosen && drawsOnProcessor(r->renderer_)) {
     SPROUT_LOGI("render", "OpenGL is drawn by the processor here; using the software renderer");
     SDL_DestroyRenderer(r->renderer_);
     r->renderer_ = nullptr;
   }
-  if (!r->renderer_) {
-    // Without this SDL probes OpenGL again to show the software renderer's pictures.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    r->renderer_ = SDL_CreateRenderer(r->window_, -1, SDL_RENDERER_SOFTWARE);
-  }
+  if (!r->renderer_) r->renderer_ = SDL_CreateRenderer(r->window_, -1, SDL_RENDERER_SOFTWARE);
   if (!r->renderer_ || !r->init()) {
     SPROUT_LOGE("render", "cannot create a renderer: %s", SDL_GetError());
     return nullptr;

@@ -79,12 +79,13 @@ class TextureCache {
     std::string fullPath;
     std::function<void(Texture2D*)> callback;
     Ptr<Texture2D> cached;  // already loaded when asked for: nothing to decode
-    bool decoded = false;   // worker finished (surface may still be null)
+    bool decoded = false;   // worker (or decodeDueTogether) finished; surface may be null
     bool onWorker = false;
     struct SDL_Surface* surface = nullptr;
     std::string error;
   };
   Texture2D* finish(Request& r);
+  void decodeDueTogether(size_t count);
   void workerLoop();
   void startWorker();
   void ensurePump();

@@ -64,6 +64,37 @@ TEST_F(TextureTest, AsyncLoadsCompleteInRequestOrderOnceEachInFrameStep) {
   EXPECT_EQ(log.count("nowhere.png"), 1);
 }
 
+TEST_F(TextureTest, AsyncLoadsDecodedInTheFrameStepWithPixelsShownArriveTogetherInOrder) {
+  // With a renderer that shows pixels the pictures due in a step are decoded side by side:
+  // still every one in the very next step, in request order, with its pixels.
+  Harness h;
+  auto renderer = SdlRenderer::createOffscreen(64, 64);
+  ASSERT_NE(renderer, nullptr);
+  h.director().setRenderer(renderer.get());
+  auto* cache = TextureCache::getInstance();
+  cache->setUseWorkerThread(false);
+  LogCapture log;
+  const std::vector<std::string> names = {"sprite.png", "atlas.png", "nowhere.png", "spark.png",
+                                          "ring.png", "sprite.png"};
+  std::vector<std::pair<int, Texture2D*>> seen;
+  for (int i = 0; i < static_cast<int>(names.size()); ++i)
+    cache->addImageAsync(names[i], [&seen, i](Texture2D* t) { seen.emplace_back(i, t); });
+  h.step();
+  ASSERT_EQ(seen.size(), names.size());
+  for (int i = 0; i < static_cast<int>(names.size()); ++i) {
+    EXPECT_EQ(seen[i].first, i);
+    if (i == 2) {
+      EXPECT_EQ(seen[i].second, nullptr);
+    } else {
+      ASSERT_NE(seen[i].second, nullptr) << names[i];
+      EXPECT_NE(seen[i].second->surface(), nullptr) << names[i];
+    }
+  }
+  EXPECT_EQ(seen[5].second, seen[0].second) << "one texture for the name asked twice";
+  EXPECT_EQ(log.count("nowhere.png"), 1);
+  h.director().setRenderer(nullptr);
+}
+
 TEST_F(TextureTest, AsyncLoadsOnWorkerThreadKeepRequestOrder) {
   Harness h;
   TextureCache::getInstance()->setUseWorkerThread(true);
