@@ -5,6 +5,7 @@
 #include "engine/scene/menu.h"
 #include "engine/scene/sprite.h"
 #include "game/platform/audio_system.h"
+#include "game/scenes/fit_width.h"
 
 namespace {
 struct PageArt {
@@ -38,6 +39,7 @@ bool Help::init() {
   for (int p = 1; p <= kPages; ++p) {
     engine::Sprite* sheet = engine::Sprite::create("help/bg.png");
     sheet->setPosition(window.width / 2 + (p - 1) * window.width, window.height / 2);
+    scenes::fitToVisibleWidth(sheet);  // on a tall phone: one page, its close button, at a time
     addChild(sheet, 0, p);
     const engine::Size ps = sheet->getContentSize();
     const PageArt& art = kPageArt[p - 1];

@@ -266,3 +266,27 @@ TEST(ItemDemonstrationBeforeALevel, PlaysOverTheTargetOverlayWithoutTouchingTheB
     EXPECT_EQ(after, board);
   }
 }
+
+// A 9:19.5 phone shows 591 of the 800 design units across: each page shrinks to the screen,
+// so the page shown is whole with its close button and none of the next one shows.
+TEST(Help, OnATallPhoneThePageShownIsWholeAndAlone) {
+  DemoHost host;
+  engine::Director::getInstance()->setFrameSize(1080, 2340);
+  ASSERT_LT(width(), 600);
+  Help* help = Help::create();
+  ASSERT_NE(help, nullptr);
+  host.layer()->addChild(help);
+  for (int p = 1; p <= 6; ++p) {
+    SCOPED_TRACE(p);
+    auto* page = dynamic_cast<engine::Sprite*>(help->getChildByTag(p));
+    ASSERT_NE(page, nullptr);
+    const float left = page->convertToWorldSpace(engine::Vec2(0, 0)).x;
+    const float right = page->convertToWorldSpace(engine::Vec2(page->getContentSize().width, 0)).x;
+    const float home = (p - 1) * width();  // where this page's screen starts
+    EXPECT_GE(left, home) << "the page reaches into the one before";
+    EXPECT_LE(right, home + width()) << "the page reaches into the one after";
+    engine::MenuItem* close = closeOf(page);
+    ASSERT_NE(close, nullptr);
+    EXPECT_LE(worldOf(close).x, home + width()) << "its close button is off the screen";
+  }
+}
