@@ -180,9 +180,11 @@ bool KernelGame::mergeBoardLines() {
 void KernelGame::doPepperActionWithEff(int row, int col, const PepperList& list, int effect) {
   PepperBox* centre = getPepperItem(row, col);
   if (!centre) return;
-  // A grade-6 centre whose partners all stay under their covers would merge into itself
-  // again at every rest for ever: such a merge changes nothing and is not made.
-  if (centre->m_grade >= 6 && !list.empty() &&
+  // A centre that cannot grow (a bomb, already at grade 6, or the catalyst, which stays an
+  // item) whose partners all stay under their covers would merge into itself again at every
+  // rest for ever: such a merge changes nothing and is not made.
+  const bool cannotGrow = centre->m_grade >= 6 || centre->m_catalystFlag;
+  if (cannotGrow && !list.empty() &&
       std::all_of(list.begin(), list.end(),
                   [](const engine::Ptr<PepperBox>& p) { return !p || staysUnderCover(p.get()); }))
     return;

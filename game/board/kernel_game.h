@@ -159,6 +159,8 @@ class KernelGame : public engine::Layer {
   // =======================================================================================
   bool ValidationY(int row, int col);
   bool ValidationX(int row, int col);
+  // With act true: whether a merge started from the cell (the merge declines a line that
+  // would change nothing, see doPepperActionWithEff).
   bool ValidationItem(int row, int col, bool act);
   bool ValidationAll(bool act);
   bool isT_effType(PepperBox* centre, const PepperList& list);

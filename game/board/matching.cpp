@@ -106,8 +106,12 @@ bool KernelGame::ValidationItem(int row, int col, bool act) {
   int effect = 0;
   PepperList partners;
   if (!classifyLine(row, col, effect, partners)) return false;
+  // The merge can decline a line that would change nothing (a bomb whose partners all stay
+  // under their covers): then nothing was handed on, and the caller must bring the board to
+  // rest itself.
+  const int before = m_mergesStarted;
   doPepperActionWithEff(row, col, partners, effect);
-  return true;
+  return m_mergesStarted != before;
 }
 
 bool KernelGame::ValidationAll(bool act) {

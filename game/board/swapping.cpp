@@ -153,9 +153,11 @@ void KernelGame::afterSwapCheck(PepperBox* a, PepperBox* b) {
   const bool mergedA = ValidationItem(cellA.row, cellA.col, true);
   const bool mergedB = ValidationItem(cellB.row, cellB.col, true);
   spendMove();
-  // Both cells can lie in lines that defer to a junction which is never a centre (a cross
-  // whose junction sits under a cover): then no merge starts and nothing would bring the
-  // board to rest. The refill does, and its rest decision hands the board back.
+  // Both cells can lie in lines that start no merge: lines that defer to a junction which is
+  // never a centre (a cross whose junction sits under a cover), or a bomb whose partners all
+  // stay under their covers, which would change nothing. The swap still stands (it made a
+  // line) but nothing would bring the board to rest: the refill does, and its rest decision
+  // hands the board back.
   if (!mergedA && !mergedB) FillPepper();
 }
 

@@ -560,3 +560,30 @@ TEST(Merge, ALineWhosePartnersAllStayUnderCoversStopsMerging) {
   EXPECT_EQ(b.grade(1, 0), 6);
   EXPECT_TRUE(KernelGame::ControlTouch);
 }
+
+// The same line with a centre that cannot grow: a bomb is already at grade 6 and the catalyst
+// stays an item whatever it absorbs, so every merge would find the line again. The rest
+// decision leaves the line alone and hands the board back; nothing is merged or scored.
+TEST(Merge, ACentreThatCannotGrowBetweenCoveredPartnersIsLeftAlone) {
+  struct Case {
+    const char* name;
+    int code;  // the centre's piece
+  };
+  const std::vector<Case> cases = {{"bomb", 6}, {"catalyst", 9}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearBoard b({"21 31 41", " 1  3/90  4/90", "31 41 51"});
+    ASSERT_TRUE(b.loaded());
+    PepperBox* centre = b.place(1, 0, c.code == 9 ? 1 : c.code);
+    if (c.code == 9) centre->SetPepperToToolsWithType(9);
+    const int score = KernelGame::Game_Score;
+    KernelGame::ControlTouch = false;
+    b.k()->doDownActionKernel();
+    EXPECT_TRUE(b.playToRest(10)) << "the move ends with the line still there";
+    EXPECT_EQ(b.k()->m_mergesStarted, 0);
+    EXPECT_EQ(KernelGame::Game_Score, score);
+    EXPECT_EQ(b.at(1, 0), centre);
+    EXPECT_EQ(b.at(1, 0)->m_code, c.code);
+    EXPECT_EQ(b.grade(1, 1), 3);
+  }
+}

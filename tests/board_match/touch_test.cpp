@@ -333,3 +333,73 @@ TEST_F(TouchSwap, SwapWhoseLinesAllDeferToACoveredJunctionStillGivesTouchBack) {
   EXPECT_EQ(code(2, 1), 1);
   EXPECT_EQ(code(2, 0), 21);
 }
+
+// A swap that makes a line no merge takes: a bomb (grade 6) whose partners all stay under
+// covers 87..99 would merge into itself without end, so the merge is declined. The swap
+// stands and costs its move (it made a line); the board must still come to rest and hand
+// touches back. Lines with a partner that does leave (a chained one) merge as usual.
+TEST(TouchSwapDeclined, BombLinesOfCoveredPartnersEndTheMoveWithTheBoardBack) {
+  // Each board has one bomb (26) to drag into a line of kind 2 under covers (90, 95).
+  const std::vector<std::string> row = {"31    41 51    11 21",  //
+                                        "51    11 21    31 41",  //
+                                        "11    21 26    41 51",  //
+                                        "31 21/90 41 21/90 11",  //
+                                        "41    51 11    51 31"};
+  const std::vector<std::string> column = {"31 41    51 11 21",  //
+                                           "51 11 21/95 31 41",  //
+                                           "11 26    41 51 31",  //
+                                           "31 41 21/95 11 51",  //
+                                           "41 51    11 31 41"};
+  const std::vector<std::string> corner = {"31 41 21/90    11    31",  //
+                                           "51 11 21/90    31    41",  //
+                                           "11 41    31 21/90 21/90",  //
+                                           "31 41    26    11    51",  //
+                                           "41 51    11    31    41"};
+  const std::vector<std::string> bar = {"31    41    51    11 21",  //
+                                        "51    11 21/90    31 41",  //
+                                        "11    41 21/90    31 51",  //
+                                        "31 21/90    31 21/90 11",  //
+                                        "41    51    26    51 31"};
+  const std::vector<std::string> chained = {"31    41 51    11 21",  //
+                                            "51    11 21    31 41",  //
+                                            "11    21 26    41 51",  //
+                                            "31 21/90 41 21/86 11",  //
+                                            "41    51 11    51 31"};
+  struct Case {
+    const char* name;
+    const std::vector<std::string>& layout;
+    int row, col;  // the dragged bomb
+    engine::Vec2 drag;
+    bool merges;
+  };
+  const std::vector<Case> cases = {
+      {"row between two covers", row, 2, 2, {1, -20}, false},
+      {"column between two covers", column, 2, 1, {20, 1}, false},
+      {"corner of an L of covers", corner, 1, 2, {1, 20}, false},
+      {"bar of a T of covers", bar, 0, 2, {1, 20}, false},
+      {"one partner under a chain", chained, 2, 2, {1, -20}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MatchBoard b;
+    ASSERT_TRUE(b.ok());
+    b.startPlaying();
+    b.place(c.layout);
+    ASSERT_FALSE(b.board()->ValidationAll(false)) << "no line before the swap";
+    engine::Harness& h = b.harness();
+    const int moves = KernelGame::Game_Moves;
+    const int merges = b.board()->m_mergesStarted;
+    const int chains = KernelGame::Contingent_IronNumber;
+    press(h, c.row, c.col, c.drag);
+    ASSERT_FALSE(KernelGame::ControlTouch);
+    h.touchUp(centre(c.row, c.col) + c.drag);
+    EXPECT_TRUE(h.advanceUntil([] { return KernelGame::ControlTouch; }, 20.0))
+        << "the board comes to rest and is handed back";
+    EXPECT_EQ(KernelGame::Game_Moves, moves - 1);
+    EXPECT_EQ(b.board()->m_swapsAccepted, 1);
+    EXPECT_EQ(b.board()->m_mergesStarted > merges, c.merges);
+    if (c.merges) {
+      EXPECT_EQ(KernelGame::Contingent_IronNumber, chains - 1) << "the chained partner left";
+    }
+  }
+}
