@@ -1,5 +1,5 @@
-// The screen seam's shared part: the table of dialog places, presenting a dialog, stand-ins
-// and the record of requests. The transitions themselves live in the flow_*.cpp files beside.
+// The screen seam's shared part: the table of dialog places, presenting a dialog and the
+// record of requests. The transitions themselves live in the flow_*.cpp files beside.
 #include "game/scenes/flow.h"
 
 #include <cxxabi.h>
@@ -91,13 +91,6 @@ engine::Node* present(engine::Node* dialog, const char* screen, const std::strin
   r.opened = true;
   record(std::move(r));
   return dialog;
-}
-
-engine::Node* standIn(const char* screen, const std::string& detail, engine::Node* parent,
-                      Place where) {
-  SPROUT_LOGI(kTag, "%s is not in the game yet; nothing opens", withDetail(screen, detail).c_str());
-  record(Request{screen, detail, describe(parent), where.z, where.tag, false});
-  return nullptr;
 }
 
 void recordScene(const char* screen, const std::string& detail, bool opened) {

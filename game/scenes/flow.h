@@ -6,8 +6,7 @@
 // themselves: they call these functions. Each one builds its screen, names the node after
 // the screen's class (so the scene tree and `sprout-cli drive` can tell the dialogs apart),
 // adds it to the given parent at the place given, and returns it; it returns null (with one
-// log line) when the screen cannot be built. A screen that is not part of the game yet is a
-// stand-in here: it logs one line, adds nothing and returns null.
+// log line) when the screen cannot be built.
 //
 // Every request is also remembered (the last kRequestLog of them), with whether a screen
 // opened, so tests and tools can read what was asked for.
@@ -141,7 +140,7 @@ struct Request {
   std::string parent;  // the parent's name (or class), "" for scenes
   int z = 0;
   int tag = kNoTag;
-  bool opened = false;  // false: the screen could not be built or is not in the game yet
+  bool opened = false;  // false: the screen could not be built
 };
 constexpr size_t kRequestLog = 64;
 const std::vector<Request>& requests();
@@ -152,9 +151,6 @@ void clearRequests();
 // returns the dialog. A null dialog (or parent) is logged and recorded as not opened.
 engine::Node* present(engine::Node* dialog, const char* screen, const std::string& detail,
                       engine::Node* parent, Place where);
-// A screen that is not in the game yet: one log line and a record; always null.
-engine::Node* standIn(const char* screen, const std::string& detail, engine::Node* parent,
-                      Place where);
 // Records a scene change (no parent, no place).
 void recordScene(const char* screen, const std::string& detail, bool opened);
 

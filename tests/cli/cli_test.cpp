@@ -249,8 +249,11 @@ TEST_F(CliTest, StoppedByASignalBotAndPlayLeaveNoTemporaryFolder) {
     }
     return names;
   };
+  // Stopped at once when its folder shows (the folder is made and noted down with the stop
+  // signals held back, so there is no moment in which a stop leaves it), and while playing.
+  const std::vector<std::pair<int, int>> stops = {{SIGINT, 0}, {SIGTERM, 20000}};
   for (const auto& args : commands) {
-    for (int sig : {SIGINT, SIGTERM}) {
+    for (const auto& [sig, after] : stops) {
       std::vector<std::string> argStore = {SPROUT_CLI};
       argStore.insert(argStore.end(), args.begin(), args.end());
       std::vector<char*> argv;
@@ -279,16 +282,17 @@ TEST_F(CliTest, StoppedByASignalBotAndPlayLeaveNoTemporaryFolder) {
       ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, &attr, argv.data(), envp.data()), 0);
       posix_spawn_file_actions_destroy(&actions);
       posix_spawnattr_destroy(&attr);
-      // Stopped once it has made its folder and is playing.
-      for (int i = 0; i < 500 && entries().empty(); ++i) ::usleep(10000);
+      for (int i = 0; i < 5000 && entries().empty(); ++i) ::usleep(1000);
       EXPECT_EQ(entries().size(), 1u) << args[0];
-      ::usleep(20000);
+      if (after > 0) ::usleep(after);
       ::kill(pid, sig);
       int status = 0;
       ::waitpid(pid, &status, 0);
       EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig)
           << args[0] << " signal " << sig << " status " << status;
-      EXPECT_TRUE(entries().empty()) << args[0] << " signal " << sig << " left " << entries()[0];
+      std::string left;
+      for (const std::string& name : entries()) left += name + " ";
+      EXPECT_EQ(left, "") << args[0] << " signal " << sig;
     }
   }
 }

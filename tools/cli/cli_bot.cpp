@@ -197,6 +197,7 @@ pid_t startGame(const Task& t, int seed, const bot::Options& options, const Star
   std::fflush(stdout);
   std::fflush(stderr);
   const pid_t parent = getpid();
+  cli::StopSignalsHeld held;  // until the child is watched
   const pid_t pid = fork();
   if (pid < 0) {
     close(fds[0]);

@@ -114,9 +114,13 @@ void installHandlers() {
 bool TempFolder::create(const std::string& prefix) {
   const char* tmp = std::getenv("TMPDIR");
   std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + prefix + "-XXXXXX";
-  if (pattern.size() >= kPathMax || !mkdtemp(pattern.data())) return false;
-  dir_ = pattern;
+  if (pattern.size() >= kPathMax) return false;
   installHandlers();
+  // A stop signal that comes between making the folder and noting it down would leave the
+  // folder behind: hold those signals back until it is noted (one pending is delivered then).
+  StopSignalsHeld held;
+  if (!mkdtemp(pattern.data())) return false;
+  dir_ = pattern;
   for (int i = 0; i < kSlots; ++i) {
     if (g_used[i]) continue;
     std::memcpy(g_paths[i], dir_.c_str(), dir_.size() + 1);
@@ -133,6 +137,19 @@ TempFolder::~TempFolder() {
     std::filesystem::remove_all(dir_, ec);
   }
   if (slot_ >= 0) g_used[slot_] = 0;  // after: a signal in the middle still removes the rest
+}
+
+static_assert(sizeof(sigset_t) <= sizeof(unsigned long long[16]), "room for a signal mask");
+
+StopSignalsHeld::StopSignalsHeld() {
+  sigset_t stops;
+  sigemptyset(&stops);
+  for (int sig : kSignals) sigaddset(&stops, sig);
+  sigprocmask(SIG_BLOCK, &stops, reinterpret_cast<sigset_t*>(before_));
+}
+
+StopSignalsHeld::~StopSignalsHeld() {
+  sigprocmask(SIG_SETMASK, reinterpret_cast<sigset_t*>(before_), nullptr);
 }
 
 void watchChild(int pid) {
@@ -158,6 +175,11 @@ void forgetTempFoldersInChild(int parent) {
   }
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (getppid() != parent) _exit(1);  // the parent is already gone
+  // Forked under StopSignalsHeld: the child takes its stop signals again, at their defaults.
+  sigset_t stops;
+  sigemptyset(&stops);
+  for (int sig : kSignals) sigaddset(&stops, sig);
+  sigprocmask(SIG_UNBLOCK, &stops, nullptr);
 }
 
 }  // namespace cli

@@ -31,8 +31,23 @@ class TempFolder {
 void watchChild(int pid);
 void unwatchChild(int pid);
 
+// Holds the stop signals back while it lives (one that comes meanwhile is delivered when it
+// goes). Around a fork and watchChild: a signal between them would leave a child that nobody
+// stops writing into the folder as it goes. A forked child lets its copy go after
+// forgetTempFoldersInChild.
+class StopSignalsHeld {
+ public:
+  StopSignalsHeld();
+  ~StopSignalsHeld();
+  StopSignalsHeld(const StopSignalsHeld&) = delete;
+  StopSignalsHeld& operator=(const StopSignalsHeld&) = delete;
+
+ private:
+  unsigned long long before_[16];  // the signal mask it replaced (room for a sigset_t)
+};
+
 // In a child forked by `parent`: the parent's folders are not the child's to remove, and the
-// child ends when the parent does.
+// child ends when the parent does; its stop signals are no longer held.
 void forgetTempFoldersInChild(int parent);
 
 }  // namespace cli
