@@ -360,11 +360,14 @@ void Director::draw() {
                         Color4B(0, 0, 0, cover));
   if (displayStats_) drawStats();
   renderer_->endFrame();
+  // Draw calls are known once the frame has gone out (the last batch goes at its end).
+  statsDraws_ = renderer_->stats().batches;
 }
 
 void Director::drawStats() {
-  // The figures of the frame drawn so far, before the corner adds its own.
-  const RenderStats stats = renderer_->stats();
+  // Quads: this frame's so far, without the corner's own; draw calls: the last frame's, the
+  // corner's one or two included.
+  const int quads = renderer_->stats().triangles / 2;
   if (!statsLabel_) {
     statsLabel_ = Label::createWithSystemFont("", "", 22);
     statsLabel_->setAnchorPoint(Vec2(0, 0));
@@ -377,7 +380,7 @@ void Director::drawStats() {
     statsShownAt_ = std::max(1UL, frames_);
     char text[96];
     std::snprintf(text, sizeof text, "%.2f ms  %d draws  %d quads", frameSeconds_ * 1000,
-                  stats.batches, stats.triangles / 2);
+                  statsDraws_, quads);
     statsLabel_->setString(text);
     const Size size = statsLabel_->getContentSize();
     statsBack_->setContentSize(Size(size.width + 16, size.height + 12));

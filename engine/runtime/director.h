@@ -169,6 +169,7 @@ class Director {
   bool animating_ = true;
   bool displayStats_ = false;
   double frameSeconds_ = 0;
+  int statsDraws_ = 0;  // the renderer's draw calls in the last frame
   Ptr<Label> statsLabel_;
   Ptr<LayerColor> statsBack_;
   unsigned long statsShownAt_ = 0;  // the frame whose figures the label shows

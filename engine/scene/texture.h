@@ -3,7 +3,8 @@
 // for the game's art) and, for a back end that shows pixels, its decoded RGBA32 surface
 // until the renderer has made its own copy (an SDL texture) from it.
 //
-// A headless run reads only a picture file's header, for its size, and keeps no pixels.
+// A picture file is read for its size from its header only; a back end that shows pixels
+// decodes it when it is first drawn (a headless run never does).
 #include <string>
 
 #include "engine/core/math.h"

@@ -2,10 +2,6 @@
 
 #include <SDL.h>
 
-#include <algorithm>
-#include <atomic>
-#include <thread>
-#include <vector>
 
 #include "engine/core/log.h"
 #include "engine/io/file_utils.h"
@@ -63,9 +59,11 @@ void TextureCache::addTexture(const std::string& key, Texture2D* texture) {
 }
 
 Texture2D* TextureCache::sizeOnly(const std::string& fullPath, const std::string& name) {
-  // Nothing shows pixels: the header's size is all that would be kept anyway.
+  // A picture file gives its size from its header; its pixels are decoded when it is first
+  // drawn (a renderer that shows pixels decodes it then), so pictures asked for ahead and not
+  // shown yet cost no memory.
   int w = 0, h = 0;
-  if (Renderer::currentShowsPixels() || !readImageSize(fullPath, &w, &h)) return nullptr;
+  if (!readImageSize(fullPath, &w, &h)) return nullptr;
   return Texture2D::createWithSize(w, h, name);
 }
 
@@ -212,7 +210,7 @@ Texture2D* TextureCache::finish(Request& r) {
       return t;
     }
   }
-  if (!r.onWorker && !r.decoded) r.surface = decodeImageFile(r.fullPath, &r.error);
+  if (!r.onWorker) r.surface = decodeImageFile(r.fullPath, &r.error);
   if (!r.surface) {
     reportMissing(r.name, "cannot decode: " + r.error);
     return nullptr;
@@ -228,40 +226,10 @@ Texture2D* TextureCache::finish(Request& r) {
   return t;
 }
 
-void TextureCache::decodeDueTogether(size_t count) {
-  // The pictures this step delivers that the frame step itself would decode one after the
-  // other: decoded side by side first, each on a thread of its own among a few. What they
-  // are and when they arrive stay exactly as before; only the waiting is shorter.
-  if (!Renderer::currentShowsPixels()) return;  // only sizes are read then
-  std::vector<Request*> due;
-  for (size_t i = 0; i < count && i < requests_.size(); ++i) {
-    Request* r = requests_[i].get();
-    if (!r->onWorker && !r->decoded && !r->cached && !r->fullPath.empty() &&
-        !getTextureForKey(r->name))
-      due.push_back(r);
-  }
-  if (due.size() < 2) return;
-  initImageCodecs();
-  const size_t threads =
-      std::min<size_t>({due.size(), 4, std::max(1u, std::thread::hardware_concurrency())});
-  std::atomic<size_t> next{0};
-  auto work = [&] {
-    for (size_t i = next++; i < due.size(); i = next++) {
-      due[i]->surface = decodeImageFile(due[i]->fullPath, &due[i]->error);
-      due[i]->decoded = true;
-    }
-  };
-  std::vector<std::thread> pool;
-  for (size_t t = 1; t < threads; ++t) pool.emplace_back(work);
-  work();
-  for (std::thread& t : pool) t.join();
-}
-
 int TextureCache::deliverCompleted() {
   int delivered = 0;
   // Requests made by the callbacks themselves wait for the next frame step.
   size_t budget = requests_.size();
-  decodeDueTogether(budget);
   while (budget > 0 && !requests_.empty()) {
     std::shared_ptr<Request> r = requests_.front();
     if (r->onWorker) {

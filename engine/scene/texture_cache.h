@@ -69,8 +69,8 @@ class TextureCache {
   ~TextureCache();
 
  private:
-  // Without a renderer that shows pixels: a texture of the size in the file's header, or
-  // null (pixels shown, or a header it cannot read: the file is then decoded).
+  // A texture of the size in the file's header (its pixels are decoded when it is first
+  // drawn), or null for a header it cannot read: the file is then decoded at once.
   static Texture2D* sizeOnly(const std::string& fullPath, const std::string& name);
   TextureCache() = default;
   struct Request {
@@ -79,13 +79,12 @@ class TextureCache {
     std::string fullPath;
     std::function<void(Texture2D*)> callback;
     Ptr<Texture2D> cached;  // already loaded when asked for: nothing to decode
-    bool decoded = false;   // worker (or decodeDueTogether) finished; surface may be null
+    bool decoded = false;   // worker finished (surface may still be null)
     bool onWorker = false;
     struct SDL_Surface* surface = nullptr;
     std::string error;
   };
   Texture2D* finish(Request& r);
-  void decodeDueTogether(size_t count);
   void workerLoop();
   void startWorker();
   void ensurePump();

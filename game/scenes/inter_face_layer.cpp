@@ -124,7 +124,8 @@ bool InterFaceLayer::init() {
   // Initial texts: the lives as stored (5 when never written), the timer and gold as the
   // refresh shows them.
   LifeSystem* lives = LifeSystem::getInstance();
-  m_lifeLabel->setString(lives->istimeone ? std::to_string(settings::read(settings::kLife)) : "&");
+  setFitted(m_lifeLabel,
+            lives->istimeone ? std::to_string(settings::read(settings::kLife)) : "&", m_lifeRoom);
   setFitted(m_timerLabel, timerText(), m_timerRoom);
   setFitted(m_goldLabel, std::to_string(GoldPropSystem::getInstance()->goldNumber), m_goldRoom);
   // A video worth gold, if the Java side has one.
@@ -175,6 +176,9 @@ void InterFaceLayer::buildBar() {
   m_lifeLabel->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
   m_lifeLabel->setPosition(heart->getContentSize().width / 2, heart->getContentSize().height / 2);
   heart->addChild(m_lifeLabel);
+  // Ten lives (after the ten-lives purchase) is two digits: narrowed to the room of about one
+  // and a half, so the heart still shows around the count (one digit keeps its size).
+  m_lifeRoom = heart->getContentSize().width * 0.5f;
   m_timerLabel = engine::Label::createWithBMFont(kFont, "");
   m_timerLabel->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
   m_timerLabel->setPosition(90, livesPanel->getContentSize().height / 2);
@@ -256,7 +260,7 @@ void InterFaceLayer::updateSwitchPictures() {
 }
 
 void InterFaceLayer::updata(float) {
-  m_lifeLabel->setString(lifeText());
+  setFitted(m_lifeLabel, lifeText(), m_lifeRoom);
   setFitted(m_timerLabel, timerText(), m_timerRoom);
   setFitted(m_goldLabel, std::to_string(GoldPropSystem::getInstance()->goldNumber), m_goldRoom);
 }

@@ -73,6 +73,7 @@ class InterFaceLayer : public engine::Layer {
   engine::Label* m_goldLabel = nullptr;
   engine::Label* m_timerLabel = nullptr;
   // The widths the timer and gold labels have between their panel's icon and its "+".
+  float m_lifeRoom = 0;
   float m_timerRoom = 0;
   float m_goldRoom = 0;
   engine::Button* m_musicButton = nullptr;

@@ -64,9 +64,10 @@ TEST_F(TextureTest, AsyncLoadsCompleteInRequestOrderOnceEachInFrameStep) {
   EXPECT_EQ(log.count("nowhere.png"), 1);
 }
 
-TEST_F(TextureTest, AsyncLoadsDecodedInTheFrameStepWithPixelsShownArriveTogetherInOrder) {
-  // With a renderer that shows pixels the pictures due in a step are decoded side by side:
-  // still every one in the very next step, in request order, with its pixels.
+TEST_F(TextureTest, PicturesShownByARendererAreDecodedWhenFirstDrawn) {
+  // Asked for ahead (a loading scene): each arrives in the next step, in request order, with
+  // its size and no pixels yet; drawing it decodes it. Asked for and never drawn, a picture
+  // holds no decoded pixels.
   Harness h;
   auto renderer = SdlRenderer::createOffscreen(64, 64);
   ASSERT_NE(renderer, nullptr);
@@ -74,24 +75,31 @@ TEST_F(TextureTest, AsyncLoadsDecodedInTheFrameStepWithPixelsShownArriveTogether
   auto* cache = TextureCache::getInstance();
   cache->setUseWorkerThread(false);
   LogCapture log;
-  const std::vector<std::string> names = {"sprite.png", "atlas.png", "nowhere.png", "spark.png",
-                                          "ring.png", "sprite.png"};
+  const std::vector<std::string> names = {"sprite.png", "nowhere.png", "spark.png",
+                                          "sprite.png"};
   std::vector<std::pair<int, Texture2D*>> seen;
   for (int i = 0; i < static_cast<int>(names.size()); ++i)
     cache->addImageAsync(names[i], [&seen, i](Texture2D* t) { seen.emplace_back(i, t); });
   h.step();
   ASSERT_EQ(seen.size(), names.size());
-  for (int i = 0; i < static_cast<int>(names.size()); ++i) {
-    EXPECT_EQ(seen[i].first, i);
-    if (i == 2) {
-      EXPECT_EQ(seen[i].second, nullptr);
-    } else {
-      ASSERT_NE(seen[i].second, nullptr) << names[i];
-      EXPECT_NE(seen[i].second->surface(), nullptr) << names[i];
-    }
-  }
-  EXPECT_EQ(seen[5].second, seen[0].second) << "one texture for the name asked twice";
+  for (int i = 0; i < static_cast<int>(names.size()); ++i) EXPECT_EQ(seen[i].first, i);
+  EXPECT_EQ(seen[1].second, nullptr);
   EXPECT_EQ(log.count("nowhere.png"), 1);
+  EXPECT_EQ(seen[3].second, seen[0].second) << "one texture for the name asked twice";
+  Texture2D* shown = seen[0].second;
+  Texture2D* notShown = seen[2].second;
+  ASSERT_TRUE(shown && notShown);
+  EXPECT_GT(shown->width(), 0);
+  EXPECT_GT(notShown->height(), 0);
+  EXPECT_EQ(shown->surface(), nullptr);
+  Scene* scene = Scene::create();
+  Sprite* sprite = Sprite::createWithTexture(shown);
+  sprite->setPosition(20, 20);
+  scene->addChild(sprite);
+  h.runScene(scene);  // steps a frame, drawn
+  EXPECT_NE(shown->backendHandle(), nullptr) << "drawn: decoded and handed to the renderer";
+  EXPECT_EQ(notShown->backendHandle(), nullptr);
+  EXPECT_EQ(notShown->surface(), nullptr);
   h.director().setRenderer(nullptr);
 }
 

@@ -14,6 +14,7 @@
 #include "game/platform/ndk_helper.h"
 #include "game/progress/gold_prop_system.h"
 #include "game/progress/life_system.h"
+#include "game/progress/settings_keys.h"
 #include "tests/scenes/scenes_fixture.h"
 
 using bridge_test::answer;
@@ -93,6 +94,17 @@ TEST(HubBar, LongTimesAndAmountsStayBetweenTheirIconAndPlus) {
   };
   EXPECT_TRUE(fits(bar->m_timerLabel)) << bar->m_timerLabel->getString();
   EXPECT_TRUE(fits(bar->m_goldLabel)) << bar->m_goldLabel->getString();
+  // Ten lives stay inside the heart they stand on, so the heart still shows around them; one
+  // digit keeps its size.
+  const engine::Node* heart = bar->m_lifeLabel->getParent();
+  EXPECT_FLOAT_EQ(bar->m_lifeLabel->getScale(), 1.0f) << bar->m_lifeLabel->getString();
+  LifeSystem::getInstance()->setMaxLife(10);
+  settings::write(settings::kLife, 10);
+  f.harness().advance(0.1);
+  ASSERT_EQ(bar->m_lifeLabel->getString(), "10");
+  EXPECT_LE(bar->m_lifeLabel->getBoundingBox().size.width,
+            0.5f * heart->getContentSize().width + 0.01f)
+      << bar->m_lifeLabel->getContentSize().width << " scale " << bar->m_lifeLabel->getScale();
   LifeSystem::getInstance()->setTwoHour();
   f.harness().advance(1.1);
   ASSERT_EQ(bar->m_timerLabel->getString(), "119:59");
