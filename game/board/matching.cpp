@@ -114,16 +114,45 @@ bool KernelGame::ValidationItem(int row, int col, bool act) {
   return m_mergesStarted != before;
 }
 
+namespace {
+// Whether any line of three lies on the board, seen from a cell the whole-board check
+// classifies (one with no obstacle, or a chain): one walk along every row and every column.
+// A line through such a cell is the unbroken run of cells that extend it, so a run of three
+// or more with one such cell in it is exactly what the cell-by-cell check would find.
+bool anyLine(int rows, int cols, bool alongRows) {
+  const int lines = alongRows ? rows : cols, length = alongRows ? cols : rows;
+  for (int line = 0; line < lines; ++line) {
+    int kind = -1, run = 0;
+    bool centre = false;
+    for (int i = 0; i < length; ++i) {
+      const int row = alongRows ? line : i, col = alongRows ? i : line;
+      PepperBox* box = KernelGame::getPepperItem(row, col);
+      ObstacleBox* o = KernelGame::getObstacleItem(row, col);
+      if (!box || (o && o->m_type < 86)) {
+        run = 0;
+        continue;
+      }
+      if (run == 0 || box->kind() != kind) {
+        kind = box->kind();
+        run = 0;
+        centre = false;
+      }
+      ++run;
+      centre = centre || !o || o->m_type == 86;
+      if (run >= 3 && centre) return true;
+    }
+  }
+  return false;
+}
+}  // namespace
+
 bool KernelGame::ValidationAll(bool act) {
+  if (!act) return anyLine(Row_InMap, Col_InMap, true) || anyLine(Row_InMap, Col_InMap, false);
   for (int row = 0; row < Row_InMap; ++row) {
     for (int col = 0; col < Col_InMap; ++col) {
       ObstacleBox* o = getObstacleItem(row, col);
       if (o && o->m_type != 86) continue;
-      if (!act) {
-        if (ValidationItem(row, col, false)) return true;
-      } else {
-        ValidationItem(row, col, true);
-      }
+      ValidationItem(row, col, true);
     }
   }
   return false;

@@ -2,6 +2,7 @@
 // effect code of the shape and the order of the partners handed to the merge.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -183,4 +184,42 @@ TEST(Matching, WholeBoardCheckSkipsCellsUnderObstaclesOtherThanChains) {
     b.place(c.layout);
     EXPECT_EQ(b.board()->ValidationAll(false), c.lines);
   }
+}
+
+// The whole-board check walks rows and columns at once; on mixed boards it must agree with
+// asking every cell it classifies (no obstacle, or a chain) on its own.
+TEST(Matching, WholeBoardCheckAgreesWithEveryCellAskedAlone) {
+  MatchBoard b;
+  ASSERT_TRUE(b.ok());
+  const char* pieces[] = {"11", "21", "31", "17"};
+  const char* covers[] = {"", "", "", "/86", "/87", "/71", "/81"};
+  std::mt19937 rng(7);
+  int withLine = 0;
+  for (int board = 0; board < 200; ++board) {
+    std::vector<std::string> layout;
+    for (int row = 0; row < 5; ++row) {
+      std::string line;
+      for (int col = 0; col < 5; ++col) {
+        const unsigned r = rng() % 20;
+        std::string cell = r == 0 ? "." : r == 1 ? "#" : pieces[rng() % 4];
+        if (r > 1) cell += covers[rng() % 7];
+        line += cell + " ";
+      }
+      layout.push_back(line);
+    }
+    b.place(layout);
+    KernelGame* k = b.board();
+    bool expected = false;
+    for (int row = 0; row < 5; ++row)
+      for (int col = 0; col < 5; ++col) {
+        ObstacleBox* o = KernelGame::getObstacleItem(row, col);
+        if (!o || o->m_type == 86) expected = expected || k->ValidationItem(row, col, false);
+      }
+    withLine += expected;
+    SCOPED_TRACE(::testing::PrintToString(layout));
+    ASSERT_EQ(k->ValidationAll(false), expected);
+  }
+  // Both answers are well represented.
+  EXPECT_GT(withLine, 20);
+  EXPECT_LT(withLine, 180);
 }
