@@ -42,6 +42,7 @@ constexpr float kBuyRowY = 72.f;
 constexpr float kBuyOffsetX = 200.f;  // the two buttons either side of the middle
 constexpr float kIdleHintSeconds = 6.0f;
 constexpr float kSlideSeconds = 0.5f;
+constexpr float kShopWatchSeconds = 0.1f;  // how often the offer looks whether its shop went
 
 std::string fraction(int done, int all) {
   char text[32];
@@ -92,8 +93,7 @@ bool OutOfMove::init() {
   // 4. the video, once per attempt at the level and from level 5 on
   SDKUtil* sdk = SDKUtil::getInstance();
   if (settings::read(settings::kMaxLevel) > 4 && !sdk->outOfMovesVideoUsed) {
-    sdk->hasVideo(this, &OutOfMove::hasVideo);
-    SDKApi::hasRewardEvent(Video_Step);
+    askForVideo();
   } else if (m_videoButton) {
     m_videoButton->setVisible(false);
   }
@@ -185,9 +185,33 @@ void OutOfMove::addTargetSummary(engine::Node* panel, const engine::Vec2& at) {
   }
 }
 
+void OutOfMove::askForVideo() {
+  m_videoAsked = true;
+  SDKUtil::getInstance()->hasVideo(this, &OutOfMove::hasVideo);
+  SDKApi::hasRewardEvent(Video_Step);
+}
+
 bool OutOfMove::hasVideo(int resultCode) {
+  m_videoAnswered = true;
   if (resultCode != 1 && m_videoButton) m_videoButton->setVisible(false);
   return true;
+}
+
+// The gold page asks the Java side for a video of its own, and the one availability answer
+// there is room for goes to the latest asker: the answer meant for the offer is lost to it.
+// Once the shop has gone, the offer asks again, so its video button does not stay up for a
+// video that is not there.
+void OutOfMove::askAgainOnceTheShopIsGone() {
+  const char* key = "video_after_shop";
+  if (isScheduled(key)) return;
+  schedule(
+      [this, key](float) {
+        if (engine::Node* shop = m_shop.get())
+          if (shop->getParent()) return;
+        unschedule(key);
+        if (!m_settled && !m_videoAnswered) askForVideo();
+      },
+      kShopWatchSeconds, key);
 }
 
 void OutOfMove::settle() {
@@ -202,6 +226,7 @@ void OutOfMove::openGoldShop() {
     if (shop->getParent()) return;
   m_shop = engine::WeakPtr<engine::Node>(
       flow::openShop(this, flow::ShopPage::Gold, flow::place::kShopOnDialog));
+  if (m_shop.get() && m_videoAsked && !m_videoAnswered) askAgainOnceTheShopIsGone();
 }
 
 void OutOfMove::onBuy(const Offer& offer) {

@@ -70,8 +70,12 @@ class OutOfMove : public engine::Layer {
   void backToPlay();
   void settle();  // the first settling tap: every button goes dead
   void openGoldShop();
+  void askForVideo();
+  void askAgainOnceTheShopIsGone();
 
   bool m_settled = false;
+  bool m_videoAsked = false;     // availability was asked for
+  bool m_videoAnswered = false;  // and its answer has come
   engine::LayerColor* m_backdrop = nullptr;
   engine::WeakPtr<engine::Node> m_shop;
 };

@@ -42,6 +42,13 @@ TEST_F(LevelEndDrive, ThirtyNineGoldBuyNothing) {
   EXPECT_EQ(r.code, 0) << r.out;
 }
 
+// The gold page opened over the offer takes the offer's video answer; the offer asks again
+// once the page is closed, so no video button stays up when there is no video.
+TEST_F(LevelEndDrive, TheOfferAsksForItsVideoAgainAfterTheGoldPage) {
+  const Result r = play("video_after_shop.drive");
+  EXPECT_EQ(r.code, 0) << r.out;
+}
+
 // Giving up, the failed dialog, and Retry back to the same level's start dialog.
 TEST_F(LevelEndDrive, GivingUpAndRetrying) {
   const Result r = play("failed.drive");
