@@ -1,5 +1,6 @@
 #include "engine/scene/animation.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/log.h"
@@ -124,6 +125,7 @@ bool Animate::init(Animation* animation) {
     splits_.push_back(pass > 0 ? acc / pass : 0);
     acc += unit * f->getDelayUnits();
   }
+  splitsInOrder_ = std::is_sorted(splits_.begin(), splits_.end());
   return true;
 }
 
@@ -152,9 +154,18 @@ void Animate::update(double t) {
     double loops = animation_->getLoops() > 0 ? animation_->getLoops() : 1;
     double pos = t * loops;
     double frac = pos - std::floor(pos);
+    const double at = frac + 1e-9;
     index = 0;
-    for (size_t i = 0; i < splits_.size(); ++i)
-      if (splits_[i] <= frac + 1e-9) index = static_cast<int>(i);
+    const size_t shown = static_cast<size_t>(current_);
+    if (splitsInOrder_ && current_ >= 0 && shown < splits_.size() && splits_[shown] <= at &&
+        (shown + 1 == splits_.size() || splits_[shown + 1] > at)) {
+      // Most frames of the game fall within the picture already shown: it is still the last
+      // one that has started.
+      index = current_;
+    } else {
+      for (size_t i = 0; i < splits_.size(); ++i)
+        if (splits_[i] <= at) index = static_cast<int>(i);
+    }
   }
   if (index != current_) {
     current_ = index;

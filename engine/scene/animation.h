@@ -95,6 +95,7 @@ class Animate : public ActionInterval {
  private:
   Ptr<Animation> animation_;
   std::vector<double> splits_;  // start of each frame as a fraction of one pass
+  bool splitsInOrder_ = true;   // no frame starts before the one ahead of it
   Ptr<SpriteFrame> original_;
   Sprite* sprite_ = nullptr;  // the target when it is a sprite, while running
   int current_ = -1;

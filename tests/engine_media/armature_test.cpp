@@ -193,6 +193,31 @@ TEST_F(ArmatureTest, AnimateShowsFramesInTimeAndRestoresTheOriginal) {
   EXPECT_EQ(s->getTextureName(), "sprite.png");
 }
 
+// Uneven delays: a frame of no length is never shown, and the picture follows the time
+// wherever it jumps (forward within a frame, across several, back into an earlier loop).
+TEST_F(ArmatureTest, AnimateWithUnevenDelaysShowsTheLastFrameStartedAtAnyTime) {
+  ASSERT_TRUE(SpriteFrameCache::getInstance()->addSpriteFramesWithFile("atlas.plist"));
+  Sprite* s = Sprite::create("sprite.png");
+  scene_->addChild(s);
+  Animation* anim = Animation::createWithFrameNames({"leaf.png", "root.png", "bud.png", "leaf.png"},
+                                                    0.1f, 2);
+  const float units[] = {1, 0, 2, 1};  // one pass: frame 0 [0, .25), 2 [.25, .75), 3 [.75, 1)
+  for (size_t i = 0; i < 4; ++i) anim->getFrames()[i]->setDelayUnits(units[i]);
+  Animate* a = Animate::create(anim);
+  s->runAction(a);
+  h_.step();
+  const struct {
+    double t;  // of the whole run of two passes
+    int frame;
+  } steps[] = {{0.05, 0}, {0.1, 0}, {0.2, 2}, {0.3, 2}, {0.36, 2}, {0.45, 3}, {0.55, 0},
+               {0.5, 0},  {0.7, 2}, {0.2, 2}, {0.1, 0}, {0.9, 3}, {0.95, 3}, {1.0, 3}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.t);
+    a->update(step.t);
+    EXPECT_EQ(a->getCurrentFrameIndex(), step.frame);
+  }
+}
+
 TEST_F(ArmatureTest, ProgressTimerClampsAndProgressToLandsExactly) {
   ProgressTimer* p = ProgressTimer::create(Sprite::create("ring.png"));
   ASSERT_NE(p, nullptr);
