@@ -61,6 +61,10 @@ bool KernelGame::classifyLine(int row, int col, int& effect, PepperList& partner
   PepperBox* box = getPepperItem(row, col);
   if (!box) return false;
   const int kind = box->kind();
+  // Most cells asked lie in no line: that needs only the run lengths, not the partners.
+  if (1 + runLength(row, col, -1, 0, kind) + runLength(row, col, 1, 0, kind) < 3 &&
+      1 + runLength(row, col, 0, -1, kind) + runLength(row, col, 0, 1, kind) < 3)
+    return false;
   const PepperList vertical = linePartners(row, col, -1, 0, kind);    // below before above
   const PepperList horizontal = linePartners(row, col, 0, -1, kind);  // left before right
   const int V = 1 + static_cast<int>(vertical.size());

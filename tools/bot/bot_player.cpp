@@ -75,12 +75,14 @@ int obstaclesAround(int row, int col) {
 }  // namespace
 
 int lineValue(KernelGame* board, int row, int col) {
+  // Most swapped cells lie in no line: asked first, that alone settles them.
+  if (!board->ValidationItem(row, col, false)) return 0;
   int effect = 0;
   PepperList partners;
   if (!board->classifyLine(row, col, effect, partners)) {
     // A line whose centre is another cell (the junction of a larger shape) still merges: it
     // is valued when that cell is, or at least as a plain line here.
-    return board->ValidationItem(row, col, false) ? kJunctionLineValue : 0;
+    return kJunctionLineValue;
   }
   PepperBox* centre = KernelGame::getPepperItem(row, col);
   int value = effectValue(effect);

@@ -42,11 +42,12 @@ bool mergeThrough(KernelGame* board, int row, int col, Merge& out) {
   PepperBox* p = KernelGame::getPepperItem(row, col);
   if (!p) return false;
   out = Merge();
+  // A piece in no line is settled by the cheaper question.
+  if (!board->ValidationItem(row, col, false)) return false;
   if (board->classifyLine(row, col, out.effect, out.partners)) {
     out.centre = p;
     return true;
   }
-  if (!board->ValidationItem(row, col, false)) return false;
   for (int d = -kJunctionReach; d <= kJunctionReach; ++d) {
     if (d == 0) continue;
     for (const BoardCell& c : {BoardCell{row + d, col}, BoardCell{row, col + d}}) {
