@@ -409,6 +409,10 @@ class KernelGame : public engine::Layer {
   static int rowMarkerTag(int col) { return col - 6000; }
   static constexpr int kShapeCounterTag = 399;
   static int shapePictureTag(int completed) { return completed + 300; }
+  // Names of the top bar's level panel, gold panel and the gold panel's coin.
+  static constexpr const char* kLevelPanelName = "level_panel";
+  static constexpr const char* kGoldPanelName = "gold_panel";
+  static constexpr const char* kGoldCoinName = "gold_coin";
   // A countdown above this means the thief has been driven away for the rest of the level.
   static constexpr int kThiefDrivenAway = 10000;
   bool isThiefDrivenAway() const { return m_thiefCountdown > kThiefDrivenAway; }

@@ -456,6 +456,7 @@ void KernelGame::initTopDecorations() {
 
   // Level panel, top centre.
   if (engine::Sprite* panel = engine::Sprite::create("Game_Levelbg.png")) {
+    panel->setName(kLevelPanelName);
     panel->setPosition(vs.width / 2, vs.height - 40);
     addChild(panel, kZDecoration);
     const engine::Size ps = panel->getContentSize();
@@ -480,10 +481,12 @@ void KernelGame::initTopDecorations() {
 
   // Gold panel, top right, with its "+" button that opens the shop's gold page.
   if (engine::Sprite* gold = engine::Sprite::create("btn/wkBG.png")) {
+    gold->setName(kGoldPanelName);
     gold->setPosition(vs.width - 150, vs.height - 40);
     addChild(gold, kZDecoration);
     const engine::Size gs = gold->getContentSize();
     if (engine::Sprite* coin = engine::Sprite::create("btn/jinbi.png")) {
+      coin->setName(kGoldCoinName);
       coin->setPosition(0, gs.height / 2);
       gold->addChild(coin, 1);
     }

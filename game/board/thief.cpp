@@ -128,6 +128,32 @@ engine::Node* makeLockButton(KernelGame* board) {
   }
   return frame;
 }
+
+// The drive-away button's home at the top left reaches into the middle of a phone's top bar
+// and would cover the level panel's caption: the panel then moves into the room between the
+// button's frame and the gold panel's coin, drawn smaller when that room is narrower than it.
+// Where there is no such room at all (the gold panel itself runs into the middle) it is left.
+void makeRoomForTheLevelPanel(KernelGame* board, const engine::Node* button) {
+  engine::Node* panel = board->getChildByName(KernelGame::kLevelPanelName);
+  if (!panel) return;
+  constexpr float kGap = 4.f;
+  const float left = kLockButtonHome.x + button->getContentSize().width / 2 + kGap;
+  float right = engine::Director::getInstance()->getVisibleSize().width;
+  if (const engine::Node* gold = board->getChildByName(KernelGame::kGoldPanelName)) {
+    right = gold->getPositionX() - gold->getContentSize().width / 2;
+    if (const engine::Node* coin = gold->getChildByName(KernelGame::kGoldCoinName))
+      right = gold->getPositionX() - gold->getContentSize().width / 2 + coin->getPositionX() -
+              coin->getContentSize().width / 2;
+  }
+  right -= kGap;
+  const float width = panel->getContentSize().width;
+  if (panel->getPositionX() - width / 2 >= left) return;  // clear of the button already
+  const float room = right - left;
+  if (room < width / 2) return;
+  const float scale = std::min(1.f, room / width);
+  panel->setScale(scale);
+  panel->setPositionX(left + room / 2);
+}
 }  // namespace
 
 // ---- Characters ------------------------------------------------------------------------------
@@ -201,6 +227,7 @@ void KernelGame::initWitchLockButton() {
   if (!button) return;
   button->setPosition(kLockButtonAbove);
   addChild(button, kZLockButton, kLockButtonTag);
+  makeRoomForTheLevelPanel(this, button);
   float wait = delayTime - (curr_Level == 18 ? 0.5f : 0.f);
   if (wait < 0) wait = 0;
   engine::Ptr<engine::Node> keep(button);

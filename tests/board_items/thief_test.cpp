@@ -2,6 +2,7 @@
 // and driving it away (free the first time).
 #include <gtest/gtest.h>
 
+#include "engine/runtime/director.h"
 #include "engine/scene/menu.h"
 #include "engine/scene/sprite.h"
 #include "game/progress/gold_prop_system.h"
@@ -272,5 +273,34 @@ TEST(Thief, AfterTheFreeUseTheButtonNeedsMoreThan99Gold) {
     EXPECT_EQ(!KernelGame::Witch_show, c.drivenAway) << c.gold;
     EXPECT_EQ(lockButton(b) == nullptr, c.drivenAway) << c.gold;
     EXPECT_EQ(GoldPropSystem::getInstance()->goldNumber, c.gold);  // driving it away takes no gold
+  }
+}
+
+// The drive-away button stands where the top bar's level panel would be: in a thief level the
+// panel moves into the room between the button and the gold panel's coin, whole and uncovered.
+TEST(Thief, TheLevelPanelMakesRoomForTheDriveAwayButton) {
+  for (bool thief : {false, true}) {
+    SCOPED_TRACE(thief ? "thief level" : "plain level");
+    ItemBoard b;
+    if (thief) thiefLevel(b);
+    ASSERT_TRUE(b.load(kThiefBoard));
+    b.h().advance(KernelGame::delayTime + 1.0 + 0.5 + 0.05);
+    engine::Node* panel = b.k()->getChildByName(KernelGame::kLevelPanelName);
+    engine::Node* gold = b.k()->getChildByName(KernelGame::kGoldPanelName);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(gold, nullptr);
+    engine::Node* coin = gold->getChildByName(KernelGame::kGoldCoinName);
+    ASSERT_NE(coin, nullptr);
+    const engine::Rect box = panel->getBoundingBox();
+    if (!thief) {
+      EXPECT_EQ(lockButton(b), nullptr);
+      EXPECT_FLOAT_EQ(panel->getScale(), 1.f);
+      EXPECT_FLOAT_EQ(box.getMidX(), engine::Director::getInstance()->getVisibleSize().width / 2);
+      continue;
+    }
+    ASSERT_NE(lockButton(b), nullptr);
+    EXPECT_FALSE(box.intersectsRect(lockButton(b)->getBoundingBox()));
+    EXPECT_LT(box.getMaxX(), gold->convertToWorldSpace(coin->getBoundingBox().origin).x);
+    EXPECT_GT(panel->getScale(), 0.5f);
   }
 }
