@@ -465,8 +465,8 @@ TEST(ItemUse, EachItemsTipFitsOnItsPanel) {
   ItemBoard b;
   settings::write(settings::kMaxLevel, 20);
   GoldPropSystem* stock = GoldPropSystem::getInstance();
-  stock->hammerNumber = stock->magicwandNumber = stock->collectNumber =
-      stock->gamecatalystNumber = 1;
+  stock->hammerNumber = stock->magicwandNumber = stock->collectNumber = stock->gamecatalystNumber =
+      1;
   ASSERT_TRUE(b.load(kCalmBoard));
   b.h().advance(KernelGame::delayTime + 0.1);
   for (int item = 0; item < 4; ++item) {
