@@ -58,6 +58,10 @@ const char* const kToolTip[4] = {
     "This item is used to upgrade \nthe vegetable to 6th",
 };
 
+// Where the tip's text starts on its panel, and the room it leaves before the panel's edge.
+constexpr float kToolTipLeft = 118.f;
+constexpr float kToolTipRightMargin = 28.f;
+
 constexpr int kGuideMaskTag = 5555;  // the newcomer guide's mask (or its item-tip panel)
 
 constexpr int kZToolBg = 9;
@@ -304,7 +308,11 @@ bool KernelGame::selectToolAt(const engine::Vec2& point) {
       if (engine::Label* text = engine::Label::createWithTTF(kToolTip[i], "w9_BG.ttf", 28)) {
         text->setColor(engine::Color3B(255, 255, 255));
         text->setAnchorPoint(engine::Vec2(0, 0.5f));
-        text->setPosition(118, ps.height / 2);
+        text->setPosition(kToolTipLeft, ps.height / 2);
+        // The longer tips are drawn smaller, so they end inside the panel's frame.
+        const float room = ps.width - kToolTipLeft - kToolTipRightMargin;
+        const float width = text->getContentSize().width;
+        if (width > room && room > 0) text->setScale(room / width);
         panel->addChild(text, 1);
       }
     }

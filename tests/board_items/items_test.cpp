@@ -459,3 +459,34 @@ TEST(ItemUse, TouchingTheBarSelectsAndTouchingACellUsesTheItem) {
   EXPECT_EQ(ItemBoard::at(2, 3), nullptr);
   EXPECT_EQ(b.userEvents("use"), std::vector<std::string>{"chuizi, 1, 150"});
 }
+
+// The tip shown while a bar item is selected ends inside its panel, whatever the item.
+TEST(ItemUse, EachItemsTipFitsOnItsPanel) {
+  ItemBoard b;
+  settings::write(settings::kMaxLevel, 20);
+  GoldPropSystem* stock = GoldPropSystem::getInstance();
+  stock->hammerNumber = stock->magicwandNumber = stock->collectNumber = stock->gamecatalystNumber =
+      1;
+  ASSERT_TRUE(b.load(kCalmBoard));
+  b.h().advance(KernelGame::delayTime + 0.1);
+  for (int item = 0; item < 4; ++item) {
+    SCOPED_TRACE("item " + std::to_string(item));
+    b.h().tap((*KernelGame::tools_Posi)[item]);
+    ASSERT_EQ(GameScene::m_tool_index, item);
+    engine::Node* dim = b.k()->getChildByTag(KernelGame::kToolDimTag);
+    ASSERT_NE(dim, nullptr);
+    ASSERT_FALSE(dim->getChildren().empty());
+    engine::Node* panel = dim->getChildren().front().get();
+    const engine::Label* text = nullptr;
+    for (const auto& child : panel->getChildren())
+      if (auto* label = dynamic_cast<engine::Label*>(child.get())) text = label;
+    ASSERT_NE(text, nullptr);
+    const engine::Rect box = text->getBoundingBox();
+    EXPECT_GT(box.getMinX(), 0.f);
+    EXPECT_LT(box.getMaxX(), panel->getContentSize().width);
+    EXPECT_GT(box.getMinY(), 0.f);
+    EXPECT_LT(box.getMaxY(), panel->getContentSize().height);
+    b.h().tap(engine::Vec2(5, 1200));  // beside the board: the selection ends
+    ASSERT_EQ(GameScene::m_tool_index, -1);
+  }
+}
