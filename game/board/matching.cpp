@@ -9,9 +9,17 @@
 #include "game/board/obstacle_box.h"
 #include "game/board/pepper_box.h"
 
+// The run walks below are asked hundreds of thousands of times a game (every swap the
+// bot weighs, every rest check): they are built into each caller.
+#if defined(__GNUC__)
+#define SPROUT_RUN_INLINE inline __attribute__((always_inline))
+#else
+#define SPROUT_RUN_INLINE inline
+#endif
+
 namespace {
 // Whether the cell (row, col) extends a run of the given kind.
-bool extendsRun(int row, int col, int kind) {
+SPROUT_RUN_INLINE bool extendsRun(int row, int col, int kind) {
   PepperBox* box = KernelGame::getPepperItem(row, col);
   if (!box || box->kind() != kind) return false;
   ObstacleBox* o = KernelGame::getObstacleItem(row, col);
@@ -19,7 +27,7 @@ bool extendsRun(int row, int col, int kind) {
 }
 
 // Cells taken from (row, col) stepping by (dr, dc) while the run goes on.
-int runLength(int row, int col, int dr, int dc, int kind) {
+SPROUT_RUN_INLINE int runLength(int row, int col, int dr, int dc, int kind) {
   int n = 0;
   for (int i = 1; extendsRun(row + i * dr, col + i * dc, kind); ++i) ++n;
   return n;
