@@ -62,8 +62,6 @@ const char* const kToolTip[4] = {
 constexpr float kToolTipLeft = 118.f;
 constexpr float kToolTipRightMargin = 28.f;
 
-constexpr int kGuideMaskTag = 5555;  // the newcomer guide's mask (or its item-tip panel)
-
 constexpr int kZToolBg = 9;
 constexpr int kZToolIcon = 10;
 constexpr int kZToolMenu = 11;

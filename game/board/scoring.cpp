@@ -58,7 +58,6 @@ constexpr int kMovesPulseTag = 15;
 constexpr int kLeft5LabelTag = 11;
 constexpr int kRingTagA = -87211;
 constexpr int kRingTagB = -87212;
-constexpr int kLevel9BannerTag = 57871;
 
 // Z-orders.
 constexpr int kZFlier = 100;

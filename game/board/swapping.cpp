@@ -15,9 +15,6 @@
 namespace {
 const char* kTag = "swap";
 
-// Tag of the tip demonstration board (a guide step shown on a mini board above this one).
-constexpr int kTipBoardTag = 5551;
-
 constexpr float kSwapTime = 0.24f;      // an ordinary swap, and its swing-back
 constexpr float kCatalystTime = 0.2f;   // the catalyst's swap
 constexpr float kSwapGrow = 1.5f;       // pieces swell half-way through a swap
