@@ -14,6 +14,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/emulator.h"
@@ -126,12 +127,17 @@ class CliFixture : public ::testing::Test {
     return finish(spawn(args, env));
   }
 
-  // sprout-cli drive with the script (and more options).
-  Result drive(const std::string& script, std::vector<std::string> options = {}) {
+  // sprout-cli drive with the script file at `scriptPath` (and more options before it).
+  Result driveFile(const std::string& scriptPath, std::vector<std::string> options = {}) {
     options.insert(options.begin(), "drive");
     options.push_back("--script");
-    options.push_back(write("script.txt", script));
+    options.push_back(scriptPath);
     return run(options);
+  }
+
+  // sprout-cli drive with the script (and more options).
+  Result drive(const std::string& script, std::vector<std::string> options = {}) {
+    return driveFile(write("script.txt", script), std::move(options));
   }
 
   std::string dir_;

@@ -20,32 +20,15 @@
 #include "engine/runtime/director.h"
 #include "engine/runtime/events.h"
 #include "engine/scene/scene.h"
+#include "tests/sdl_input.h"
 
 namespace {
 
 using engine::DesktopEvent;
 using Kind = engine::DesktopEvent::Kind;
 
-void pushMouse(Uint32 type, int x, int y) {
-  SDL_Event e{};
-  e.type = type;
-  if (type == SDL_MOUSEMOTION) {
-    e.motion.x = x;
-    e.motion.y = y;
-  } else {
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.x = x;
-    e.button.y = y;
-  }
-  SDL_PushEvent(&e);
-}
-
-void pushKey(Uint32 type, SDL_Keycode key) {
-  SDL_Event e{};
-  e.type = type;
-  e.key.keysym.sym = key;
-  SDL_PushEvent(&e);
-}
+using sdl_input::pushKey;
+using sdl_input::pushMouse;
 
 // Pushes a burst of input at 0.1 s, all of it before the next frame, and notes the frames
 // in which the game hears it.

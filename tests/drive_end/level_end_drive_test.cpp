@@ -14,7 +14,7 @@ class LevelEndDrive : public CliFixture {
  protected:
   Result play(const std::string& script) {
     const std::string dir = SPROUT_LEVELEND_FIXTURES;
-    return run({"drive", "--data", dir, "--script", dir + "/" + script});
+    return driveFile(dir + "/" + script, {"--data", dir});
   }
 };
 

@@ -1,6 +1,7 @@
 // The loading scene, the map and the hub as a player drives them: each script under
 // tests/fixtures/hub plays one flow and checks what it shows with its own expect lines.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/drive/drive_fixture.h"
@@ -15,11 +16,7 @@ using drive_test::textOf;
 class HubDrive : public CliFixture {
  protected:
   Result play(const std::string& script, std::vector<std::string> options = {}) {
-    const std::string dir = SPROUT_HUB_FIXTURES;
-    options.insert(options.begin(), "drive");
-    options.push_back("--script");
-    options.push_back(dir + "/" + script);
-    return run(options);
+    return driveFile(std::string(SPROUT_HUB_FIXTURES) + "/" + script, std::move(options));
   }
 
   // A script whose only failing lines are "find" commands that must find nothing.

@@ -2,6 +2,7 @@
 // tests/fixtures/rewards plays one flow from the launch and checks what it shows and stores
 // with its own expect lines.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/drive/drive_fixture.h"
@@ -14,10 +15,7 @@ using drive_test::Result;
 class RewardsDrive : public CliFixture {
  protected:
   Result play(const std::string& script, std::vector<std::string> options = {}) {
-    options.insert(options.begin(), "drive");
-    options.push_back("--script");
-    options.push_back(std::string(SPROUT_REWARDS_FIXTURES) + "/" + script);
-    return run(options);
+    return driveFile(std::string(SPROUT_REWARDS_FIXTURES) + "/" + script, std::move(options));
   }
 };
 

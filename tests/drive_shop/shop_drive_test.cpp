@@ -2,6 +2,7 @@
 // script under tests/fixtures/shop plays one flow and checks what it shows with its own expect
 // lines; some run once for every answer the store may give.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/drive/drive_fixture.h"
@@ -16,10 +17,7 @@ using drive_test::textOf;
 class ShopDrive : public CliFixture {
  protected:
   Result play(const std::string& script, std::vector<std::string> options = {}) {
-    options.insert(options.begin(), "drive");
-    options.push_back("--script");
-    options.push_back(std::string(SPROUT_SHOP_FIXTURES) + "/" + script);
-    return run(options);
+    return driveFile(std::string(SPROUT_SHOP_FIXTURES) + "/" + script, std::move(options));
   }
 };
 

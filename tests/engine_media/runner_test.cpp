@@ -14,6 +14,7 @@
 #include "engine/scene/layer.h"
 #include "engine/scene/scene.h"
 #include "media_test_support.h"
+#include "tests/sdl_input.h"
 
 using namespace engine;
 
@@ -129,26 +130,10 @@ TEST(RunnerTest, UnwritableScreenshotIsAFailure) {
 
 namespace {
 
-// Pushes window-system input into SDL's queue, as a player would cause it.
-void pushMouse(Uint32 type, int x, int y) {
-  SDL_Event e{};
-  e.type = type;
-  if (type == SDL_MOUSEMOTION) {
-    e.motion.x = x;
-    e.motion.y = y;
-  } else {
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.x = x;
-    e.button.y = y;
-  }
-  SDL_PushEvent(&e);
-}
-void pushKey(Uint32 type, SDL_Keycode key) {
-  SDL_Event e{};
-  e.type = type;
-  e.key.keysym.sym = key;
-  SDL_PushEvent(&e);
-}
+// Window-system input pushed into SDL's queue, as a player would cause it.
+using sdl_input::pushKey;
+using sdl_input::pushMouse;
+
 void pushWindow(Uint8 what) {
   SDL_Event e{};
   e.type = SDL_WINDOWEVENT;

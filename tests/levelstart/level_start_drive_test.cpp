@@ -18,7 +18,7 @@ using drive_test::textOf;
 class LevelStartDrive : public CliFixture {
  protected:
   Result play(const std::string& script) {
-    return run({"drive", "--script", std::string(SPROUT_TEST_FIXTURES) + "/levelstart/" + script});
+    return driveFile(std::string(SPROUT_TEST_FIXTURES) + "/levelstart/" + script);
   }
 
   // The first line of a command.

@@ -74,7 +74,7 @@ TEST(Backpack, WithNothingOwnedItShowsNineEmptySlots) {
   EXPECT_TRUE(pack->m_entries.empty());
   EXPECT_EQ(scenes_test::countSprites(pack, "Package_PropBg.png"), 9);
   EXPECT_TRUE(itemPictures(pack).empty());
-  EXPECT_TRUE(lives_test::texts(pack).empty());
+  EXPECT_TRUE(scenes_test::labelTexts(pack).empty());
   EXPECT_NE(hub.picture("Package_Txt.png"), nullptr);
 }
 
@@ -93,7 +93,7 @@ TEST(Backpack, OwnedItemsFillTheSlotsInIdOrderWithTheirCounts) {
   EXPECT_EQ(itemPictures(pack),
             (std::vector<std::string>{"btn/zd.png", "btn/chuizi.png", "btn/cuihuaji.png",
                                       "btn/shengmingyaoshui.png", "btn/life.png"}));
-  EXPECT_EQ(lives_test::texts(pack), (std::vector<std::string>{"1", "2", "4", "3", "12"}));
+  EXPECT_EQ(scenes_test::labelTexts(pack), (std::vector<std::string>{"1", "2", "4", "3", "12"}));
   EXPECT_EQ(pack->m_potionCount, 3);
   EXPECT_EQ(pack->m_heartCount, 12);
   // Places: the i-th item in the i-th slot, its count 35 right and 42 below it.
@@ -128,7 +128,7 @@ TEST(Backpack, TheCardSaysWhatAnItemDoesAndATouchOnThePanelClosesIt) {
   EXPECT_EQ(pack->m_card->getShownPicture(), "Package_Message.png");
   EXPECT_EQ(pack->m_card->getPosition(),
             gridMenu(pack)->getChildren()[0]->getPosition() + engine::Vec2(130, 25));
-  EXPECT_EQ(lives_test::texts(pack->m_card),
+  EXPECT_EQ(scenes_test::labelTexts(pack->m_card),
             (std::vector<std::string>{"torch", "make the gem\nto Level 6"}));
   EXPECT_NE(LivesHub::picture(pack->m_card, "btn/play_01.png"), nullptr);
   // A touch on the panel away from the items closes the card.
@@ -139,7 +139,7 @@ TEST(Backpack, TheCardSaysWhatAnItemDoesAndATouchOnThePanelClosesIt) {
   // card closes it and reaches nothing under it.
   hub.tapPicture("btn/life.png");
   ASSERT_NE(pack->m_card, nullptr);
-  EXPECT_EQ(lives_test::texts(pack->m_card), (std::vector<std::string>{"life", "add 1 life"}));
+  EXPECT_EQ(scenes_test::labelTexts(pack->m_card), (std::vector<std::string>{"life", "add 1 life"}));
   EXPECT_NE(LivesHub::picture(pack->m_card, "PackageUse_btn.png"), nullptr);
   hub.harness().tap(pack->m_card->convertToWorldSpace(engine::Vec2(30, 200)));
   EXPECT_EQ(pack->m_card, nullptr);

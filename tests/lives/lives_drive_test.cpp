@@ -2,6 +2,7 @@
 // script under tests/fixtures/lives plays one flow from the launch and checks what it shows
 // and what the store holds with its own expect lines.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/drive/drive_fixture.h"
@@ -17,10 +18,7 @@ using drive_test::textOf;
 class LivesDrive : public CliFixture {
  protected:
   Result play(const std::string& script, std::vector<std::string> options = {}) {
-    options.insert(options.begin(), "drive");
-    options.push_back("--script");
-    options.push_back(std::string(SPROUT_TEST_FIXTURES) + "/lives/" + script);
-    return run(options);
+    return driveFile(std::string(SPROUT_TEST_FIXTURES) + "/lives/" + script, std::move(options));
   }
 
   // Every line that failed, with its reason, for the failure message.

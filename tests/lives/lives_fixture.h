@@ -116,16 +116,4 @@ class LivesHub {
   scenes_test::ScenesFixture f_;
 };
 
-// Every visible label's text under root, in tree order.
-inline std::vector<std::string> texts(engine::Node* root) {
-  std::vector<std::string> out;
-  std::function<void(engine::Node*)> walk = [&](engine::Node* n) {
-    if (!n || !n->isVisible()) return;
-    if (auto* l = dynamic_cast<engine::Label*>(n)) out.push_back(l->getString());
-    for (const auto& c : n->getChildren()) walk(c.get());
-  };
-  walk(root);
-  return out;
-}
-
 }  // namespace lives_test

@@ -24,6 +24,7 @@
 #include "engine/io/file_utils.h"
 #include "engine/io/settings_store.h"
 #include "engine/runtime/director.h"
+#include "engine/scene/label.h"
 #include "engine/scene/node.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/sprite.h"
@@ -134,6 +135,18 @@ class ScenesFixture {
   std::unique_ptr<engine::Harness> harness_;
   std::shared_ptr<bridge_test::RecordingJavaSide> java_;
 };
+
+// Every visible label's text under root (itself included), in tree order.
+inline std::vector<std::string> labelTexts(engine::Node* root) {
+  std::vector<std::string> out;
+  std::function<void(engine::Node*)> walk = [&](engine::Node* n) {
+    if (!n || !n->isVisible()) return;
+    if (auto* l = dynamic_cast<engine::Label*>(n)) out.push_back(l->getString());
+    for (const auto& c : n->getChildren()) walk(c.get());
+  };
+  walk(root);
+  return out;
+}
 
 // Every sprite below `node` (itself included) showing the picture `name`.
 inline void findSprites(engine::Node* node, const std::string& name,

@@ -7,10 +7,12 @@
 #include "game/platform/sdk_util.h"
 #include "game/progress/gold_prop_system.h"
 #include "game/scenes/out_of_move.h"
+#include "tests/scenes/scenes_fixture.h"
 #include "tests/scenes_end/end_fixture.h"
 #include "tools/bot/touch_play.h"
 
 using end_test::EndGame;
+using scenes_test::labelTexts;
 
 namespace {
 
@@ -20,17 +22,6 @@ OutOfMove* runOutOfMoves(EndGame& g) {
   KernelGame::ControlTouch = false;
   g.board()->doDownActionKernel();
   return dynamic_cast<OutOfMove*>(g.dialog("OutOfMove"));
-}
-
-std::vector<std::string> labelTexts(engine::Node* root) {
-  std::vector<std::string> out;
-  std::function<void(engine::Node*)> walk = [&](engine::Node* n) {
-    if (!n || !n->isVisible()) return;
-    if (auto* l = dynamic_cast<engine::Label*>(n)) out.push_back(l->getString());
-    for (const auto& c : n->getChildren()) walk(c.get());
-  };
-  walk(root);
-  return out;
 }
 
 int count(engine::Node* root, const std::string& picture) {
