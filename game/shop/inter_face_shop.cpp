@@ -17,6 +17,7 @@
 #include "game/progress/settings_keys.h"
 #include "game/scenes/fit_width.h"
 #include "game/scenes/flow.h"
+#include "game/scenes/level_end_parts.h"
 #include "game/scenes/swallow_layer.h"
 #include "game/shop/shop_stock.h"
 
@@ -196,21 +197,9 @@ InterFaceShop::~InterFaceShop() {
 }
 
 bool InterFaceShop::init() {
-  engine::Director* director = engine::Director::getInstance();
-  const engine::Size vs = director->getVisibleSize();
-  if (!engine::Layer::init()) return false;
-  setContentSize(vs);
-  setPosition(director->getVisibleOrigin());
-  // The dark backdrop is a layer of its own: the dialog's opacity would reach its contents.
-  engine::LayerColor* backdrop =
-      engine::LayerColor::create(engine::Color4B(0, 0, 0, kBackdropAlpha), vs.width, vs.height);
-  backdrop->setName("backdrop");
-  addChild(backdrop, -1);
-  // 1. Every touch that begins anywhere ends here.
-  auto* listener = engine::EventListenerTouchOneByOne::create();
-  listener->setSwallowTouches(true);
-  listener->onTouchBegan = [](engine::Touch*, engine::Event*) { return true; };
-  director->getEventDispatcher()->addListener(listener, this);
+  // 1. Every touch that begins anywhere ends here, over a dark backdrop of its own.
+  if (!engine::Layer::init() || !level_end::initModal(this)) return false;
+  level_end::addBackdrop(this, kBackdropAlpha, -1)->setName("backdrop");
   openShops().push_back(this);
   myshop = this;
 

@@ -17,6 +17,7 @@
 #include "game/platform/sdk_util.h"
 #include "game/scenes/fit_width.h"
 #include "game/scenes/flow.h"
+#include "game/scenes/level_end_parts.h"
 #include "game/shop/shop_stock.h"
 
 namespace {
@@ -143,20 +144,9 @@ bool InterFaceShopBuy::init(int itemId_, float priceFactor_) {
   quantity = 1;
 
   // 1. Black at 150, every touch ends here.
-  engine::Director* director = engine::Director::getInstance();
-  const engine::Size vs = director->getVisibleSize();
-  if (!engine::Layer::init()) return false;
-  setContentSize(vs);
-  setPosition(director->getVisibleOrigin());
-  // The dark backdrop is a layer of its own: the dialog's opacity would reach its contents.
-  engine::LayerColor* backdrop =
-      engine::LayerColor::create(engine::Color4B(0, 0, 0, kBackdropAlpha), vs.width, vs.height);
-  backdrop->setName("backdrop");
-  addChild(backdrop, -1);
-  auto* listener = engine::EventListenerTouchOneByOne::create();
-  listener->setSwallowTouches(true);
-  listener->onTouchBegan = [](engine::Touch*, engine::Event*) { return true; };
-  director->getEventDispatcher()->addListener(listener, this);
+  if (!engine::Layer::init() || !level_end::initModal(this)) return false;
+  level_end::addBackdrop(this, kBackdropAlpha, -1)->setName("backdrop");
+  const engine::Size vs = level_end::visibleSize();
 
   // 2. The panel and its close button.
   m_panel = engine::Sprite::create("btn/out of moves_BG.png");

@@ -15,6 +15,7 @@
 #include "game/progress/settings_keys.h"
 #include "game/scenes/inter_face_layer.h"
 #include "game/scenes/inter_face_scene.h"
+#include "game/scenes/level_end_parts.h"
 #include "game/scenes/swallow_layer.h"
 #include "game/shop/shop_stock.h"
 
@@ -27,17 +28,10 @@ constexpr float kGlowSeconds = 1.0f;  // in, stay, out
 SuperSell* SuperSell::create() { return engine::makeAutoreleased<SuperSell>(); }
 
 bool SuperSell::init() {
-  engine::Director* director = engine::Director::getInstance();
-  const engine::Size vs = director->getVisibleSize();
-  // 1. Black at 180.
-  if (!engine::Layer::init()) return false;
-  setContentSize(vs);
-  setPosition(director->getVisibleOrigin());
-  // The dark backdrop is a layer of its own: the dialog's opacity would reach its contents.
-  engine::LayerColor* backdrop =
-      engine::LayerColor::create(engine::Color4B(0, 0, 0, kBackdropAlpha), vs.width, vs.height);
-  backdrop->setName("backdrop");
-  addChild(backdrop, -1);
+  // 1. Black at 180, and every touch that begins anywhere ends here.
+  if (!engine::Layer::init() || !level_end::initModal(this)) return false;
+  level_end::addBackdrop(this, kBackdropAlpha, -1)->setName("backdrop");
+  const engine::Size vs = level_end::visibleSize();
 
   // 2. The layout, 800 wide in its design: as wide as the screen, its top at the top.
   m_layout = engine::LayoutLoader::load(kLayoutFile);
@@ -78,12 +72,6 @@ bool SuperSell::init() {
     AudioSystem::PlaySound_BtnClick();
     removeFromParent();
   });
-
-  // 6. Every touch that begins anywhere ends here.
-  auto* listener = engine::EventListenerTouchOneByOne::create();
-  listener->setSwallowTouches(true);
-  listener->onTouchBegan = [](engine::Touch*, engine::Event*) { return true; };
-  director->getEventDispatcher()->addListener(listener, this);
   return true;
 }
 
