@@ -21,8 +21,10 @@
 #include "game/progress/gold_prop_system.h"
 #include "game/progress/life_system.h"
 #include "game/progress/settings_keys.h"
+#include "game/scenes/fit_width.h"
 #include "game/scenes/flow.h"
 #include "game/scenes/inter_face_scene.h"
+#include "game/scenes/level_end_parts.h"
 #include "game/scenes/swallow_layer.h"
 
 namespace {
@@ -95,13 +97,10 @@ engine::Vec2 centreOf(const engine::Node* node) {
   return engine::Vec2(size.width / 2, size.height / 2);
 }
 
+// The level end's pointing hand, a little smaller on this panel.
 engine::Armature* addPointingHand(engine::Node* parent, const engine::Vec2& at, int z) {
-  engine::Armature* hand = engine::Armature::create("NewAnimation");
-  if (!hand) return nullptr;
-  hand->setScale(kHandScale);
-  hand->setPosition(at);
-  hand->getAnimation()->playWithIndex(1, 1);
-  parent->addChild(hand, z);
+  engine::Armature* hand = level_end::addPointingHand(parent, at, z);
+  if (hand) hand->setScale(kHandScale);
   return hand;
 }
 }  // namespace
@@ -134,9 +133,7 @@ bool InterFaceBeginGame::init(int level) {
   if (!m_panel) return false;
   addChild(m_panel);
   // On a screen narrower than the panel (a tall phone) the panel shrinks to fit its width.
-  const float visibleWidth = engine::Director::getInstance()->getVisibleSize().width;
-  const float fit = (visibleWidth - 2 * kSideMargin) / m_panel->getContentSize().width;
-  if (fit < 1) m_panel->setScale(fit);
+  scenes::fitToVisibleWidth(m_panel, kSideMargin);
   // 1.
   dropPanel();
   AudioSystem::PlaySound_InterFace();

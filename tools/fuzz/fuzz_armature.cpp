@@ -15,7 +15,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string dir = [] {
-    fuzz::quiet();
     fuzz::harness();
     const std::string d = fuzz::scratch() + "/armature";
     engine::FileUtils::getInstance().addResourceRootFront(d);

@@ -11,12 +11,7 @@
 #include "tools/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool setup = [] {
-    fuzz::quiet();
-    fuzz::harness();
-    return true;
-  }();
-  (void)setup;
+  fuzz::harness();
   fuzz::Stage stage;
   const std::string text(reinterpret_cast<const char*>(data), size);
   engine::Node* root = engine::LayoutLoader::loadFromString(text, "fuzz");

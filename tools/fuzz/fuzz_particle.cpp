@@ -14,12 +14,7 @@
 #include "tools/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool setup = [] {
-    fuzz::quiet();
-    fuzz::harness();
-    return true;
-  }();
-  (void)setup;
+  fuzz::harness();
   const std::string text(reinterpret_cast<const char*>(data), size);
   engine::Value root = engine::parsePlist(text, nullptr);
   if (!root.isMap()) return 0;

@@ -70,9 +70,13 @@ inline void writeFile(const std::string& path, const std::string& text) {
   writeFile(path, text.data(), text.size());
 }
 
-// One headless Director, audio recorder and fake clock for the whole run.
+// One headless Director, audio recorder and fake clock for the whole run, made on first use
+// with logging quieted first.
 inline engine::Harness& harness() {
-  static std::unique_ptr<engine::Harness> h = std::make_unique<engine::Harness>();
+  static std::unique_ptr<engine::Harness> h = [] {
+    quiet();
+    return std::make_unique<engine::Harness>();
+  }();
   return *h;
 }
 
