@@ -142,8 +142,7 @@ void makeRoomForTheLevelPanel(KernelGame* board, const engine::Node* button) {
   if (const engine::Node* gold = board->getChildByName(KernelGame::kGoldPanelName)) {
     right = gold->getPositionX() - gold->getContentSize().width / 2;
     if (const engine::Node* coin = gold->getChildByName(KernelGame::kGoldCoinName))
-      right = gold->getPositionX() - gold->getContentSize().width / 2 + coin->getPositionX() -
-              coin->getContentSize().width / 2;
+      right = right + coin->getPositionX() - coin->getContentSize().width / 2;
   }
   right -= kGap;
   const float width = panel->getContentSize().width;
