@@ -66,7 +66,8 @@ void AppDelegate::preloadGameResources() {
     if (!frames->isSpriteFramesWithFileLoaded(plist)) frames->addSpriteFramesWithFile(plist);
   engine::ArmatureDataManager* armatures = engine::ArmatureDataManager::getInstance();
   for (const auto& a : LoadingScene::kArmatures)
-    if (!armatures->isArmatureFileInfoLoaded(a[2])) armatures->addArmatureFileInfo(a[0], a[1], a[2]);
+    if (!armatures->isArmatureFileInfoLoaded(a[2]))
+      armatures->addArmatureFileInfo(a[0], a[1], a[2]);
 }
 
 void AppDelegate::loadAudioSwitches() {
